@@ -1,0 +1,19 @@
+// The answer editor: one typed answer line of up to 255 bytes, edited with the PC keys of the
+// key table, drawn from the cell under the cursor on.
+#pragma once
+
+#include <string>
+
+#include "console/screen.hpp"
+#include "platform/keys.hpp"
+
+namespace veskar::console {
+
+inline constexpr std::size_t kMaxAnswer = 255;
+
+// Returns when Enter ends the answer, with the cursor on the cell of the edit position (the
+// caller makes the new line). Ctrl+C or Ctrl+Break moves the cursor behind the answer and
+// raises the break end; redirected standard input that runs out raises failure 62.
+std::string read_answer_line(Screen& screen, platform::KeySource& keys);
+
+}  // namespace veskar::console

@@ -1,0 +1,21 @@
+// The conversion pass: the source configuration, line by line, through the keyword map file
+// "veskar.dat", into the target configuration.
+#pragma once
+
+#include <string_view>
+
+#include "console/screen.hpp"
+#include "textfile/file_table.hpp"
+
+namespace veskar::converter {
+
+inline constexpr int kSourceFile = 1;
+inline constexpr int kTargetFile = 2;
+inline constexpr int kMapFile = 3;
+inline constexpr std::string_view kMapName = "veskar.dat";
+
+// Returns after the source has been read to its end and all files are closed.
+void conversion_pass(textfile::FileTable& files, console::Screen& screen,
+                     std::string_view source_path, std::string_view target_path);
+
+}  // namespace veskar::converter

@@ -1,0 +1,65 @@
+// Every way the program stops: the normal end, the failure report, the break end and the
+// start-up refusals, each through the one end sequence: the end-of-run steps in the order of
+// their registration, the closing wait when it applies, the platform restored, the exit status.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lifecycle/failure.hpp"
+
+namespace veskar {
+
+// What the end of the program needs of the console and the platform; main provides it.
+class EndConsole {
+ public:
+  virtual ~EndConsole() = default;
+  // The direct console output: standard output, one byte after the other.
+  virtual void write_direct(std::string_view bytes) = 0;
+  // The console check found both standard input and standard output to be the console.
+  virtual bool both_console() const = 0;
+  virtual void pause() = 0;
+  virtual void discard_typeahead() = 0;
+  // Any key ends the wait, Ctrl+C and Ctrl+Break included; nothing is echoed.
+  virtual void wait_any_key() = 0;
+  // Undoes what the program changed in the platform (screen state, terminal mode).
+  virtual void restore() = 0;
+};
+
+// The exit status tells a caller how the run ended. (The DOS program always exited 0, which
+// reported a failed conversion as a success to any script.)
+enum class ExitStatus : int { normal = 0, failure = 1, break_end = 130 };
+
+// The bytes of the failure report: a line end, the message, " in module VESKAR   at address ",
+// the location as XXXX:XXXX, a line end. For a start-up refusal only the line end and the
+// message.
+std::string failure_report(FailureCode code, FailureLocation where);
+
+class ProgramEnd {
+ public:
+  explicit ProgramEnd(EndConsole& console) : console_(console) {}
+
+  void register_step(std::function<void()> step) { steps_.push_back(std::move(step)); }
+  FailureCode current() const { return current_; }
+
+  // The end after the conversion pass: nothing is written, no closing wait.
+  int normal_end();
+  // The end for a raised failure: the report (or "*Break*" for the break end) and the end
+  // sequence. A start-up refusal writes its two-step report.
+  int failure_end(const Failure& failure);
+  // The end for a termination signal: the end-of-run steps and the restore, nothing written.
+  void termination_end();
+
+ private:
+  void report(const Failure& failure);
+  void run_steps();
+  int end_sequence();
+
+  EndConsole& console_;
+  std::vector<std::function<void()>> steps_;
+  FailureCode current_ = FailureCode::none;
+};
+
+}  // namespace veskar

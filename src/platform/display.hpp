@@ -1,0 +1,39 @@
+// The display: a grid of PC text cells on whatever shows them. The screen model of the console
+// decides what goes where; a display only draws it. Lines and columns count from 1.
+#pragma once
+
+#include <string_view>
+
+namespace veskar::platform {
+
+enum class CursorShape {
+  underline,   // overwrite mode: scan line 7 alone
+  half_block,  // insert mode: scan lines 4 to 7
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+
+  // Draws code page 437 bytes, attribute 07h, from (line, column) to the right on one line; the
+  // caller never passes the right edge.
+  virtual void put(int line, int column, std::string_view bytes) = 0;
+  // Blanks lines first..last (attribute 07h).
+  virtual void clear_lines(int first, int last) = 0;
+  // Scrolls lines first..last up by one; the last becomes blank.
+  virtual void scroll_up(int first, int last) = 0;
+  virtual void move_cursor(int line, int column) = 0;
+  virtual void show_cursor(CursorShape shape) = 0;
+  virtual void hide_cursor() = 0;
+  virtual void bell() = 0;
+  // Hands everything drawn so far to the terminal; called before every wait for input.
+  virtual void flush() = 0;
+  // The end of the program: the cursor visible in the user's shape at (line, column), every
+  // terminal mode the program set undone.
+  virtual void finish(int line, int column) = 0;
+};
+
+}  // namespace veskar::platform

@@ -1,0 +1,50 @@
+// Numbered sequential text files: open for reading or writing by number, read a line, at end,
+// write a line, close one file, close all files. Files go through a 512-byte buffer. Every
+// failure is raised (lifecycle/failure.hpp) with the caller's location and ends the program.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace veskar::platform {
+class HostFiles;
+}
+
+namespace veskar::textfile {
+
+// What the devices "SCRN:" and "KYBD:" reach of the console, wired by main so that this layer
+// does not reach up into the console.
+struct ConsoleDevices {
+  std::function<void(std::string_view)> write_screen;  // where show a line writes, byte by byte
+  std::function<std::uint8_t()> read_key;               // the next key's character byte
+};
+
+class FileTable {
+ public:
+  using Where = std::source_location;
+
+  FileTable(platform::HostFiles& host, ConsoleDevices devices);
+  ~FileTable();
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+
+  void open_for_reading(std::string_view path, int number, Where where = Where::current());
+  void open_for_writing(std::string_view path, int number, Where where = Where::current());
+  // The line without its line end; the returned view stays valid until the next call on this
+  // table.
+  std::string_view read_line(int number, Where where = Where::current());
+  bool at_end(int number, Where where = Where::current());
+  void write_line(int number, std::string_view text, Where where = Where::current());
+  void close(int number, Where where = Where::current());
+  void close_all(Where where = Where::current());
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace veskar::textfile
