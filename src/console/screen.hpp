@@ -79,9 +79,16 @@ class Screen {
 
  private:
   void put_byte(std::uint8_t byte);
+  void put_run(std::string_view glyphs);
   void line_feed();
   void draw_bottom_line();
   void write_out(std::string_view bytes);
+  void write_screen_byte(std::uint8_t byte);
+  void scroll_window();
+  void blank_lines(int first, int last);
+  void flush_run();
+  std::string bottom_line_text() const;
+  Cell& cell_at(int line, int column);
 
   platform::Display& display_;
   platform::ByteSink& out_;
@@ -94,6 +101,10 @@ class Screen {
   int output_column_ = 1;  // redirected output: where the bytes written so far have reached
   bool function_keys_ = false;
   std::uint64_t scrolls_ = 0;
+  // Glyphs written but not yet handed to the display: one run on one line.
+  std::string run_;
+  int run_line_ = 1;
+  int run_column_ = 1;
 };
 
 }  // namespace veskar::console

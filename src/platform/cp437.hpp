@@ -1,0 +1,21 @@
+// Code page 437, the PC's character set, as the terminal draws it: every one of the 256 bytes
+// has a glyph, the control bytes included (01h is ☺, 1Bh is ←), so no shown byte ever reaches
+// the terminal as a control character.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace veskar::platform {
+
+// The Unicode code point of a byte's glyph. NUL is drawn as a blank, FFh as a no-break space.
+char32_t cp437_code_point(std::uint8_t byte) noexcept;
+
+// The UTF-8 bytes of a byte's glyph: one to three bytes.
+std::string_view cp437_utf8(std::uint8_t byte) noexcept;
+
+// Appends the UTF-8 of every byte's glyph.
+void append_cp437_utf8(std::string& out, std::string_view bytes);
+
+}  // namespace veskar::platform

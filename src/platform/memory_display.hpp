@@ -1,0 +1,30 @@
+// The display when neither standard input nor standard output is a terminal: there is nothing
+// to draw on, so the screen lives in the console's model only. It has the usual PC size.
+#pragma once
+
+#include "platform/display.hpp"
+
+namespace veskar::platform {
+
+class MemoryDisplay final : public Display {
+ public:
+  explicit MemoryDisplay(int width = 80, int height = 25) : width_(width), height_(height) {}
+
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+  void put(int, int, std::string_view) override {}
+  void clear_lines(int, int) override {}
+  void scroll_up(int, int) override {}
+  void move_cursor(int, int) override {}
+  void show_cursor(CursorShape) override {}
+  void hide_cursor() override {}
+  void bell() override {}
+  void flush() override {}
+  void finish(int, int) override {}
+
+ private:
+  int width_;
+  int height_;
+};
+
+}  // namespace veskar::platform

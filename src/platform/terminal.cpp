@@ -1,0 +1,160 @@
+#include "platform/terminal.hpp"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "platform/signals.hpp"
+
+namespace veskar::platform {
+namespace {
+
+constexpr TerminalSize kFallbackSize{80, 25};
+constexpr int kMinHeight = 3;
+constexpr std::uint8_t kDefaultErase = 0x7F;
+
+// What an emergency way out needs, kept where a signal handler can reach it: plain data, armed
+// by storing the descriptor last and disarmed by taking it, so the undo runs at most once.
+std::atomic<int> g_armed_fd{-1};
+termios g_saved{};
+char g_exit_bytes[255];
+std::atomic<std::size_t> g_exit_size{0};
+std::terminate_handler g_previous_terminate = nullptr;
+bool g_hooks_installed = false;
+
+void write_exit_bytes(int fd) noexcept {
+  const char* rest = g_exit_bytes;
+  std::size_t left = g_exit_size.load();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, rest, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    rest += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+// Async-signal-safe: write(2) and tcsetattr only. TCSANOW, not TCSADRAIN: the exit bytes have
+// passed the output processing when write returns, and a stuck terminal must not hang a dying
+// process.
+void emergency_restore() noexcept {
+  const int fd = g_armed_fd.exchange(-1);
+  if (fd < 0) return;
+  write_exit_bytes(fd);
+  ::tcsetattr(fd, TCSANOW, &g_saved);
+}
+
+[[noreturn]] void on_terminate() {
+  emergency_restore();
+  if (g_previous_terminate != nullptr) g_previous_terminate();
+  std::abort();
+}
+
+extern "C" void on_exit_without_restore() {
+  emergency_restore();
+}
+
+void install_hooks_once() {
+  if (g_hooks_installed) return;
+  g_hooks_installed = true;
+  g_previous_terminate = std::set_terminate(on_terminate);
+  std::atexit(on_exit_without_restore);
+}
+
+}  // namespace
+
+TerminalSize terminal_size(int fd) {
+  winsize ws{};
+  if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) {
+    return kFallbackSize;
+  }
+  TerminalSize size{ws.ws_col, ws.ws_row};
+  if (size.height < kMinHeight) size.height = kMinHeight;
+  return size;
+}
+
+bool is_terminal(int fd) {
+  return ::isatty(fd) == 1;
+}
+
+bool is_linux_console() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::strncmp(term, "linux", 5) == 0;
+}
+
+std::unique_ptr<Terminal> Terminal::on_fd(int fd) {
+  if (!is_terminal(fd)) return nullptr;
+  return std::unique_ptr<Terminal>(new Terminal(fd, false));
+}
+
+std::unique_ptr<Terminal> Terminal::controlling() {
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  if (!is_terminal(fd)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<Terminal>(new Terminal(fd, true));
+}
+
+Terminal::Terminal(int fd, bool owned) : fd_(fd), owned_(owned) {
+  termios modes{};
+  if (::tcgetattr(fd_, &modes) == 0) {
+    const cc_t erase = modes.c_cc[VERASE];
+    // A disabled erase character reads as 0 (_POSIX_VDISABLE on Linux).
+    if (erase != 0) erase_ = erase;
+  }
+  if (erase_ == 0) erase_ = kDefaultErase;
+}
+
+Terminal::~Terminal() {
+  restore();
+  if (owned_) ::close(fd_);
+}
+
+void Terminal::enter_raw() {
+  if (raw_ || ::tcgetattr(fd_, &saved_) != 0) return;
+  termios modes = saved_;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF);
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  modes.c_cflag |= CS8;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  if (::tcsetattr(fd_, TCSAFLUSH, &modes) != 0) return;
+  raw_ = true;
+  g_saved = saved_;
+  install_hooks_once();
+  g_armed_fd.store(fd_);
+  set_emergency_restore(emergency_restore);
+}
+
+void Terminal::set_exit_bytes(std::string_view bytes) {
+  // Shrink first, then fill, then grow: a signal in between writes a shorter, whole prefix.
+  const std::size_t size = bytes.size() < sizeof g_exit_bytes ? bytes.size() : sizeof g_exit_bytes;
+  g_exit_size.store(0);
+  if (size > 0) std::memcpy(g_exit_bytes, bytes.data(), size);
+  g_exit_size.store(size);
+}
+
+void Terminal::restore() noexcept {
+  if (!raw_) return;
+  raw_ = false;
+  int expected = fd_;
+  // Disarmed first: a signal arriving from here on finds nothing left to undo, and the undo
+  // below is not done twice.
+  if (!g_armed_fd.compare_exchange_strong(expected, -1)) return;
+  set_emergency_restore(nullptr);
+  write_exit_bytes(fd_);
+  ::tcsetattr(fd_, TCSADRAIN, &saved_);
+}
+
+}  // namespace veskar::platform

@@ -1,0 +1,73 @@
+// The terminal device: its size, its erase byte and its raw mode. Raw mode is what the PC
+// keyboard needs (every key arrives as bytes, no echo, no signal keys, no flow control, no CR/NL
+// translation on input or output) and stands for the DOS "Ctrl+Break checking off" for the whole
+// run. The terminal is put back on every way out: the destructor, restore(), exit(), an escaping
+// exception (std::terminate) and, through platform::set_emergency_restore, a fatal signal.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace veskar::platform {
+
+struct TerminalSize {
+  int width = 80;
+  int height = 25;
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
+// The size a terminal reports, or 80 by 25 when it reports none (0 or a failing ioctl). The
+// height is at least 3: the text window needs two lines beside the bottom line, or the
+// terminal ignores its scroll region.
+TerminalSize terminal_size(int fd);
+
+bool is_terminal(int fd);
+
+// TERM begins with "linux": the Linux console, with its own cursor-shape sequences.
+bool is_linux_console();
+
+class Terminal {
+ public:
+  // A terminal on an open descriptor that the caller keeps open; nullptr if fd is no terminal.
+  static std::unique_ptr<Terminal> on_fd(int fd);
+  // The controlling terminal, opened as /dev/tty and closed by the destructor; nullptr if the
+  // process has none.
+  static std::unique_ptr<Terminal> controlling();
+
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // The descriptor to read keys from and to draw on.
+  int fd() const { return fd_; }
+  TerminalSize size() const { return terminal_size(fd_); }
+  // The byte the terminal sends for its Backspace key (VERASE, normally 7Fh), as the terminal
+  // had it at start; the key decoder takes it as the PC Backspace.
+  std::uint8_t erase_byte() const { return erase_; }
+
+  // Saves the terminal's modes and sets raw mode. Only one terminal is in raw mode at a time.
+  void enter_raw();
+  bool raw() const { return raw_; }
+  // Bytes written to the terminal before its modes are put back, on any way out that comes
+  // before the display's own finish (a fatal signal, std::terminate, exit(), a destructor on an
+  // unwinding stack): the display's undo sequence. The display sets them empty once it has
+  // finished. At most 255 bytes are kept.
+  void set_exit_bytes(std::string_view bytes);
+  // Writes the exit bytes and puts the saved modes back; does nothing when they are back
+  // already, so every way out may call it.
+  void restore() noexcept;
+
+ private:
+  Terminal(int fd, bool owned);
+
+  int fd_;
+  bool owned_;
+  bool raw_ = false;
+  std::uint8_t erase_ = 0x7F;
+  termios saved_{};
+};
+
+}  // namespace veskar::platform

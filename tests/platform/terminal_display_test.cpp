@@ -1,0 +1,413 @@
+#include "platform/terminal_display.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "platform/cp437.hpp"
+#include "platform/signals.hpp"
+#include "platform/terminal.hpp"
+
+namespace veskar::platform {
+namespace {
+
+// Everything written to the write end of a pipe, read back without blocking.
+class Pipe {
+ public:
+  Pipe() {
+    EXPECT_EQ(::pipe(fds_), 0);
+    ::fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+  }
+  ~Pipe() {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  int write_end() const { return fds_[1]; }
+  std::string take() {
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds_[0], buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
+    return bytes;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+// A pseudo-terminal: the program's side is `slave`, the user's terminal reads `master`.
+class Pty {
+ public:
+  Pty() {
+    EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+  }
+  ~Pty() {
+    ::close(master);
+    ::close(slave);
+  }
+  std::string take() {
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(master, buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
+    return bytes;
+  }
+  termios modes() const {
+    termios t{};
+    EXPECT_EQ(::tcgetattr(slave, &t), 0);
+    return t;
+  }
+
+  int master = -1;
+  int slave = -1;
+};
+
+constexpr std::string_view kStart = "\x1b[?2004l\x1b[?1036h\x1b[?7l\x1b[0m\x1b[?25l\x1b[1;24r";
+
+TEST(TerminalDisplayTest, StartSequenceSetsModesAndRegion) {
+  Pipe pipe;
+  TerminalDisplay display(pipe.write_end(), {80, 25}, false);
+  EXPECT_EQ(pipe.take(), kStart);
+  EXPECT_EQ(display.width(), 80);
+  EXPECT_EQ(display.height(), 25);
+}
+
+// The bytes each short sequence of operations sends, after the start sequence.
+struct EscapeCase {
+  const char* name;
+  bool linux_console;
+  std::function<void(TerminalDisplay&)> operations;
+  std::string bytes;
+  friend void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EscapeBytesTest : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeBytesTest, ExactBytes) {
+  const EscapeCase& c = GetParam();
+  Pipe pipe;
+  TerminalDisplay display(pipe.write_end(), {80, 25}, c.linux_console);
+  pipe.take();
+  c.operations(display);
+  display.flush();
+  EXPECT_EQ(pipe.take(), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, EscapeBytesTest,
+    ::testing::Values(
+        EscapeCase{"run_at_home", false, [](auto& d) { d.put(1, 1, "ab"); }, "ab"},
+        EscapeCase{"next_line_by_cr_lf", false,
+                   [](auto& d) {
+                     d.put(1, 1, "ab");
+                     d.put(2, 1, "c");
+                   },
+                   "ab\r\nc"},
+        EscapeCase{"same_line_start_by_cr", false,
+                   [](auto& d) {
+                     d.put(1, 1, "ab");
+                     d.put(1, 1, "c");
+                   },
+                   "ab\rc"},
+        EscapeCase{"anywhere_by_cup", false, [](auto& d) { d.put(5, 10, "x"); }, "\x1b[5;10Hx"},
+        EscapeCase{"glyphs_not_controls", false, [](auto& d) { d.put(1, 1, "\x01\x1b\xfe"); },
+                   "\xe2\x98\xba\xe2\x86\x90\xe2\x96\xa0"},
+        EscapeCase{"scroll_is_one_line_feed", false,
+                   [](auto& d) {
+                     d.put(24, 1, "z");
+                     d.scroll_up(1, 24);
+                     d.put(24, 1, "y");
+                   },
+                   "\x1b[24Hz\n\ry"},
+        EscapeCase{"no_line_feed_move_on_last_window_line", false,
+                   [](auto& d) {
+                     d.put(24, 1, "z");
+                     d.put(25, 1, "b");
+                   },
+                   "\x1b[24Hz\x1b[25Hb"},
+        EscapeCase{"right_edge_forgets_column", false,
+                   [](auto& d) {
+                     d.put(3, 75, "123456");
+                     d.put(3, 80, "x");
+                   },
+                   "\x1b[3;75H123456\x1b[3;80Hx"},
+        EscapeCase{"clear_text_window", false, [](auto& d) { d.clear_lines(1, 24); },
+                   "\x1b[24;80H\x1b[1J"},
+        EscapeCase{"clear_bottom_line", false, [](auto& d) { d.clear_lines(25, 25); },
+                   "\x1b[25H\x1b[J"},
+        EscapeCase{"clear_middle_lines", false, [](auto& d) { d.clear_lines(3, 4); },
+                   "\x1b[3H\x1b[2K\r\n\x1b[2K"},
+        EscapeCase{"overwrite_cursor", false,
+                   [](auto& d) {
+                     d.move_cursor(3, 4);
+                     d.show_cursor(CursorShape::underline);
+                   },
+                   "\x1b[3;4H\x1b[4 q\x1b[?25h"},
+        EscapeCase{"insert_cursor_then_hide", false,
+                   [](auto& d) {
+                     d.show_cursor(CursorShape::half_block);
+                     d.show_cursor(CursorShape::half_block);
+                     d.hide_cursor();
+                     d.hide_cursor();
+                   },
+                   "\x1b[2 q\x1b[?25h\x1b[?25l"},
+        EscapeCase{"linux_console_shapes", true,
+                   [](auto& d) {
+                     d.show_cursor(CursorShape::underline);
+                     d.show_cursor(CursorShape::half_block);
+                   },
+                   "\x1b[?2c\x1b[?25h\x1b[?4c"},
+        EscapeCase{"visible_cursor_follows_at_flush", false,
+                   [](auto& d) {
+                     d.show_cursor(CursorShape::underline);
+                     d.put(2, 1, "ab");
+                     d.move_cursor(2, 3);
+                   },
+                   "\x1b[4 q\x1b[?25h\r\nab"},
+        EscapeCase{"hidden_cursor_is_not_moved", false, [](auto& d) { d.move_cursor(9, 9); }, ""},
+        EscapeCase{"bell", false, [](auto& d) { d.bell(); }, "\a"},
+        EscapeCase{"finish_in_exit_order", false, [](auto& d) { d.finish(7, 3); },
+                   "\x1b[r\x1b[0m\x1b[25H\x1b[2K\x1b[7;3H\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1036l"},
+        EscapeCase{"finish_linux_console_once", true,
+                   [](auto& d) {
+                     d.finish(1, 1);
+                     d.finish(1, 1);
+                   },
+                   "\x1b[r\x1b[0m\x1b[25H\x1b[2K\x1b[H\x1b[?0c\x1b[?7h\x1b[?25h\x1b[?1036l"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TerminalDisplayTest, SmallScreenRegionAndExitSequence) {
+  Pipe pipe;
+  TerminalDisplay display(pipe.write_end(), {40, 3}, false);
+  EXPECT_EQ(pipe.take(), "\x1b[?2004l\x1b[?1036h\x1b[?7l\x1b[0m\x1b[?25l\x1b[1;2r");
+  EXPECT_EQ(display.exit_sequence(),
+            "\x1b[r\x1b[0m\x1b[3H\x1b[2K\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1036l");
+}
+
+TEST(TerminalDisplayTest, CellBytesNeverReachTheTerminalAsControls) {
+  Pipe pipe;
+  TerminalDisplay display(pipe.write_end(), {80, 25}, false);
+  pipe.take();
+  std::string expected;
+  for (int first = 0; first < 256; first += 64) {
+    std::string bytes;
+    for (int byte = first; byte < first + 64; ++byte) bytes += static_cast<char>(byte);
+    display.put(first / 64 + 1, 1, bytes);
+    append_cp437_utf8(expected, bytes);
+  }
+  display.flush();
+  std::string sent = pipe.take();
+  // Take out the three line changes, CR LF each; what is left is glyphs only.
+  std::string glyphs;
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    if (sent.compare(i, 2, "\r\n") == 0) {
+      ++i;
+      continue;
+    }
+    glyphs += sent[i];
+  }
+  EXPECT_EQ(glyphs, expected);
+  for (const char c : glyphs) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_FALSE(byte < 0x20 || byte == 0x7F) << "control byte " << int{byte};
+  }
+}
+
+// Decodes one UTF-8 sequence of one to three bytes.
+char32_t decode_utf8(std::string_view bytes) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  switch (bytes.size()) {
+    case 1:
+      return b(0) < 0x80 ? b(0) : 0xFFFD;
+    case 2:
+      return (b(0) & 0xE0) == 0xC0 && (b(1) & 0xC0) == 0x80 ? ((b(0) & 0x1Fu) << 6) | (b(1) & 0x3Fu)
+                                                            : 0xFFFD;
+    case 3:
+      return (b(0) & 0xF0) == 0xE0 && (b(1) & 0xC0) == 0x80 && (b(2) & 0xC0) == 0x80
+                 ? ((b(0) & 0x0Fu) << 12) | ((b(1) & 0x3Fu) << 6) | (b(2) & 0x3Fu)
+                 : 0xFFFD;
+    default:
+      return 0xFFFD;
+  }
+}
+
+TEST(Cp437Test, GlyphsOfKnownBytes) {
+  struct Case {
+    std::uint8_t byte;
+    char32_t point;
+  };
+  const Case cases[] = {{0x00, 0x0020}, {0x01, 0x263A}, {0x07, 0x2022}, {0x0A, 0x25D9},
+                        {0x0D, 0x266A}, {0x10, 0x25BA}, {0x11, 0x25C4}, {0x1B, 0x2190},
+                        {0x1F, 0x25BC}, {0x20, 0x0020}, {0x41, 0x0041}, {0x7E, 0x007E},
+                        {0x7F, 0x2302}, {0x80, 0x00C7}, {0x8A, 0x00E8}, {0x8D, 0x00EC},
+                        {0x95, 0x00F2}, {0xB3, 0x2502}, {0xC4, 0x2500}, {0xDB, 0x2588},
+                        {0xE1, 0x00DF}, {0xE3, 0x03C0}, {0xFE, 0x25A0}, {0xFF, 0x00A0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.byte});
+    EXPECT_EQ(cp437_code_point(c.byte), c.point);
+    EXPECT_EQ(decode_utf8(cp437_utf8(c.byte)), c.point);
+  }
+}
+
+TEST(Cp437Test, EveryByteHasItsOwnPrintableGlyph) {
+  std::set<char32_t> seen;
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const char32_t point = cp437_code_point(static_cast<std::uint8_t>(byte));
+    EXPECT_EQ(decode_utf8(cp437_utf8(static_cast<std::uint8_t>(byte))), point);
+    EXPECT_FALSE(point < 0x20 || (point >= 0x7F && point < 0xA0)) << "a control code point";
+    // ASCII stands for itself.
+    if (byte >= 0x20 && byte < 0x7F) {
+      EXPECT_EQ(point, static_cast<char32_t>(byte));
+    }
+    if (byte != 0x00) {
+      EXPECT_TRUE(seen.insert(point).second) << "glyph used twice";
+    }
+  }
+}
+
+TEST(TerminalSizeTest, FromTheTerminalOrTheFallback) {
+  struct Case {
+    unsigned short rows, columns;
+    TerminalSize want;
+  };
+  const Case cases[] = {{25, 80, {80, 25}},
+                        {50, 132, {132, 50}},
+                        {0, 0, {80, 25}},
+                        {24, 0, {80, 25}},
+                        {2, 40, {40, 3}}};
+  Pty pty;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
+    winsize ws{};
+    ws.ws_row = c.rows;
+    ws.ws_col = c.columns;
+    ASSERT_EQ(::ioctl(pty.slave, TIOCSWINSZ, &ws), 0);
+    EXPECT_EQ(terminal_size(pty.slave), c.want);
+  }
+  Pipe pipe;
+  EXPECT_EQ(terminal_size(pipe.write_end()), (TerminalSize{80, 25}));
+}
+
+TEST(TerminalTest, OnlyATerminalIsOne) {
+  Pipe pipe;
+  EXPECT_EQ(Terminal::on_fd(pipe.write_end()), nullptr);
+  Pty pty;
+  EXPECT_NE(Terminal::on_fd(pty.slave), nullptr);
+}
+
+TEST(TerminalTest, RawModeAndIdempotentRestore) {
+  Pty pty;
+  termios before = pty.modes();
+  before.c_cc[VERASE] = 0x08;
+  ASSERT_EQ(::tcsetattr(pty.slave, TCSANOW, &before), 0);
+  auto terminal = Terminal::on_fd(pty.slave);
+  ASSERT_NE(terminal, nullptr);
+  EXPECT_EQ(terminal->erase_byte(), 0x08);
+  terminal->enter_raw();
+  ASSERT_TRUE(terminal->raw());
+  const termios raw = pty.modes();
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(raw.c_iflag & (IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT), 0u);
+  EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+  EXPECT_EQ(raw.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(raw.c_cc[VMIN], 1);
+  EXPECT_EQ(raw.c_cc[VERASE], 0x08);  // left alone: terminals read it for their Backspace
+
+  terminal->set_exit_bytes("undo");
+  terminal->restore();
+  EXPECT_FALSE(terminal->raw());
+  EXPECT_EQ(pty.take(), "undo");
+  const termios after = pty.modes();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  terminal->restore();
+  terminal.reset();
+  EXPECT_EQ(pty.take(), "") << "restored twice";
+}
+
+TEST(TerminalTest, DisplayFinishRestoresTheTerminal) {
+  Pty pty;
+  auto terminal = Terminal::on_fd(pty.slave);
+  ASSERT_NE(terminal, nullptr);
+  terminal->enter_raw();
+  {
+    TerminalDisplay display(pty.slave, {80, 25}, false, terminal.get());
+    display.put(1, 1, "hello");
+    display.finish(2, 1);
+  }
+  EXPECT_FALSE(terminal->raw());
+  EXPECT_NE(pty.modes().c_lflag & ICANON, 0u);
+  const std::string sent = pty.take();
+  EXPECT_EQ(sent.substr(0, kStart.size()), kStart);
+  EXPECT_EQ(sent.substr(sent.size() - 8), "\x1b[?1036l");
+  terminal.reset();
+  EXPECT_EQ(pty.take(), "") << "the undo sequence went out twice";
+}
+
+// A way out that skips the normal end, in a child process on the pty: the terminal must come
+// back in its normal mode with the display's undo bytes written.
+void expect_restored_after(const std::function<void()>& way_out, int want_signal) {
+  Pty pty;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    install_signal_handlers();
+    auto terminal = Terminal::on_fd(pty.slave);
+    if (terminal == nullptr) std::_Exit(2);
+    terminal->enter_raw();
+    TerminalDisplay display(pty.slave, {80, 25}, false, terminal.get());
+    display.put(1, 1, "x");
+    display.flush();
+    way_out();
+    std::_Exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  if (want_signal != 0) {
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), want_signal);
+  } else {
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+  }
+  EXPECT_NE(pty.modes().c_lflag & ICANON, 0u);
+  EXPECT_NE(pty.modes().c_lflag & ECHO, 0u);
+  const std::string sent = pty.take();
+  const std::string undo = "\x1b[r\x1b[0m\x1b[25H\x1b[2K\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1036l";
+  ASSERT_GE(sent.size(), undo.size());
+  EXPECT_EQ(sent.substr(sent.size() - undo.size()), undo);
+}
+
+TEST(TerminalEmergencyTest, FatalSignalRestores) {
+  expect_restored_after([] { ::raise(SIGSEGV); }, SIGSEGV);
+}
+
+void throw_out() {
+  throw std::runtime_error("escaped");
+}
+
+TEST(TerminalEmergencyTest, EscapingExceptionRestores) {
+  // An exception that leaves a noexcept function ends in std::terminate, as one that leaves
+  // main does.
+  expect_restored_after([]() noexcept { throw_out(); }, SIGABRT);
+}
+
+TEST(TerminalEmergencyTest, ExitWithoutTheEndRestores) {
+  expect_restored_after([] { std::exit(4); }, 0);
+}
+
+}  // namespace
+}  // namespace veskar::platform
