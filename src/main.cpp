@@ -1,1 +1,134 @@
-int main() { return 0; }
+// veskar: wires the layers together, makes the start-up checks, runs the conversion and ends
+// the program through its one end sequence.
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <new>
+#include <thread>
+
+#include "console/screen.hpp"
+#include "converter/conversion_run.hpp"
+#include "lifecycle/failure.hpp"
+#include "lifecycle/program_end.hpp"
+#include "platform/byte_sink.hpp"
+#include "platform/host_files.hpp"
+#include "platform/signals.hpp"
+#include "platform/stream_keys.hpp"
+#include "platform/terminal.hpp"
+#include "platform/terminal_display.hpp"
+#include "platform/terminal_keys.hpp"
+#include "textfile/file_table.hpp"
+
+namespace {
+
+using namespace veskar;
+
+// The end of the program as the console and the terminal see it.
+class ProgramConsole final : public EndConsole {
+ public:
+  ProgramConsole(console::Screen& screen, platform::KeySource& keys, platform::ByteSink& out,
+                 platform::Terminal* terminal)
+      : screen_(screen), keys_(keys), out_(out), terminal_(terminal) {}
+
+  void write_direct(std::string_view bytes) override {
+    screen_.write_direct(bytes);
+    screen_.flush();
+  }
+  bool both_console() const override {
+    const auto redirection = screen_.redirection();
+    return !redirection.input && !redirection.output;
+  }
+  // Lets the keys of the last moments settle before they are thrown away.
+  void pause() override { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+  void discard_typeahead() override { keys_.discard(); }
+  void wait_any_key() override {
+    screen_.flush();
+    try {
+      keys_.take(true);
+    } catch (const platform::TerminationRequested&) {
+      // A termination signal ends the wait as a key would; the end sequence goes on.
+    }
+  }
+  void restore() override {
+    screen_.finish();
+    out_.flush();
+    if (terminal_) terminal_->restore();
+  }
+
+ private:
+  console::Screen& screen_;
+  platform::KeySource& keys_;
+  platform::ByteSink& out_;
+  platform::Terminal* terminal_;
+};
+
+std::unique_ptr<platform::KeySource> open_keys(bool input_redirected,
+                                               const platform::Terminal* terminal) {
+  if (!input_redirected && terminal) {
+    return std::make_unique<platform::TerminalKeys>(terminal->fd(), terminal->erase_byte());
+  }
+  return std::make_unique<platform::StreamKeys>(STDIN_FILENO);
+}
+
+// The text space is claimed whole at start, so that a host without the memory refuses to start
+// instead of failing in the middle of a conversion.
+bool claim_text_space() {
+  std::unique_ptr<char[]> space(new (std::nothrow) char[textfile::kTextSpaceBytes]);
+  return space != nullptr;
+}
+
+int run_program(ProgramEnd& end, console::Screen& screen, platform::KeySource& keys,
+                textfile::FileTable& files) {
+  try {
+    if (!claim_text_space()) raise_failure(FailureCode::startup_out_of_memory);
+    converter::conversion_run(screen, keys, files);
+    return end.normal_end();
+  } catch (const Failure& failure) {
+    return end.failure_end(failure);
+  } catch (const NormalEndRequest&) {
+    return end.normal_end();
+  }
+}
+
+}  // namespace
+
+int main() {
+  platform::install_signal_handlers();
+  const console::Redirection redirection{!platform::is_terminal(STDIN_FILENO),
+                                         !platform::is_terminal(STDOUT_FILENO)};
+  platform::ConsoleDisplay display = platform::open_console_display();
+  platform::FdSink out(STDOUT_FILENO);
+  console::Screen screen(*display.display, out, redirection);
+  const auto keys = open_keys(redirection.input, display.terminal.get());
+
+  platform::PosixHostFiles host;
+  textfile::ConsoleDevices devices;
+  devices.write_screen = [&](std::string_view bytes) { screen.write_bytes(bytes); };
+  devices.write_console = [&](std::string_view bytes) { screen.write_direct(bytes); };
+  devices.read_key = [&]() -> std::uint8_t {
+    screen.flush();
+    for (;;) {
+      const auto key = keys->take(true);
+      if (!key) raise_failure(FailureCode::input_past_end_of_file);
+      if (key->is_character()) return key->character;
+    }
+  };
+  textfile::FileTable files(host, devices);
+
+  ProgramConsole end_console(screen, *keys, out, display.terminal.get());
+  ProgramEnd end(end_console);
+  end.register_step([&] { files.close_all(); });
+
+  try {
+    return run_program(end, screen, *keys, files);
+  } catch (const platform::TerminationRequested& termination) {
+    try {
+      end.termination_end();
+    } catch (...) {
+      // The files were closed as far as they could be; the terminal still has to come back.
+      end_console.restore();
+    }
+    platform::die_by(termination.signal);
+  }
+}

@@ -64,7 +64,9 @@ FailureLocation FailureLocation::from(const std::source_location& where) noexcep
   return {file_tag(where.file_name()), static_cast<std::uint16_t>(where.line())};
 }
 
-const char* Failure::what() const noexcept { return message_text(code_).data(); }
+const char* Failure::what() const noexcept {
+  return message_text(code_).data();
+}
 
 void raise_failure(FailureCode code, std::source_location where) {
   throw Failure(code, FailureLocation::from(where));

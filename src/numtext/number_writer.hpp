@@ -2,11 +2,18 @@
 // 16 significant digits in fixed or "D" exponent notation. Pure and never fails.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace veskar::numtext {
 
+// The longest number text: sign, 16 digits, point, "D", exponent sign and three digits.
+inline constexpr std::size_t kLongestNumberText = 23;
+
 // At most 23 bytes.
 std::string write_number(double value);
+
+// The same text into a caller's buffer, without allocating; returns its length (2 to 23).
+std::size_t write_number(double value, char (&out)[kLongestNumberText]) noexcept;
 
 }  // namespace veskar::numtext

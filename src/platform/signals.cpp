@@ -98,9 +98,13 @@ bool take_interrupt() {
   return false;
 }
 
-int signal_fd() { return g_pipe[0]; }
+int signal_fd() {
+  return g_pipe[0];
+}
 
-void set_emergency_restore(void (*restore)() noexcept) { g_restore.store(restore); }
+void set_emergency_restore(void (*restore)() noexcept) {
+  g_restore.store(restore);
+}
 
 void die_by(int signal) {
   ::signal(signal, SIG_DFL);

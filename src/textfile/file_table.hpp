@@ -3,6 +3,7 @@
 // failure is raised (lifecycle/failure.hpp) with the caller's location and ends the program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,14 +21,25 @@ namespace veskar::textfile {
 // does not reach up into the console.
 struct ConsoleDevices {
   std::function<void(std::string_view)> write_screen;  // where show a line writes, byte by byte
-  std::function<std::uint8_t()> read_key;               // the next key's character byte
+  std::function<std::uint8_t()> read_key;              // the next key's character byte
+  // Where "CONS:" writes: the program's standard output, through the same sink as the rest of
+  // the program's output so that the bytes keep their order. Left empty, "CONS:" writes to the
+  // host's standard output handle directly.
+  std::function<void(std::string_view)> write_console;
 };
+
+// The text space that collected lines are charged to, with the file records. DOS had about
+// 58 KB for every text; this is large enough that any line the 32767-byte limit allows fits,
+// so a user meets failure 5 for an overlong line, not 14.
+inline constexpr std::size_t kTextSpaceBytes = 4 * 1024 * 1024;
 
 class FileTable {
  public:
   using Where = std::source_location;
 
-  FileTable(platform::HostFiles& host, ConsoleDevices devices);
+  // text_space is the budget in bytes; a smaller one lets a test reach failures 7 and 14.
+  FileTable(platform::HostFiles& host, ConsoleDevices devices,
+            std::size_t text_space = kTextSpaceBytes);
   ~FileTable();
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;

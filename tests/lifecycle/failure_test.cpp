@@ -60,8 +60,8 @@ TEST(FailureLocation, TellsCallSitesApart) {
   };
   const FailureLocation a = here();
   const FailureLocation b = here();
-  EXPECT_NE(a, b);                  // another line of the same file
-  EXPECT_EQ(a.first, b.first);      // the same file
+  EXPECT_NE(a, b);              // another line of the same file
+  EXPECT_EQ(a.first, b.first);  // the same file
   EXPECT_EQ(a.second + 1, b.second);
 }
 

@@ -12,7 +12,9 @@ namespace {
 class FakeConsole final : public EndConsole {
  public:
   explicit FakeConsole(bool both) : both_(both) {}
-  void write_direct(std::string_view bytes) override { log.push_back("write:" + std::string(bytes)); }
+  void write_direct(std::string_view bytes) override {
+    log.push_back("write:" + std::string(bytes));
+  }
   bool both_console() const override { return both_; }
   void pause() override { log.push_back("pause"); }
   void discard_typeahead() override { log.push_back("discard"); }
@@ -27,9 +29,12 @@ class FakeConsole final : public EndConsole {
 
 using Log = std::vector<std::string>;
 
-Failure failure(FailureCode code) { return Failure(code, {0x0001, 0x0002}); }
+Failure failure(FailureCode code) {
+  return Failure(code, {0x0001, 0x0002});
+}
 
-const std::string kReport53 = "write:\r\nFile not found in module VESKAR   at address 0001:0002\r\n";
+const std::string kReport53 =
+    "write:\r\nFile not found in module VESKAR   at address 0001:0002\r\n";
 
 TEST(ProgramEnd, NormalEndRunsTheStepsInOrderAndWritesNothing) {
   FakeConsole console(true);
@@ -46,9 +51,9 @@ TEST(ProgramEnd, FailureWritesTheReportThenClosesThenWaits) {
   end.register_step([&] { console.log.push_back("close all"); });
   EXPECT_EQ(end.failure_end(failure(FailureCode::file_not_found)), 1);
   EXPECT_EQ(end.current(), FailureCode::file_not_found);
-  EXPECT_EQ(console.log, (Log{kReport53, "close all", "write:\r\n",
-                              "write:Hit any key to return to system", "pause", "discard", "key",
-                              "write:\r\n", "restore"}));
+  EXPECT_EQ(console.log,
+            (Log{kReport53, "close all", "write:\r\n", "write:Hit any key to return to system",
+                 "pause", "discard", "key", "write:\r\n", "restore"}));
 }
 
 TEST(ProgramEnd, NoClosingWaitUnlessBothStandardStreamsAreTheConsole) {
@@ -62,9 +67,9 @@ TEST(ProgramEnd, BreakEndWritesBreakBehindTheTextAndWaits) {
   FakeConsole console(true);
   ProgramEnd end(console);
   EXPECT_EQ(end.failure_end(failure(FailureCode::break_end)), 130);
-  EXPECT_EQ(console.log, (Log{"discard", "write:*Break*", "write:\r\n",
-                              "write:Hit any key to return to system", "pause", "discard", "key",
-                              "write:\r\n", "restore"}));
+  EXPECT_EQ(console.log,
+            (Log{"discard", "write:*Break*", "write:\r\n", "write:Hit any key to return to system",
+                 "pause", "discard", "key", "write:\r\n", "restore"}));
 }
 
 TEST(ProgramEnd, StartUpRefusalHasTheShortReportAndNoWait) {

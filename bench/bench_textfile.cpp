@@ -1,0 +1,197 @@
+// Reading through the numbered text files against the host's plain read(2) of the same bytes:
+// lines per second over a 100,000-line file, and the open, read to end and close of a 2 KB map
+// file as the conversion pass does once per source line. Each subject reports its time as a
+// ratio to its baseline measured in the same run, and the host calls that one open makes.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/host_files.hpp"
+#include "textfile/file_table.hpp"
+
+namespace {
+
+using veskar::platform::HostAccess;
+using veskar::platform::HostHandle;
+using veskar::platform::PosixHostFiles;
+
+constexpr int kLines = 100'000;
+constexpr std::size_t kMapBytes = 2048;
+
+// Counts every host call on its way to the real host.
+class CountingHostFiles final : public veskar::platform::HostFiles {
+ public:
+  long calls = 0;
+
+  std::optional<std::string> current_directory() override {
+    ++calls;
+    return host_.current_directory();
+  }
+  veskar::platform::HostOpen open_existing(const std::string& path, HostAccess access) override {
+    ++calls;
+    return host_.open_existing(path, access);
+  }
+  veskar::platform::HostOpen create(const std::string& path) override {
+    ++calls;
+    return host_.create(path);
+  }
+  veskar::platform::HostTransfer read(HostHandle handle, std::span<std::uint8_t> into) override {
+    ++calls;
+    return host_.read(handle, into);
+  }
+  veskar::platform::HostTransfer write(HostHandle handle,
+                                       std::span<const std::uint8_t> bytes) override {
+    ++calls;
+    return host_.write(handle, bytes);
+  }
+  veskar::platform::HostError cut_to_length_zero(HostHandle handle) override {
+    ++calls;
+    return host_.cut_to_length_zero(handle);
+  }
+  veskar::platform::HostDeviceInfo device_info(HostHandle handle) override {
+    ++calls;
+    return host_.device_info(handle);
+  }
+  veskar::platform::HostError close(HostHandle handle) override {
+    ++calls;
+    return host_.close(handle);
+  }
+  std::optional<std::string> find_entry(const std::string& directory,
+                                        std::string_view name) override {
+    ++calls;
+    return host_.find_entry(directory, name);
+  }
+  HostHandle standard_output() override { return host_.standard_output(); }
+
+ private:
+  PosixHostFiles host_;
+};
+
+struct Fixture {
+  std::filesystem::path dir;
+
+  Fixture() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vkbenchXXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    dir = pattern;
+    std::ofstream lines(dir / "BINKLEY.CFG", std::ios::binary);
+    for (int i = 0; i < kLines; ++i) lines << "Address 2:332/" << i << ".0 ; node line\r\n";
+    std::ofstream map(dir / "veskar.dat", std::ios::binary);
+    std::string entries;
+    while (entries.size() + 32 <= kMapBytes) entries += "1\r\nkeyword\r\nTargetKeyword\r\n";
+    entries.resize(kMapBytes, ' ');
+    map << entries;
+    std::filesystem::current_path(dir);
+  }
+  ~Fixture() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+Fixture& fixture() {
+  static Fixture instance;
+  return instance;
+}
+
+double g_read_baseline_ns = 0;
+double g_open_baseline_ns = 0;
+
+// Reads the bytes 512 at a time and counts the CRs: the host's floor for the same work.
+long plain_read(const char* path) {
+  const int fd = ::open(path, O_RDONLY);
+  char buffer[512];
+  long lines = 0;
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t i = 0; i < got; ++i) lines += buffer[i] == '\r';
+  }
+  ::close(fd);
+  return lines;
+}
+
+void BM_ReadLinesBaseline(benchmark::State& state) {
+  fixture();
+  for (auto _ : state) benchmark::DoNotOptimize(plain_read("BINKLEY.CFG"));
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+void BM_ReadLines(benchmark::State& state) {
+  fixture();
+  PosixHostFiles host;
+  for (auto _ : state) {
+    veskar::textfile::FileTable files(host, {});
+    files.open_for_reading("BINKLEY.CFG", 1);
+    long lines = 0;
+    while (!files.at_end(1)) {
+      benchmark::DoNotOptimize(files.read_line(1).data());
+      ++lines;
+    }
+    files.close(1);
+    if (lines != kLines) state.SkipWithError("wrong line count");
+  }
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+void BM_OpenMapBaseline(benchmark::State& state) {
+  fixture();
+  for (auto _ : state) benchmark::DoNotOptimize(plain_read("veskar.dat"));
+}
+
+void BM_OpenMap(benchmark::State& state) {
+  fixture();
+  CountingHostFiles host;
+  veskar::textfile::FileTable files(host, {});
+  long calls_per_cycle = 0;
+  for (auto _ : state) {
+    const long before = host.calls;
+    files.open_for_reading("veskar.dat", 3);
+    const long opened = host.calls;
+    while (!files.at_end(3)) benchmark::DoNotOptimize(files.read_line(3).data());
+    files.close(3);
+    state.counters["host_calls_per_open"] = static_cast<double>(opened - before);
+    calls_per_cycle = host.calls - before;
+  }
+  state.counters["host_calls_per_cycle"] = static_cast<double>(calls_per_cycle);
+}
+
+BENCHMARK(BM_ReadLinesBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenMapBaseline)->Unit(benchmark::kMicrosecond)->Iterations(100'000);
+BENCHMARK(BM_OpenMap)->Unit(benchmark::kMicrosecond)->Iterations(100'000);
+
+// Prints each subject's time per iteration as a ratio to its baseline from the same run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const std::string name = run.benchmark_name();
+      const double ns = run.GetAdjustedRealTime();
+      if (name.starts_with("BM_ReadLinesBaseline")) {
+        g_read_baseline_ns = ns;
+      } else if (name.starts_with("BM_OpenMapBaseline")) {
+        g_open_baseline_ns = ns;
+      } else if (name.starts_with("BM_ReadLines") && g_read_baseline_ns > 0) {
+        std::printf("  ReadLines / baseline: %.2f\n", ns / g_read_baseline_ns);
+      } else if (name.starts_with("BM_OpenMap") && g_open_baseline_ns > 0) {
+        std::printf("  OpenMap / baseline: %.2f\n", ns / g_open_baseline_ns);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

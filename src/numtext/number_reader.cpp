@@ -1,0 +1,451 @@
+#include "numtext/number_reader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "numtext/extended.hpp"
+#include "numtext/number_reader_detail.hpp"
+#include "numtext/power_table.hpp"
+
+namespace veskar::numtext {
+namespace {
+
+// At most this many bytes are looked at from the first byte of a form.
+constexpr std::size_t kWindow = 255;
+// M keeps this many significant digits; 10^18 < 2^63, so M is exact in the working format.
+constexpr int kKeptDigits = 18;
+constexpr int kExponentCap = 32767;
+// E is held here: the widest scale the writer's table serves, and far enough out that every
+// smaller E already reads as zero and every larger one overflows.
+constexpr int kLowestScale = -346;
+constexpr int kHighestScale = 314;
+
+constexpr std::array<std::uint64_t, kKeptDigits + 1> kTenTo = [] {
+  std::array<std::uint64_t, kKeptDigits + 1> t{};
+  t[0] = 1;
+  for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+  return t;
+}();
+
+// Passed over anywhere inside a decimal number.
+constexpr bool is_ignored(char c) noexcept {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+constexpr bool is_digit(char c) noexcept {
+  return static_cast<unsigned char>(c - '0') < 10;
+}
+
+constexpr bool is_suffix(char c) noexcept {
+  return c == '%' || c == '&' || c == '!' || c == '#';
+}
+
+// Failure 13 for a "%" or "&" suffix that the number does not fit: an integer-form number within
+// -32768..32767 or -2147483648..2147483647. `fits` is false for a number that does not fit any.
+FailureCode suffix_failure(char suffix, bool integer_form, bool fits, double value) noexcept {
+  const bool in_range = integer_form && fits &&
+                        (suffix == '%' ? value >= -32768.0 && value <= 32767.0
+                                       : value >= -2147483648.0 && value <= 2147483647.0);
+  return in_range ? FailureCode::none : FailureCode::type_mismatch;
+}
+
+// Eight ASCII digits in a little-endian word: every byte is 0x30..0x39.
+constexpr bool eight_digits(std::uint64_t chunk) noexcept {
+  constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0;
+  // Adding 6 carries a byte 0x3A..0x3F into 0x4_, which the second test catches.
+  return ((chunk & kHighNibbles) | (((chunk + 0x0606060606060606) & kHighNibbles) >> 4)) ==
+         0x3333333333333333;
+}
+
+// The value of eight ASCII digits, the first in the lowest byte: pairs, then quads, then the eight.
+constexpr std::uint32_t value_of_eight_digits(std::uint64_t chunk) noexcept {
+  chunk -= 0x3030303030303030;
+  chunk = chunk * 10 + (chunk >> 8);  // each even byte: a two-digit value
+  constexpr std::uint64_t kPairMask = 0x000000FF000000FF;
+  constexpr std::uint64_t kPairsHigh = 100 + (std::uint64_t{1000000} << 32);
+  constexpr std::uint64_t kPairsLow = 1 + (std::uint64_t{10000} << 32);
+  return static_cast<std::uint32_t>(
+      ((chunk & kPairMask) * kPairsHigh + ((chunk >> 16) & kPairMask) * kPairsLow) >> 32);
+}
+
+// Multiplicative inverses of 5^f modulo 2^64 and the largest quotients: n is a multiple of 5^f
+// exactly when n * inverse (mod 2^64) does not exceed (2^64 - 1) / 5^f, and that product is then
+// n / 5^f. 5^25 is the largest power below 10^18, the largest M.
+constexpr int kLastFivePower = 25;
+struct FiveDivisor {
+  std::uint64_t inverse = 0;
+  std::uint64_t largest_quotient = 0;
+};
+constexpr std::array<FiveDivisor, kLastFivePower + 1> kFiveDivisors = [] {
+  std::array<FiveDivisor, kLastFivePower + 1> table{};
+  std::uint64_t power = 1;
+  for (auto& entry : table) {
+    std::uint64_t inverse = power;  // correct to 3 bits for an odd number; each step doubles them
+    for (int step = 0; step < 5; ++step) inverse *= 2 - power * inverse;
+    entry = {inverse, ~std::uint64_t{0} / power};
+    power *= 5;
+  }
+  return table;
+}();
+
+constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
+// 10^e is below 2^53 up to e = 15; kept * 10^e stays below 2^53 while kept is below this.
+constexpr int kLastExactPower = 15;
+constexpr std::array<std::uint64_t, kLastExactPower + 1> kExactWholeLimit = [] {
+  std::array<std::uint64_t, kLastExactPower + 1> limits{};
+  for (std::size_t e = 0; e < limits.size(); ++e) limits[e] = (kExactLimit - 1) / kTenTo[e] + 1;
+  return limits;
+}();
+
+// The scaled value of `kept` * 10^e10 when that product is a double exactly: a whole number below
+// 2^53, or q * 2^-f with q below 2^53 for e10 = -f. The scaling makes six roundings of at most
+// 2^-64 each (three table entries, three products), so its result lies within 2^-61 of the
+// product, relatively; a double's rounding boundaries lie at least 2^-54 away from it, so the final
+// rounding lands on the product itself. The shortcut is therefore the same value, not an
+// approximation of it.
+bool exact_double(std::uint64_t kept, int e10, double& out) noexcept {
+  if (e10 >= 0) {
+    if (e10 > kLastExactPower || kept >= kExactWholeLimit[static_cast<std::size_t>(e10)]) {
+      return false;
+    }
+    out = static_cast<double>(
+        static_cast<std::int64_t>(kept * kTenTo[static_cast<std::size_t>(e10)]));
+    return true;
+  }
+  if (e10 < -kLastFivePower) return false;
+  const FiveDivisor& five = kFiveDivisors[static_cast<std::size_t>(-e10)];
+  const std::uint64_t quotient = kept * five.inverse;
+  if (quotient > five.largest_quotient || quotient >= kExactLimit) return false;
+  // 2^e10 as a double: exact, and so is the product with a quotient below 2^53.
+  const double two_to = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + e10) << 52);
+  out = static_cast<double>(static_cast<std::int64_t>(quotient)) * two_to;
+  return true;
+}
+
+// A decimal number's value with its sign, or an overflow (value then 0). Returned in registers.
+struct Scaled {
+  double value = 0.0;
+  bool overflow = false;
+};
+
+// M * 10^e rounded to a double with the given sign bit. Kept out of line: the common short numbers
+// take the shortcut for exact values, and the hot path stays small.
+[[gnu::noinline]] Scaled scaled_value(std::uint64_t m, int e, std::uint64_t sign) noexcept {
+  const Extended v = scale(extended_from_integer(m), e);
+  if (!less(v, kLargestDouble)) return {0.0, true};
+  return {std::bit_cast<double>(double_bits_from_extended(v) | sign), false};
+}
+
+// `start` is the byte after "&".
+ReadResult read_radix(std::string_view text, std::size_t start) noexcept {
+  const std::size_t size = text.size();
+  std::size_t i = start;
+  unsigned base = 8;
+  if (i < size && (text[i] == 'H' || text[i] == 'h')) {
+    base = 16;
+    ++i;
+  } else if (i < size && (text[i] == 'O' || text[i] == 'o')) {
+    ++i;
+  }
+  const std::size_t limit = std::min(size, i + kWindow);
+  bool negative = false;
+  if (i < limit && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  std::uint32_t gathered = 0;
+  bool any_digit = false;
+  bool too_long = false;
+  for (; i < limit; ++i) {
+    const char c = text[i];
+    unsigned digit;
+    if (is_digit(c)) {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (base == 16 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')) {
+      digit = static_cast<unsigned>((c | 0x20) - 'a' + 10);
+    } else {
+      break;
+    }
+    if (digit >= base) break;
+    any_digit = true;
+    const std::uint64_t next = std::uint64_t{gathered} * base + digit;
+    if (next > 0xFFFFFFFF) {
+      // The digit that does not fit is taken and ends the number; the value is that of the
+      // digits before it.
+      too_long = true;
+      ++i;
+      break;
+    }
+    gathered = static_cast<std::uint32_t>(next);
+  }
+  const std::uint32_t wrapped = negative ? 0U - gathered : gathered;
+  const char suffix = i < limit ? text[i] : '\0';
+  std::int64_t integer = static_cast<std::int32_t>(wrapped);
+  if (suffix != '&' && (wrapped >> 16) == 0) integer = static_cast<std::int16_t>(wrapped);
+
+  ReadResult result;
+  result.value = static_cast<double>(integer);
+  result.end = i;
+  if (is_suffix(suffix)) {
+    result.end = i + 1;
+    if (suffix == '%' || suffix == '&') {
+      result.failure = suffix_failure(suffix, any_digit && !too_long, true, result.value);
+    }
+  }
+  return result;
+}
+
+// The value of M * 10^e (M the significant digits in `kept`, padded to 18) with its sign.
+Scaled decimal_value(std::uint64_t kept, int significant, int e, bool negative) noexcept {
+  const int padding = kKeptDigits - std::min(significant, kKeptDigits);
+  double exact;
+  if (exact_double(kept, e + padding, exact)) return {negative ? -exact : exact, false};
+  return scaled_value(kept * kTenTo[static_cast<std::size_t>(padding)], e,
+                      negative ? std::uint64_t{1} << 63 : 0);
+}
+
+template <bool kShortcut>
+ReadResult read_general(std::string_view text, std::size_t start) noexcept;
+
+// The shape that configuration files and printed doubles hold: a sign, digits with at most one
+// point, an exponent with its letter, sign and digits, none of them with ignored bytes among them,
+// at most 18 significant digits, and then, behind any ignored bytes, the end of the text or a byte
+// that can neither continue the number nor be a suffix. Any other text it hands to the general
+// path, which reads every text; the tests and the fuzz target check the two against each other.
+// Every result is built in one piece where it is returned: filling one field by field and copying
+// it stalls on the partly stored words.
+ReadResult read_plain(std::string_view text, std::size_t start) noexcept {
+  const std::size_t limit = std::min(text.size(), start + kWindow);
+  std::size_t i = start;
+  bool negative = false;
+  if (i < limit && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  std::uint64_t kept = 0;
+  int significant = 0;
+  const std::size_t first = i;
+  std::size_t point_at = limit;  // no point
+  for (; i < limit; ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+    if (digit < 10) {
+      if (significant == 0 && digit == 0) continue;
+      if (++significant > kKeptDigits) return read_general<true>(text, start);
+      kept = kept * 10 + digit;
+      if constexpr (std::endian::native == std::endian::little) {
+        // The last of the eight bytes first: a short run of digits then costs one comparison.
+        if (significant <= kKeptDigits - 8 && limit - i > 8 && is_digit(text[i + 8])) {
+          std::uint64_t chunk;
+          std::memcpy(&chunk, text.data() + i + 1, 8);
+          if (eight_digits(chunk)) {
+            kept = kept * 100'000'000 + value_of_eight_digits(chunk);
+            significant += 8;
+            i += 8;
+          }
+        }
+      }
+    } else if (text[i] == '.' && point_at == limit) {
+      point_at = i;
+    } else {
+      break;
+    }
+  }
+  const bool point = point_at != limit;
+  const int places = point ? static_cast<int>(i - point_at - 1) : 0;  // digits after the point
+  const bool any_digit = i - first > (point ? 1U : 0U);
+  if (!any_digit) return read_general<true>(text, start);
+  int exponent = 0;
+  bool exponent_letter = false;
+  if (i < limit && ((text[i] | 0x20) == 'e' || (text[i] | 0x20) == 'd')) {
+    exponent_letter = true;
+    ++i;
+    bool exponent_negative = false;
+    if (i < limit && (text[i] == '-' || text[i] == '+')) {
+      exponent_negative = text[i++] == '-';
+    } else if (i < limit && is_ignored(text[i])) {
+      return read_general<true>(text, start);  // a sign may still follow behind the ignored bytes
+    }
+    for (; i < limit && is_digit(text[i]); ++i) {
+      exponent = std::min(kExponentCap, exponent * 10 + (text[i] - '0'));
+    }
+    if (exponent_negative) exponent = -exponent;
+  }
+  if (i >= limit && limit < text.size())
+    return read_general<true>(text, start);  // the window's end: the general path
+  std::size_t next = i;
+  while (next < limit && is_ignored(text[next])) ++next;
+  if (next < limit) {
+    const char c = text[next];
+    if (is_digit(c) || is_suffix(c)) return read_general<true>(text, start);
+    if (!exponent_letter && (c == '.' || (c | 0x20) == 'e' || (c | 0x20) == 'd'))
+      return read_general<true>(text, start);
+  } else if (limit < text.size()) {
+    return read_general<true>(text, start);
+  }
+  if (significant == 0) return {0.0, i, FailureCode::none};  // positive zero, whatever the sign
+  // All significant digits are kept, so the mantissa is kept * 10^-places; with M padded to 18
+  // digits that is M * 10^P for P = -places - padding, the general path's P.
+  const int p = -places - (kKeptDigits - significant);
+  const int e = std::clamp(exponent + p, kLowestScale, kHighestScale);
+  const Scaled v = decimal_value(kept, significant, e, negative);
+  return {v.value, i, v.overflow ? FailureCode::overflow : FailureCode::none};
+}
+
+template <bool kShortcut>
+ReadResult read_general(std::string_view text, std::size_t start) noexcept {
+  const std::size_t limit = std::min(text.size(), start + kWindow);
+  std::size_t i = start;
+  std::size_t end = start;  // just after the last byte taken
+  auto pass_ignored = [&] {
+    while (i < limit && is_ignored(text[i])) ++i;
+  };
+
+  pass_ignored();
+  bool negative = false;
+  if (i < limit && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    end = ++i;
+  }
+
+  std::uint64_t kept = 0;     // the first kKeptDigits significant digits
+  int significant = 0;        // all significant digits, dropped ones included
+  int zeros_after_point = 0;  // between the point and the first significant digit
+  bool any_digit = false;
+  bool point = false;
+  bool ended_by_point = false;  // a second point with no digit before it
+  int significant_at_point = 0;
+  // Digits first: they are by far the most frequent bytes of a number.
+  while (i < limit) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const unsigned digit = c - unsigned{'0'};
+    if (digit < 10) {
+      any_digit = true;
+      if (significant == 0) {
+        if (digit == 0) {
+          if (point) ++zeros_after_point;
+          end = ++i;
+          continue;
+        }
+        kept = digit;
+        significant = 1;
+        ++i;
+      }
+      // A run of significant digits, eight at a time while M has room for them.
+      if constexpr (std::endian::native == std::endian::little) {
+        while (significant <= kKeptDigits - 8 && limit - i >= 8) {
+          std::uint64_t chunk;
+          std::memcpy(&chunk, text.data() + i, 8);
+          if (!eight_digits(chunk)) break;
+          kept = kept * 100'000'000 + value_of_eight_digits(chunk);
+          significant += 8;
+          i += 8;
+        }
+      }
+      for (; i < limit; ++i) {
+        const unsigned next = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (next >= 10) break;
+        if (significant < kKeptDigits) kept = kept * 10 + next;
+        ++significant;
+      }
+      end = i;
+    } else if (is_ignored(static_cast<char>(c))) {
+      ++i;
+    } else if (c == '.' && !point) {
+      point = true;
+      significant_at_point = significant;
+      end = ++i;
+    } else {
+      if (c == '.' && !any_digit) {
+        ended_by_point = true;
+        end = ++i;
+      }
+      break;
+    }
+  }
+  const int significant_before_point = point ? significant_at_point : significant;
+  if (!ended_by_point) pass_ignored();
+
+  bool exponent_letter = false;
+  int exponent = 0;
+  if (!ended_by_point && i < limit && ((text[i] | 0x20) == 'e' || (text[i] | 0x20) == 'd')) {
+    exponent_letter = true;
+    end = ++i;
+    pass_ignored();
+    bool exponent_negative = false;
+    if (i < limit && (text[i] == '+' || text[i] == '-')) {
+      exponent_negative = text[i] == '-';
+      end = ++i;
+    }
+    while (i < limit) {
+      if (is_digit(text[i])) {
+        exponent = std::min(kExponentCap, exponent * 10 + (text[i] - '0'));
+        end = ++i;
+      } else if (is_ignored(text[i])) {
+        ++i;
+      } else {
+        break;
+      }
+    }
+    if (exponent_negative) exponent = -exponent;
+  }
+
+  pass_ignored();
+  const char suffix = i < limit ? text[i] : '\0';
+
+  ReadResult result;
+  bool overflow = false;
+  if (significant > 0) {
+    const int p = significant_before_point > 0 ? significant_before_point - kKeptDigits
+                                               : -kKeptDigits - zeros_after_point;
+    const int e = std::clamp(exponent + p, kLowestScale, kHighestScale);
+    Scaled v;
+    if constexpr (kShortcut) {
+      v = decimal_value(kept, significant, e, negative);
+    } else {
+      const int padding = kKeptDigits - std::min(significant, kKeptDigits);
+      v = scaled_value(kept * kTenTo[static_cast<std::size_t>(padding)], e,
+                       negative ? std::uint64_t{1} << 63 : 0);
+    }
+    result.value = v.value;
+    overflow = v.overflow;
+  }
+  result.end = end;
+  if (is_suffix(suffix)) {
+    result.end = i + 1;
+    if (suffix == '%' || suffix == '&') {
+      const bool integer_form = any_digit && !point && !exponent_letter;
+      result.failure = suffix_failure(suffix, integer_form, !overflow, result.value);
+    }
+  }
+  if (overflow) {
+    result.value = 0.0;
+    if (result.failure == FailureCode::none) result.failure = FailureCode::overflow;
+  }
+  return result;
+}
+
+// Leading blanks are 0x20, 0x09 and 0x0A; 0x0D is not among them (it is passed over only inside a
+// decimal form, which it then begins).
+template <bool kShortcut>
+ReadResult read_text(std::string_view text) noexcept {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+  if (i < text.size() && text[i] == '&') return read_radix(text, i + 1);
+  if constexpr (kShortcut) {
+    return read_plain(text, i);
+  } else {
+    return read_general<false>(text, i);
+  }
+}
+
+}  // namespace
+
+ReadResult read_number(std::string_view text) noexcept {
+  return read_text<true>(text);
+}
+
+ReadResult read_number_by_scaling(std::string_view text) noexcept {
+  return read_text<false>(text);
+}
+
+}  // namespace veskar::numtext

@@ -1,0 +1,167 @@
+#include "platform/host_files.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <memory>
+#include <vector>
+
+#include "platform/signals.hpp"
+
+namespace veskar::platform {
+namespace {
+
+HostError error_of(int code) noexcept {
+  switch (code) {
+    case ENOENT:
+      return HostError::not_found;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return HostError::path_not_found;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return HostError::access_denied;
+    case EAGAIN:
+    case ETXTBSY:
+    case EDEADLK:
+    case ENOLCK:
+      return HostError::sharing_violation;
+    case EROFS:
+      return HostError::read_only;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return HostError::no_space;
+    case EMFILE:
+    case ENFILE:
+      return HostError::no_handles;
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+      return HostError::io_error;
+    default:
+      return HostError::other;
+  }
+}
+
+// ENOENT alone does not say whether the file or a directory before it is missing; the file
+// layer needs to know (53 against 76), so the directory is looked at, only on this refusal.
+HostError open_error_of(int code, const std::string& path) {
+  if (code != ENOENT) return error_of(code);
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return HostError::not_found;
+  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat info {};
+  if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return HostError::path_not_found;
+  }
+  return HostError::not_found;
+}
+
+HostOpen open_with(const std::string& path, int flags, mode_t mode = 0) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd >= 0) return {HostError::none, fd};
+    if (errno != EINTR) return {open_error_of(errno, path), -1};
+  }
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> PosixHostFiles::current_directory() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return std::nullopt;
+  return std::string(buffer.data());
+}
+
+HostOpen PosixHostFiles::open_existing(const std::string& path, HostAccess access) {
+  return open_with(path, access == HostAccess::read ? O_RDONLY : O_WRONLY);
+}
+
+HostOpen PosixHostFiles::create(const std::string& path) {
+  return open_with(path, O_WRONLY | O_CREAT, 0666);
+}
+
+HostTransfer PosixHostFiles::read(HostHandle handle, std::span<std::uint8_t> into) {
+  for (;;) {
+    check_termination();
+    const ssize_t got = ::read(handle, into.data(), into.size());
+    if (got >= 0) return {HostError::none, static_cast<std::size_t>(got)};
+    if (errno != EINTR) return {error_of(errno), 0};
+  }
+}
+
+HostTransfer PosixHostFiles::write(HostHandle handle, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    check_termination();
+    const ssize_t put = ::write(handle, bytes.data() + done, bytes.size() - done);
+    if (put > 0) {
+      done += static_cast<std::size_t>(put);
+    } else if (put == 0) {
+      return {HostError::no_space, done};
+    } else if (errno != EINTR) {
+      return {error_of(errno), done};
+    }
+  }
+  return {HostError::none, done};
+}
+
+HostError PosixHostFiles::cut_to_length_zero(HostHandle handle) {
+  check_termination();
+  for (;;) {
+    if (::ftruncate(handle, 0) == 0) return HostError::none;
+    if (errno != EINTR) return error_of(errno);
+  }
+}
+
+HostDeviceInfo PosixHostFiles::device_info(HostHandle handle) {
+  struct stat info {};
+  if (::fstat(handle, &info) != 0) return {.error = error_of(errno)};
+  HostDeviceInfo result;
+  result.character_device =
+      S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+  result.directory = S_ISDIR(info.st_mode);
+  result.device = static_cast<std::uint64_t>(info.st_dev);
+  result.inode = static_cast<std::uint64_t>(info.st_ino);
+  return result;
+}
+
+HostError PosixHostFiles::close(HostHandle handle) {
+  // Not retried on EINTR: Linux has released the descriptor whatever close reports, and a
+  // second close could hit a descriptor opened meanwhile.
+  if (::close(handle) == 0 || errno == EINTR) return HostError::none;
+  return error_of(errno);
+}
+
+std::optional<std::string> PosixHostFiles::find_entry(const std::string& directory,
+                                                      std::string_view name) {
+  const std::string exact = (directory == "/" ? directory : directory + "/") + std::string(name);
+  struct stat info {};
+  if (::lstat(exact.c_str(), &info) == 0) return std::string(name);
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory.c_str()), ::closedir);
+  if (!listing) return std::nullopt;
+  while (const dirent* entry = ::readdir(listing.get())) {
+    if (equal_ignoring_case(entry->d_name, name)) return std::string(entry->d_name);
+  }
+  return std::nullopt;
+}
+
+}  // namespace veskar::platform

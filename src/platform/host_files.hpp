@@ -1,0 +1,94 @@
+// Host files: the few file operations that the numbered text files need of the host, each one
+// host call (the name lookup excepted, which lists one directory). Nothing here raises: every
+// refusal comes back as a HostError that says what it means, and the file layer decides which
+// failure that is. The POSIX implementation checks for a pending termination signal at the start
+// of every read and write, so a long conversion ends at a safe point.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace veskar::platform {
+
+using HostHandle = int;
+
+enum class HostError {
+  none,
+  not_found,          // the file itself does not exist
+  path_not_found,     // a directory on the path is missing or is not a directory
+  access_denied,      // permissions, an immutable file, a directory where a file was asked
+  sharing_violation,  // a lock held by someone else
+  read_only,          // the filesystem is mounted read-only: the write-protected disk
+  no_space,           // the filesystem or the quota is full
+  no_handles,         // the process or the system has no free file descriptor
+  io_error,           // the medium or the device failed
+  other,
+};
+
+enum class HostAccess { read, write };
+
+struct HostOpen {
+  HostError error = HostError::none;
+  HostHandle handle = -1;
+};
+
+struct HostTransfer {
+  HostError error = HostError::none;
+  std::size_t bytes = 0;  // bytes moved before the error, if any
+};
+
+struct HostDeviceInfo {
+  HostError error = HostError::none;
+  // A byte stream rather than a file with a length: a character device, a pipe or a socket.
+  bool character_device = false;
+  bool directory = false;
+  std::uint64_t device = 0;  // with inode: the identity of the host file
+  std::uint64_t inode = 0;
+};
+
+class HostFiles {
+ public:
+  virtual ~HostFiles() = default;
+
+  // The working directory as the host writes it (an absolute path with "/"); nullopt when the
+  // host cannot tell (the directory was removed, for example).
+  virtual std::optional<std::string> current_directory() = 0;
+  // Opens an existing file; never creates, never truncates.
+  virtual HostOpen open_existing(const std::string& path, HostAccess access) = 0;
+  // Creates a file for writing, or opens an existing one without truncating it.
+  virtual HostOpen create(const std::string& path) = 0;
+  // Up to into.size() bytes; zero bytes is the end of the file.
+  virtual HostTransfer read(HostHandle handle, std::span<std::uint8_t> into) = 0;
+  // All of the bytes unless an error stops it; a full disk shows as bytes < size().
+  virtual HostTransfer write(HostHandle handle, std::span<const std::uint8_t> bytes) = 0;
+  virtual HostError cut_to_length_zero(HostHandle handle) = 0;
+  virtual HostDeviceInfo device_info(HostHandle handle) = 0;
+  virtual HostError close(HostHandle handle) = 0;
+  // The entry of directory whose name equals name exactly, else one that equals it without
+  // regard to ASCII case; nullopt when there is neither (or the directory cannot be listed).
+  virtual std::optional<std::string> find_entry(const std::string& directory,
+                                                std::string_view name) = 0;
+  // The handle of the program's standard output.
+  virtual HostHandle standard_output() = 0;
+};
+
+class PosixHostFiles final : public HostFiles {
+ public:
+  std::optional<std::string> current_directory() override;
+  HostOpen open_existing(const std::string& path, HostAccess access) override;
+  HostOpen create(const std::string& path) override;
+  HostTransfer read(HostHandle handle, std::span<std::uint8_t> into) override;
+  HostTransfer write(HostHandle handle, std::span<const std::uint8_t> bytes) override;
+  HostError cut_to_length_zero(HostHandle handle) override;
+  HostDeviceInfo device_info(HostHandle handle) override;
+  HostError close(HostHandle handle) override;
+  std::optional<std::string> find_entry(const std::string& directory,
+                                        std::string_view name) override;
+  HostHandle standard_output() override { return 1; }
+};
+
+}  // namespace veskar::platform

@@ -1,0 +1,377 @@
+#include "platform/key_decoder.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "platform/cp437.hpp"
+
+namespace veskar::platform {
+namespace {
+
+constexpr std::uint8_t kEscape = 0x1B;
+constexpr std::uint8_t kBackspace = 0x08;
+
+// The PC keys that terminals send as sequences.
+enum class Named : std::uint8_t {
+  up,
+  down,
+  right,
+  left,
+  home,
+  end,
+  insert,
+  del,
+  page_up,
+  page_down,
+  f1,
+  f2,
+  f3,
+  f4,
+  f5,
+  f6,
+  f7,
+  f8,
+  f9,
+  f10,
+  f11,
+  f12,
+  back_tab,
+};
+
+// The scan codes of one key alone and with Shift, Ctrl and Alt; 0 where the PC keyboard gives
+// the key no code of its own (the key is then dropped). Shift with a cursor key gives the plain
+// key, as on a PC with Num Lock off.
+struct Codes {
+  std::uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr std::array<Codes, 23> kCodes = {{
+    {0x48, 0x48, 0x8D, 0x98},  // Up
+    {0x50, 0x50, 0x91, 0xA0},  // Down
+    {0x4D, 0x4D, 0x74, 0x9D},  // Right
+    {0x4B, 0x4B, 0x73, 0x9B},  // Left
+    {0x47, 0x47, 0x77, 0x97},  // Home
+    {0x4F, 0x4F, 0x75, 0x9F},  // End
+    {0x52, 0x52, 0x92, 0xA2},  // Ins
+    {0x53, 0x53, 0x93, 0xA3},  // Del
+    {0x49, 0x49, 0x84, 0x99},  // PgUp
+    {0x51, 0x51, 0x76, 0xA1},  // PgDn
+    {0x3B, 0x54, 0x5E, 0x68},  // F1
+    {0x3C, 0x55, 0x5F, 0x69},  // F2
+    {0x3D, 0x56, 0x60, 0x6A},  // F3
+    {0x3E, 0x57, 0x61, 0x6B},  // F4
+    {0x3F, 0x58, 0x62, 0x6C},  // F5
+    {0x40, 0x59, 0x63, 0x6D},  // F6
+    {0x41, 0x5A, 0x64, 0x6E},  // F7
+    {0x42, 0x5B, 0x65, 0x6F},  // F8
+    {0x43, 0x5C, 0x66, 0x70},  // F9
+    {0x44, 0x5D, 0x67, 0x71},  // F10
+    {0x85, 0x87, 0x89, 0x8B},  // F11
+    {0x86, 0x88, 0x8A, 0x8C},  // F12
+    {0x0F, 0x00, 0x00, 0x00},  // Shift+Tab
+}};
+
+// xterm's modifier parameter is 1 plus the bits Shift 1, Alt 2, Ctrl 4 (Meta 8). The PC BIOS
+// looks at Alt first, then Ctrl, then Shift, so one code wins when several are held.
+constexpr unsigned kShift = 1, kAlt = 2, kCtrl = 4;
+
+std::optional<Key> pc_key(Named named, unsigned modifiers) {
+  const Codes& codes = kCodes[static_cast<std::size_t>(named)];
+  const std::uint8_t scan = (modifiers & kAlt)     ? codes.alt
+                            : (modifiers & kCtrl)  ? codes.ctrl
+                            : (modifiers & kShift) ? codes.shift
+                                                   : codes.plain;
+  if (scan == 0) return std::nullopt;
+  return Key::two_byte(scan);
+}
+
+// A key a sequence stands for: a named key with a modifier it implies, or a character byte.
+struct Target {
+  Named named = Named::up;
+  unsigned implied = 0;
+  std::uint8_t character = 0;  // not 0: the sequence is this character key
+};
+
+// Sequences ending in a letter: CSI or SS3, optionally with "1;m".
+struct LetterForm {
+  char final_byte;
+  Named named;
+};
+constexpr std::array<LetterForm, 10> kLetterForms = {{
+    {'A', Named::up},
+    {'B', Named::down},
+    {'C', Named::right},
+    {'D', Named::left},
+    {'H', Named::home},
+    {'F', Named::end},
+    {'P', Named::f1},
+    {'Q', Named::f2},
+    {'R', Named::f3},
+    {'S', Named::f4},
+}};
+
+// CSI n ~ and CSI n;m ~: xterm, VTE and tmux (1~ and 4~ for Home and End), rxvt (7~ and 8~),
+// old xterm (11~ to 15~ for F1 to F5), and the Linux console's Shift+F1 to Shift+F10, which it
+// sends as F11 to F20 (so Shift+F1 and Shift+F2 look like F11 and F12).
+struct TildeForm {
+  int number;
+  Named named;
+  unsigned implied;
+};
+constexpr std::array<TildeForm, 28> kTildeForms = {{
+    {1, Named::home, 0},      {2, Named::insert, 0},   {3, Named::del, 0},
+    {4, Named::end, 0},       {5, Named::page_up, 0},  {6, Named::page_down, 0},
+    {7, Named::home, 0},      {8, Named::end, 0},      {11, Named::f1, 0},
+    {12, Named::f2, 0},       {13, Named::f3, 0},      {14, Named::f4, 0},
+    {15, Named::f5, 0},       {17, Named::f6, 0},      {18, Named::f7, 0},
+    {19, Named::f8, 0},       {20, Named::f9, 0},      {21, Named::f10, 0},
+    {23, Named::f11, 0},      {24, Named::f12, 0},     {25, Named::f3, kShift},
+    {26, Named::f4, kShift},  {28, Named::f5, kShift}, {29, Named::f6, kShift},
+    {31, Named::f7, kShift},  {32, Named::f8, kShift}, {33, Named::f9, kShift},
+    {34, Named::f10, kShift},
+}};
+
+// The keypad in application mode (left on by a program that ended badly) sends SS3 and a
+// letter for its digits and operators; they stay the characters printed on the keys.
+constexpr std::string_view kKeypadFinals = "pqrstuvwxyjklmnoXM";
+constexpr std::string_view kKeypadCharacters = "0123456789*+,-./=\r";
+
+// Alt with a letter or digit: ESC and the key. The PC codes follow the rows of the keyboard.
+std::uint8_t alt_scan(std::uint8_t byte) {
+  struct Row {
+    std::string_view keys;
+    std::uint8_t first;
+  };
+  static constexpr std::array<Row, 4> kRows = {
+      {{"qwertyuiop", 0x10}, {"asdfghjkl", 0x1E}, {"zxcvbnm", 0x2C}, {"1234567890-=", 0x78}}};
+  const char key = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
+  for (const Row& row : kRows) {
+    const std::size_t at = row.keys.find(key);
+    if (at != std::string_view::npos) return static_cast<std::uint8_t>(row.first + at);
+  }
+  return 0;
+}
+
+// The numbers of a parameter string "n;m"; empty when it holds anything else (private markers,
+// sub-parameters, intermediates, more than two numbers).
+std::optional<std::array<int, 2>> numbers(std::string_view params, int& count) {
+  std::array<int, 2> values{0, 0};
+  count = 0;
+  if (params.empty()) return values;
+  std::size_t index = 0;
+  for (char c : params) {
+    if (c == ';') {
+      if (++index >= values.size()) return std::nullopt;
+      continue;
+    }
+    if (c < '0' || c > '9') return std::nullopt;
+    values[index] = values[index] * 10 + (c - '0');
+    if (values[index] > 9999) return std::nullopt;
+  }
+  count = static_cast<int>(index) + 1;
+  return values;
+}
+
+// The modifier bits of xterm's parameter m (1 to 16); nullopt for a value no terminal sends.
+std::optional<unsigned> modifier_bits(int m) {
+  if (m == 0) m = 1;
+  if (m < 1 || m > 16) return std::nullopt;
+  return static_cast<unsigned>(m - 1);
+}
+
+// The character of a glyph the terminal sent as UTF-8, by the code page 437 table; 0 when code
+// page 437 has no such glyph.
+std::uint8_t cp437_byte(char32_t code_point) {
+  using Entry = std::pair<char32_t, std::uint8_t>;
+  static const std::array<Entry, 255> kByCodePoint = [] {
+    std::array<Entry, 255> table{};
+    for (int byte = 1; byte <= 255; ++byte) {
+      table[static_cast<std::size_t>(byte - 1)] = {
+          cp437_code_point(static_cast<std::uint8_t>(byte)), static_cast<std::uint8_t>(byte)};
+    }
+    std::sort(table.begin(), table.end());
+    return table;
+  }();
+  const auto it = std::lower_bound(kByCodePoint.begin(), kByCodePoint.end(), Entry{code_point, 0});
+  return it != kByCodePoint.end() && it->first == code_point ? it->second : 0;
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(std::uint8_t erase) : erase_(erase) {}
+
+std::optional<Key> KeyDecoder::next() {
+  if (keys_.empty()) return std::nullopt;
+  const Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void KeyDecoder::reset() {
+  keys_.clear();
+  start_over();
+  utf8_left_ = 0;
+}
+
+void KeyDecoder::feed(std::uint8_t byte) {
+  switch (state_) {
+    case State::ground:
+      ground(byte);
+      return;
+    case State::escape:
+      if (byte == '[') {
+        state_ = State::csi;
+      } else if (byte == 'O') {
+        state_ = State::ss3;
+      } else if (byte == kEscape) {
+        // Esc pressed twice, or Esc before a key that sends a sequence: the first is Esc.
+        emit(Key::byte(kEscape));
+      } else {
+        // Alt with a key the PC gives no Alt code (Alt+Enter, Alt+punctuation): dropped.
+        if (const std::uint8_t scan = alt_scan(byte)) emit(Key::two_byte(scan));
+        start_over();
+      }
+      return;
+    case State::csi:
+    case State::ss3:
+      if (state_ == State::csi && params_.empty() && byte == '[') {
+        // The Linux console's F1 to F5 are ESC [ [ and a letter; '[' would end a plain CSI.
+        state_ = State::csi_bracket;
+      } else if (byte >= 0x20 && byte <= 0x3F) {
+        params_ += static_cast<char>(byte);
+        if (params_.size() + 2 > kMaxSequence) {
+          params_.clear();
+          state_ = State::skip;
+        }
+      } else if (byte >= 0x40 && byte <= 0x7E) {
+        if (state_ == State::csi) {
+          finish_csi(byte);
+        } else {
+          finish_ss3(byte);
+        }
+        start_over();
+      } else {
+        // A control byte or a non-ASCII byte cuts the sequence off: it is dropped, and the byte
+        // counts on its own.
+        start_over();
+        ground(byte);
+      }
+      return;
+    case State::skip:
+      if (byte >= 0x40 && byte <= 0x7E) {
+        start_over();
+      } else if (byte < 0x20 || byte > 0x7E) {
+        start_over();
+        ground(byte);
+      }
+      return;
+    case State::csi_bracket:
+      if (byte >= 'A' && byte <= 'E') {
+        emit(*pc_key(static_cast<Named>(static_cast<int>(Named::f1) + (byte - 'A')), 0));
+        start_over();
+      } else if (byte < 0x20 || byte >= 0x7F) {
+        start_over();
+        ground(byte);
+      } else {
+        start_over();
+      }
+      return;
+    case State::utf8:
+      if ((byte & 0xC0) == 0x80) {
+        code_point_ = (code_point_ << 6) | (byte & 0x3F);
+        if (--utf8_left_ == 0) finish_utf8();
+      } else {
+        start_over();
+        ground(byte);
+      }
+      return;
+  }
+}
+
+void KeyDecoder::ground(std::uint8_t byte) {
+  if (byte == kEscape) {
+    state_ = State::escape;
+  } else if (byte == erase_) {
+    emit(Key::byte(kBackspace));
+  } else if (byte == 0x00) {
+    // Ctrl+Space, Ctrl+@ and Ctrl+2 send NUL; the PC gives Ctrl+2 the two-byte code 03h.
+    emit(Key::two_byte(0x03));
+  } else if (byte < 0x80) {
+    emit(Key::byte(byte));
+  } else if (byte >= 0xC2 && byte <= 0xF4) {
+    // The terminal sends typed glyphs as UTF-8; they become code page 437 bytes.
+    state_ = State::utf8;
+    utf8_left_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+    code_point_ = byte & (0x3F >> utf8_left_);
+  }
+  // Any other byte from 80h up is no valid UTF-8 start and is dropped.
+}
+
+void KeyDecoder::finish_utf8() {
+  if (const std::uint8_t byte = cp437_byte(code_point_);
+      byte >= 0x80 || byte == 0x7F || (byte > 0 && byte < 0x20)) {
+    emit(Key::byte(byte));
+  }
+  start_over();
+}
+
+void KeyDecoder::finish_csi(std::uint8_t final_byte) {
+  int count = 0;
+  const auto values = numbers(params_, count);
+  if (!values) return;
+  if (final_byte == 'Z') {
+    if (count == 0) emit(*pc_key(Named::back_tab, 0));
+    return;
+  }
+  if (final_byte == '~') {
+    if (count == 0) return;
+    const auto modifiers = modifier_bits(count == 2 ? (*values)[1] : 1);
+    if (!modifiers) return;
+    for (const TildeForm& form : kTildeForms) {
+      if (form.number == (*values)[0]) {
+        if (auto key = pc_key(form.named, *modifiers | form.implied)) emit(*key);
+        return;
+      }
+    }
+    return;  // bracketed paste markers (200~, 201~) and every other number
+  }
+  finish_ss3(final_byte);
+}
+
+void KeyDecoder::finish_ss3(std::uint8_t final_byte) {
+  int count = 0;
+  const auto values = numbers(params_, count);
+  if (!values) return;
+  // "1;m" as xterm sends it, or "m" alone as some older terminals do after SS3.
+  if (count == 2 && (*values)[0] > 1) return;
+  const auto modifiers = modifier_bits(count == 2 ? (*values)[1] : count == 1 ? (*values)[0] : 1);
+  if (!modifiers) return;
+  for (const LetterForm& form : kLetterForms) {
+    if (form.final_byte == static_cast<char>(final_byte)) {
+      if (auto key = pc_key(form.named, *modifiers)) emit(*key);
+      return;
+    }
+  }
+  if (state_ == State::ss3 && count == 0) {
+    const std::size_t at = kKeypadFinals.find(static_cast<char>(final_byte));
+    if (at != std::string_view::npos) {
+      emit(Key::byte(static_cast<std::uint8_t>(kKeypadCharacters[at])));
+    }
+  }
+}
+
+void KeyDecoder::timeout() {
+  if (state_ == State::escape) {
+    emit(Key::byte(kEscape));
+  } else if (state_ == State::ss3 && params_.empty()) {
+    // ESC O with nothing behind it was Alt+O.
+    emit(Key::two_byte(alt_scan('o')));
+  }
+  // An unfinished sequence is dropped whole.
+  start_over();
+  utf8_left_ = 0;
+}
+
+}  // namespace veskar::platform

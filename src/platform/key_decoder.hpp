@@ -1,0 +1,63 @@
+// Terminal bytes to PC keys. The decoder knows the byte sequences that xterm (cursor keys in
+// normal and application mode), VTE, tmux, rxvt and the Linux console send for the keys of the
+// PC keyboard, and gives each key the scan code the PC BIOS reports for it. It keeps no clock:
+// the caller says when the pause after a byte has lasted long enough (timeout()), which is how a
+// lone Esc is told from the start of a sequence.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/keys.hpp"
+
+namespace veskar::platform {
+
+class KeyDecoder {
+ public:
+  // Longer sequences are no key of any terminal: the rest is consumed through its final byte
+  // and dropped with it, and the decoder keeps no more of it than this.
+  static constexpr std::size_t kMaxSequence = 32;
+
+  // `erase` is the terminal's Backspace byte (its VERASE, normally 7Fh); it becomes the PC
+  // Backspace 08h.
+  explicit KeyDecoder(std::uint8_t erase = 0x7F);
+
+  void feed(std::uint8_t byte);
+  // The pause after the last byte was long enough: a sequence begun stands as what it is so far
+  // (ESC alone is Esc; an unfinished sequence is dropped).
+  void timeout();
+  // In the middle of a sequence: the caller should wait a little for more, then call timeout().
+  bool mid_sequence() const { return state_ != State::ground; }
+
+  // The next decoded key, in the order the bytes came.
+  std::optional<Key> next();
+  bool has_key() const { return !keys_.empty(); }
+  // Forgets decoded keys and any sequence begun.
+  void reset();
+
+ private:
+  // skip: a sequence grown past the cap, consumed up to its final byte and dropped.
+  enum class State : std::uint8_t { ground, escape, csi, csi_bracket, ss3, skip, utf8 };
+
+  void ground(std::uint8_t byte);
+  void finish_csi(std::uint8_t final_byte);
+  void finish_ss3(std::uint8_t final_byte);
+  void finish_utf8();
+  void emit(Key key) { keys_.push_back(key); }
+  void start_over() {
+    state_ = State::ground;
+    params_.clear();
+  }
+
+  std::uint8_t erase_;
+  State state_ = State::ground;
+  std::string params_;  // parameter and intermediate bytes of the sequence so far
+  char32_t code_point_ = 0;
+  int utf8_left_ = 0;
+  std::deque<Key> keys_;
+};
+
+}  // namespace veskar::platform

@@ -1,0 +1,88 @@
+#include "textfile/device_table.hpp"
+
+#include <array>
+
+namespace veskar::textfile {
+namespace {
+
+struct Entry {
+  std::string_view name;
+  Device device;
+  bool reads;
+  bool writes;
+  std::string_view line_end;
+  std::string_view host;
+};
+
+// The screen's line end is a lone CR because the screen starts a new line on it; the serial
+// ports send a lone CR as a terminal would.
+constexpr std::array kDevices{
+    Entry{"KYBD", Device::keyboard, true, false, "", ""},
+    Entry{"SCRN", Device::screen, false, true, "\r", ""},
+    Entry{"CONS", Device::console, false, true, "\r\n", ""},
+    Entry{"COM1", Device::com1, true, true, "\r", "/dev/ttyS0"},
+    Entry{"COM2", Device::com2, true, true, "\r", "/dev/ttyS1"},
+    Entry{"LPT1", Device::lpt1, false, true, "\r\n", "/dev/lp0"},
+    Entry{"LPT2", Device::lpt2, false, true, "\r\n", "/dev/lp1"},
+    Entry{"LPT3", Device::lpt3, false, true, "\r\n", "/dev/lp2"},
+    Entry{"PIPE", Device::pipe, false, false, "", ""},
+};
+
+const Entry* entry_of(Device device) noexcept {
+  for (const Entry& entry : kDevices) {
+    if (entry.device == device) return &entry;
+  }
+  return nullptr;
+}
+
+char capital(char c) noexcept {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+}  // namespace
+
+DeviceName find_device(std::string_view path) noexcept {
+  if (path.size() < 5 || path[4] != ':') return {};
+  for (const Entry& entry : kDevices) {
+    bool same = true;
+    for (std::size_t i = 0; i < 4; ++i) same = same && capital(path[i]) == entry.name[i];
+    if (same) return {entry.device, path.substr(5)};
+  }
+  return {};
+}
+
+bool serves_reading(Device device) noexcept {
+  const Entry* entry = entry_of(device);
+  return entry != nullptr && entry->reads;
+}
+
+bool serves_writing(Device device) noexcept {
+  const Entry* entry = entry_of(device);
+  return entry != nullptr && entry->writes;
+}
+
+std::string_view line_end(Device device) noexcept {
+  const Entry* entry = entry_of(device);
+  return entry != nullptr ? entry->line_end : std::string_view("\r\n");
+}
+
+std::string_view host_device(Device device) noexcept {
+  const Entry* entry = entry_of(device);
+  return entry != nullptr ? entry->host : std::string_view();
+}
+
+FailureCode check_options(Device device, std::string_view options) noexcept {
+  if (device != Device::lpt1 && device != Device::lpt2 && device != Device::lpt3) {
+    return FailureCode::none;
+  }
+  while (!options.empty() && options.front() == ' ') options.remove_prefix(1);
+  while (!options.empty() && options.back() == ' ') options.remove_suffix(1);
+  if (options.empty()) return FailureCode::none;
+  if (options.size() == 3 && capital(options[0]) == 'B' && capital(options[1]) == 'I' &&
+      capital(options[2]) == 'N') {
+    return FailureCode::none;
+  }
+  return FailureCode::bad_file_name;
+}
+
+}  // namespace veskar::textfile

@@ -1,0 +1,28 @@
+// The devices a path can name: the first four bytes in any case, then ":".
+#pragma once
+
+#include <string_view>
+
+#include "lifecycle/failure.hpp"
+
+namespace veskar::textfile {
+
+enum class Device { none, keyboard, screen, console, com1, com2, lpt1, lpt2, lpt3, pipe };
+
+struct DeviceName {
+  Device device = Device::none;
+  std::string_view options;  // the text after ":"
+};
+
+DeviceName find_device(std::string_view path) noexcept;
+
+bool serves_reading(Device device) noexcept;
+bool serves_writing(Device device) noexcept;
+// What a write a line puts behind the text.
+std::string_view line_end(Device device) noexcept;
+// The host device behind a serial port or a printer; empty for the others.
+std::string_view host_device(Device device) noexcept;
+// 64 for an option a printer does not know (only blanks, or "BIN"); none otherwise.
+FailureCode check_options(Device device, std::string_view options) noexcept;
+
+}  // namespace veskar::textfile

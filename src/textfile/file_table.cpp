@@ -1,0 +1,552 @@
+#include "textfile/file_table.hpp"
+
+#include <array>
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "platform/host_files.hpp"
+#include "textfile/device_table.hpp"
+#include "textfile/name_rules.hpp"
+
+namespace veskar::textfile {
+namespace {
+
+using platform::HostAccess;
+using platform::HostError;
+using platform::HostHandle;
+
+constexpr int kFirstNumber = 1;
+constexpr int kLastNumber = 255;
+// One host read or write per buffer; a character device moves one byte at a time so that
+// reading never takes bytes from the device that a later reader should get.
+constexpr std::size_t kBufferSize = 512;
+constexpr std::size_t kDeviceBufferSize = 1;
+// A text holds at most 32767 bytes, and a line that reaches that length is refused.
+constexpr std::size_t kLineLimit = 32767;
+// Lines are charged to the text space in pieces of this size, as they are collected.
+constexpr std::size_t kLinePiece = 255;
+
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kNul = 0x00;
+constexpr std::uint8_t kEndOfFileMark = 0x1A;
+// Never sent to the console: its DOS driver took it as a control byte.
+constexpr std::uint8_t kConsoleHeld = 0xFF;
+
+enum class Direction { reading, writing };
+
+struct Record {
+  Direction direction = Direction::reading;
+  Device device = Device::none;  // none: a file (or a character device) named by its path
+  bool character_device = false;
+  HostHandle handle = -1;
+  std::array<std::uint8_t, kBufferSize> buffer{};
+  std::size_t capacity = kBufferSize;
+  std::size_t count = 0;
+  std::size_t position = 0;
+  bool more_data = true;
+  bool emptying_pending = false;
+  std::string canonical;
+  std::uint64_t host_device = 0;
+  std::uint64_t host_inode = 0;
+
+  bool through_host() const { return handle >= 0; }
+  bool disk_file() const { return device == Device::none && !character_device; }
+};
+
+// A record's share of the text space: DOS kept the record and its buffer in the same data area.
+constexpr std::size_t kRecordCost = sizeof(Record);
+
+FailureCode read_failure(const Record& record, HostError error) {
+  if (record.character_device) return FailureCode::device_io_error;
+  return error == HostError::sharing_violation ? FailureCode::permission_denied
+                                               : FailureCode::path_file_access_error;
+}
+
+FailureCode write_failure(const Record& record, HostError error) {
+  if (record.character_device) return FailureCode::device_io_error;
+  switch (error) {
+    case HostError::no_space:
+      return FailureCode::disk_full;
+    case HostError::sharing_violation:
+    case HostError::read_only:
+      return FailureCode::permission_denied;
+    default:
+      return FailureCode::path_file_access_error;
+  }
+}
+
+}  // namespace
+
+struct FileTable::Impl {
+  platform::HostFiles& host;
+  ConsoleDevices devices;
+  std::size_t text_space;
+  std::size_t text_used = 0;
+  std::array<std::unique_ptr<Record>, kLastNumber + 1> records;
+  std::string line;
+  std::size_t line_charge = 0;
+
+  Impl(platform::HostFiles& host_files, ConsoleDevices console, std::size_t space)
+      : host(host_files), devices(std::move(console)), text_space(space) {
+    line.reserve(kLineLimit);  // never grows past the limit, whatever a file holds
+  }
+
+  ~Impl() {
+    // The end-of-run step has flushed what it could; here only the handles are given back.
+    for (auto& record : records) {
+      if (record && record->through_host()) host.close(record->handle);
+    }
+  }
+
+  static bool valid_number(int number) { return number >= kFirstNumber && number <= kLastNumber; }
+
+  Record& open_record(int number, Where where) {
+    if (!valid_number(number) || !records[number]) {
+      raise_failure(FailureCode::bad_file_name_or_number, where);
+    }
+    return *records[number];
+  }
+
+  bool charge(std::size_t bytes) {
+    if (text_space - text_used < bytes) return false;
+    text_used += bytes;
+    return true;
+  }
+
+  void install(int number, std::unique_ptr<Record> record, Where where) {
+    if (!charge(kRecordCost)) {
+      if (record->through_host()) host.close(record->handle);
+      raise_failure(FailureCode::out_of_memory, where);
+    }
+    records[number] = std::move(record);
+  }
+
+  // Drops a record whose host file has failed, so that close all files does not try it again.
+  void release(int number) {
+    Record& record = *records[number];
+    if (record.through_host()) host.close(record.handle);
+    records[number].reset();
+    text_used -= kRecordCost;
+  }
+
+  // --- opening -----------------------------------------------------------------------------
+
+  void open(std::string_view path, int number, Direction direction, Where where) {
+    if (path.empty()) raise_failure(FailureCode::bad_file_name_or_number, where);
+    const DeviceName device = find_device(path);
+    NamedFile name;
+    if (device.device != Device::none) {
+      if (FailureCode code = check_options(device.device, device.options);
+          code != FailureCode::none) {
+        raise_failure(code, where);
+      }
+    } else {
+      std::string directory;
+      if (needs_current_directory(path)) {
+        std::optional<std::string> current = host.current_directory();
+        if (!current) raise_failure(FailureCode::path_not_found, where);
+        directory = std::move(*current);
+      }
+      name = apply_name_rules(path, directory);
+      if (name.failure != FailureCode::none) raise_failure(name.failure, where);
+    }
+    if (!valid_number(number)) raise_failure(FailureCode::bad_file_name_or_number, where);
+    if (records[number]) raise_failure(FailureCode::file_already_open, where);
+    if (device.device != Device::none) {
+      open_device(device.device, number, direction, where);
+    } else if (direction == Direction::reading) {
+      open_disk_for_reading(name, number, where);
+    } else {
+      open_disk_for_writing(name, number, where);
+    }
+  }
+
+  void open_device(Device device, int number, Direction direction, Where where) {
+    if (device == Device::pipe) raise_failure(FailureCode::device_unavailable, where);
+    if (!(direction == Direction::reading ? serves_reading(device) : serves_writing(device))) {
+      raise_failure(FailureCode::bad_file_mode, where);
+    }
+    auto record = std::make_unique<Record>();
+    record->direction = direction;
+    record->device = device;
+    if (std::string_view host_path = host_device(device); !host_path.empty()) {
+      const auto opened = host.open_existing(std::string(host_path), direction == Direction::reading
+                                                                         ? HostAccess::read
+                                                                         : HostAccess::write);
+      switch (opened.error) {
+        case HostError::none:
+          break;
+        case HostError::not_found:
+        case HostError::path_not_found:
+          raise_failure(FailureCode::device_unavailable, where);
+        case HostError::access_denied:
+          raise_failure(FailureCode::path_file_access_error, where);
+        case HostError::sharing_violation:
+          raise_failure(FailureCode::permission_denied, where);
+        default:
+          raise_failure(FailureCode::device_io_error, where);
+      }
+      record->handle = opened.handle;
+      record->character_device = true;
+      record->capacity = kDeviceBufferSize;
+    }
+    install(number, std::move(record), where);
+  }
+
+  // The typed components looked up in their host directories without regard to case, for a
+  // path that does not exist as typed. A component with no match, and all behind it, stays as
+  // typed: a file to create gets the user's name.
+  std::string resolve_ignoring_case(const NamedFile& name) {
+    std::string path = "/";
+    for (std::size_t k = 0; k < name.first_typed; ++k) {
+      path += (path.size() > 1 ? "/" : "") + name.host_components[k];
+    }
+    bool matching = true;
+    for (std::size_t k = name.first_typed; k < name.host_components.size(); ++k) {
+      std::string component = name.host_components[k];
+      if (matching && !component.empty()) {
+        if (std::optional<std::string> found = host.find_entry(path, component)) {
+          component = std::move(*found);
+        } else {
+          matching = false;
+        }
+      }
+      path += (path.size() > 1 ? "/" : "") + component;
+    }
+    return path;
+  }
+
+  // Opens the host path as typed and, when that names nothing, as the case-blind lookup finds.
+  platform::HostOpen open_named(const NamedFile& name, HostAccess access, std::string& path) {
+    path = name.host_path();
+    platform::HostOpen opened = host.open_existing(path, access);
+    if ((opened.error == HostError::not_found || opened.error == HostError::path_not_found) &&
+        name.first_typed < name.host_components.size()) {
+      std::string resolved = resolve_ignoring_case(name);
+      if (resolved != path) {
+        path = std::move(resolved);
+        opened = host.open_existing(path, access);
+      }
+    }
+    return opened;
+  }
+
+  // Device information for a handle just opened; a directory is an existing thing whose
+  // access as a file is refused.
+  platform::HostDeviceInfo inspect(HostHandle handle, Where where) {
+    const platform::HostDeviceInfo info = host.device_info(handle);
+    if (info.error != HostError::none || info.directory) {
+      host.close(handle);
+      raise_failure(FailureCode::path_file_access_error, where);
+    }
+    return info;
+  }
+
+  std::unique_ptr<Record> disk_record(const NamedFile& name, Direction direction, HostHandle handle,
+                                      const platform::HostDeviceInfo& info) {
+    auto record = std::make_unique<Record>();
+    record->direction = direction;
+    record->handle = handle;
+    record->character_device = info.character_device;
+    record->capacity = info.character_device ? kDeviceBufferSize : kBufferSize;
+    record->canonical = name.canonical;
+    record->host_device = info.device;
+    record->host_inode = info.inode;
+    return record;
+  }
+
+  void open_disk_for_reading(const NamedFile& name, int number, Where where) {
+    if (!name.on_current_drive) raise_failure(FailureCode::path_not_found, where);
+    std::string path;
+    const platform::HostOpen opened = open_named(name, HostAccess::read, path);
+    switch (opened.error) {
+      case HostError::none:
+        break;
+      case HostError::path_not_found:
+        raise_failure(FailureCode::path_not_found, where);
+      case HostError::access_denied:
+        raise_failure(FailureCode::path_file_access_error, where);
+      case HostError::sharing_violation:
+        raise_failure(FailureCode::permission_denied, where);
+      default:
+        raise_failure(FailureCode::file_not_found, where);
+    }
+    const platform::HostDeviceInfo info = inspect(opened.handle, where);
+    install(number, disk_record(name, Direction::reading, opened.handle, info), where);
+  }
+
+  void open_disk_for_writing(const NamedFile& name, int number, Where where) {
+    for (const auto& record : records) {
+      if (record && record->disk_file() && record->canonical == name.canonical) {
+        raise_failure(FailureCode::file_already_open, where);
+      }
+    }
+    if (!name.on_current_drive) raise_failure(FailureCode::path_not_found, where);
+    std::string path;
+    platform::HostOpen opened = open_named(name, HostAccess::write, path);
+    switch (opened.error) {
+      case HostError::none:
+        break;
+      case HostError::not_found:
+        opened = host.create(path);
+        switch (opened.error) {
+          case HostError::none:
+            break;
+          case HostError::access_denied:
+            raise_failure(FailureCode::path_file_access_error, where);
+          case HostError::not_found:
+            raise_failure(FailureCode::file_not_found, where);
+          case HostError::path_not_found:
+            raise_failure(FailureCode::path_not_found, where);
+          case HostError::sharing_violation:
+          case HostError::read_only:
+            raise_failure(FailureCode::permission_denied, where);
+          default:
+            raise_failure(FailureCode::too_many_files, where);
+        }
+        break;
+      case HostError::path_not_found:
+        raise_failure(FailureCode::path_not_found, where);
+      case HostError::access_denied:
+        raise_failure(FailureCode::path_file_access_error, where);
+      case HostError::sharing_violation:
+      case HostError::read_only:
+        raise_failure(FailureCode::permission_denied, where);
+      default:
+        raise_failure(FailureCode::too_many_files, where);
+    }
+    const platform::HostDeviceInfo info = inspect(opened.handle, where);
+    // However the path was spelled (other letters, "/" for "\", ".\", a link), the file being
+    // read must not be emptied by naming it as the target. The open above changed nothing yet.
+    if (!info.character_device) {
+      for (const auto& record : records) {
+        if (record && record->disk_file() && record->host_device == info.device &&
+            record->host_inode == info.inode) {
+          host.close(opened.handle);
+          raise_failure(FailureCode::file_already_open, where);
+        }
+      }
+    }
+    auto record = disk_record(name, Direction::writing, opened.handle, info);
+    record->emptying_pending = !info.character_device;
+    install(number, std::move(record), where);
+  }
+
+  // --- reading -----------------------------------------------------------------------------
+
+  std::optional<std::uint8_t> take_byte(Record& record, Where where) {
+    if (record.device == Device::keyboard) {
+      if (!devices.read_key) raise_failure(FailureCode::device_io_error, where);
+      return devices.read_key();
+    }
+    if (!record.more_data) return std::nullopt;
+    if (record.position == record.count) {
+      const platform::HostTransfer got =
+          host.read(record.handle, std::span(record.buffer.data(), record.capacity));
+      if (got.error != HostError::none) raise_failure(read_failure(record, got.error), where);
+      record.position = 0;
+      record.count = got.bytes;
+      if (got.bytes == 0) {
+        record.more_data = false;
+        return std::nullopt;
+      }
+    }
+    const std::uint8_t byte = record.buffer[record.position++];
+    if (byte == kEndOfFileMark && !record.character_device) {
+      record.more_data = false;
+      --record.position;
+      return std::nullopt;
+    }
+    return byte;
+  }
+
+  void append(std::uint8_t byte, Where where) {
+    if (line.size() + 1 >= kLineLimit) raise_failure(FailureCode::illegal_function_call, where);
+    if (line.size() == line_charge) {
+      if (!charge(kLinePiece)) raise_failure(FailureCode::out_of_string_space, where);
+      line_charge += kLinePiece;
+    }
+    line.push_back(static_cast<char>(byte));
+  }
+
+  std::string_view read_line(int number, Where where) {
+    text_used -= line_charge;
+    line_charge = 0;
+    line.clear();
+    Record& record = open_record(number, where);
+    if (record.direction != Direction::reading) raise_failure(FailureCode::bad_file_mode, where);
+    std::optional<std::uint8_t> byte = take_byte(record, where);
+    if (!byte) raise_failure(FailureCode::input_past_end_of_file, where);
+    while (byte) {
+      if (*byte == kCr) {
+        // A CR LF pair is one line end; a device of the device table sends a lone CR and
+        // would wait for a byte that is not coming.
+        if (record.device == Device::none) {
+          if (std::optional<std::uint8_t> next = take_byte(record, where); next && *next != kLf) {
+            --record.position;
+          }
+        }
+        break;
+      }
+      if (*byte == kLf) {
+        // An LF, the LFs straight after it and one CR behind them belong to the line.
+        append(kLf, where);
+        byte = take_byte(record, where);
+        while (byte && *byte == kLf) {
+          append(kLf, where);
+          byte = take_byte(record, where);
+        }
+        if (byte && *byte == kCr) {
+          append(kCr, where);
+          byte = take_byte(record, where);
+        }
+        continue;
+      }
+      if (*byte != kNul) append(*byte, where);
+      byte = take_byte(record, where);
+    }
+    return line;
+  }
+
+  bool at_end(int number, Where where) {
+    Record& record = open_record(number, where);
+    if (record.device == Device::keyboard || record.device == Device::screen) {
+      raise_failure(FailureCode::illegal_function_call, where);
+    }
+    if (record.direction != Direction::reading) raise_failure(FailureCode::bad_file_mode, where);
+    if (!take_byte(record, where)) return true;
+    --record.position;
+    return false;
+  }
+
+  // --- writing -----------------------------------------------------------------------------
+
+  // Hands the buffer to the host. On failure the handle is already closed and the failure is
+  // returned for the caller to release the record and raise.
+  FailureCode flush(Record& record) {
+    if (record.emptying_pending) {
+      record.emptying_pending = false;
+      if (HostError error = host.cut_to_length_zero(record.handle); error != HostError::none) {
+        return write_failure(record, error);
+      }
+    }
+    if (record.position == 0) return FailureCode::none;
+    const std::size_t given = record.position;
+    record.position = 0;
+    const platform::HostTransfer put =
+        host.write(record.handle, std::span<const std::uint8_t>(record.buffer.data(), given));
+    if (put.error == HostError::none && put.bytes == given) return FailureCode::none;
+    if (put.error == HostError::none) {
+      return record.character_device ? FailureCode::device_io_error : FailureCode::disk_full;
+    }
+    return write_failure(record, put.error);
+  }
+
+  void flush_or_fail(int number, Where where) {
+    if (FailureCode code = flush(*records[number]); code != FailureCode::none) {
+      release(number);
+      raise_failure(code, where);
+    }
+  }
+
+  void put_byte(int number, Record& record, std::uint8_t byte, Where where) {
+    if (record.character_device && byte == kEndOfFileMark) return;
+    if (record.position == record.capacity) flush_or_fail(number, where);
+    record.buffer[record.position++] = byte;
+  }
+
+  void write_line(int number, std::string_view text, Where where) {
+    Record& record = open_record(number, where);
+    if (record.direction != Direction::writing) raise_failure(FailureCode::bad_file_mode, where);
+    const std::string_view ending = line_end(record.device);
+    if (record.device == Device::screen) {
+      if (devices.write_screen) devices.write_screen(std::string(text) + std::string(ending));
+      return;
+    }
+    if (record.device == Device::console) {
+      std::string bytes;
+      bytes.reserve(text.size() + ending.size());
+      for (char c : text) {
+        if (static_cast<std::uint8_t>(c) != kConsoleHeld) bytes.push_back(c);
+      }
+      bytes += ending;
+      write_console(bytes);
+      return;
+    }
+    for (char c : text) put_byte(number, record, static_cast<std::uint8_t>(c), where);
+    for (char c : ending) put_byte(number, record, static_cast<std::uint8_t>(c), where);
+    if (record.character_device) flush_or_fail(number, where);
+  }
+
+  // Standard output: a closed pipe or a full disk behind it never stops the conversion.
+  void write_console(const std::string& bytes) {
+    if (devices.write_console) {
+      devices.write_console(bytes);
+      return;
+    }
+    host.write(host.standard_output(),
+               std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  }
+
+  // --- closing -----------------------------------------------------------------------------
+
+  void close(int number, Where where) {
+    if (!valid_number(number) || !records[number]) return;
+    Record& record = *records[number];
+    if (record.through_host() && record.direction == Direction::writing) {
+      flush_or_fail(number, where);
+    }
+    const bool character_device = record.character_device;
+    const HostHandle handle = record.handle;
+    record.handle = -1;
+    release(number);
+    if (handle < 0) return;
+    if (HostError error = host.close(handle); error != HostError::none) {
+      raise_failure(character_device                        ? FailureCode::device_io_error
+                    : error == HostError::sharing_violation ? FailureCode::permission_denied
+                                                            : FailureCode::path_file_access_error,
+                    where);
+    }
+  }
+
+  void close_all(Where where) {
+    for (int number = kFirstNumber; number <= kLastNumber; ++number) close(number, where);
+  }
+};
+
+FileTable::FileTable(platform::HostFiles& host, ConsoleDevices devices, std::size_t text_space)
+    : impl_(std::make_unique<Impl>(host, std::move(devices), text_space)) {}
+
+FileTable::~FileTable() = default;
+
+void FileTable::open_for_reading(std::string_view path, int number, Where where) {
+  impl_->open(path, number, Direction::reading, where);
+}
+
+void FileTable::open_for_writing(std::string_view path, int number, Where where) {
+  impl_->open(path, number, Direction::writing, where);
+}
+
+std::string_view FileTable::read_line(int number, Where where) {
+  return impl_->read_line(number, where);
+}
+
+bool FileTable::at_end(int number, Where where) {
+  return impl_->at_end(number, where);
+}
+
+void FileTable::write_line(int number, std::string_view text, Where where) {
+  impl_->write_line(number, text, where);
+}
+
+void FileTable::close(int number, Where where) {
+  impl_->close(number, where);
+}
+
+void FileTable::close_all(Where where) {
+  impl_->close_all(where);
+}
+
+}  // namespace veskar::textfile

@@ -1,0 +1,181 @@
+#include "textfile/name_rules.hpp"
+
+namespace veskar::textfile {
+namespace {
+
+// A DOS name part holds eight bytes; a ninth begins the extension.
+constexpr std::size_t kNamePart = 8;
+constexpr std::string_view kRefused = "\"+,:;<=>[]|";
+
+bool is_separator(char c) noexcept {
+  return c == '\\' || c == '/';
+}
+
+bool is_refused(unsigned char c) noexcept {
+  return c < 0x20 || c >= 0x7F || kRefused.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+char capital(char c) noexcept {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+struct Component {
+  char separator;         // the one in front of it in the canonical path
+  std::string canonical;  // raised to capitals, with an inserted "." after eight name bytes
+  std::string host;       // as typed, or as the host named it
+  bool typed;
+};
+
+// The canonical form of one typed component, or the failure it breaks the rules with.
+FailureCode canonical_component(std::string_view typed, std::string& out) {
+  if (typed.size() >= 2 && typed[0] == '.' && typed[1] == '.') {
+    return FailureCode::bad_file_name;  // a third dot in a row, or a name byte after ".."
+  }
+  bool dotted = false;
+  std::size_t name_bytes = 0;
+  for (char c : typed) {
+    if (c == '.') {
+      if (dotted) return FailureCode::bad_file_name;
+      dotted = true;
+      out += '.';
+      continue;
+    }
+    if (!dotted && name_bytes == kNamePart) {
+      dotted = true;
+      out += '.';
+    }
+    if (!dotted) ++name_bytes;
+    out += capital(c);
+  }
+  return FailureCode::none;
+}
+
+NamedFile refused(FailureCode code) {
+  NamedFile result;
+  result.failure = code;
+  return result;
+}
+
+}  // namespace
+
+std::string NamedFile::host_path() const {
+  if (host_components.empty()) return "/";
+  std::string path;
+  for (const std::string& component : host_components) {
+    path += '/';
+    path += component;
+  }
+  return path;
+}
+
+bool needs_current_directory(std::string_view typed) noexcept {
+  if (typed.size() >= 2 && typed[1] == ':') {
+    if (capital(typed[0]) != kCurrentDrive) return false;
+    typed.remove_prefix(2);
+  }
+  return typed.empty() || !is_separator(typed.front());
+}
+
+NamedFile apply_name_rules(std::string_view typed, std::string_view host_directory) noexcept {
+  if (typed.empty()) return refused(FailureCode::bad_file_name_or_number);
+  char drive = kCurrentDrive;
+  std::string_view rest = typed;
+  if (typed.size() >= 2 && typed[1] == ':') {
+    drive = capital(typed[0]);
+    rest.remove_prefix(2);
+  }
+  const bool absolute = !rest.empty() && is_separator(rest.front());
+  const bool current = drive == kCurrentDrive;
+  if (!absolute && !current) return refused(FailureCode::device_unavailable);
+  for (char c : rest) {
+    if (!is_separator(c) && is_refused(static_cast<unsigned char>(c))) {
+      return refused(FailureCode::bad_file_name);
+    }
+  }
+
+  std::vector<Component> components;
+  if (!absolute) {
+    std::size_t start = 0;
+    while (start < host_directory.size()) {
+      std::size_t end = host_directory.find('/', start);
+      if (end == std::string_view::npos) end = host_directory.size();
+      if (end > start) {
+        std::string part(host_directory.substr(start, end - start));
+        components.push_back({'\\', part, part, false});
+      }
+      start = end + 1;
+    }
+  }
+
+  // Split the typed rest into components, each with the separator typed in front of it. A
+  // relative path's first component stands behind the working directory's "\". Empty
+  // components between two separators name nothing and are dropped; an empty last one stays,
+  // so "DIR\" names the directory itself and the open refuses it.
+  struct Typed {
+    char separator;
+    std::string_view text;
+  };
+  std::vector<Typed> parts;
+  {
+    std::size_t i = absolute ? 1 : 0;
+    char separator = absolute ? rest.front() : '\\';
+    std::size_t start = i;
+    for (;; ++i) {
+      if (i == rest.size() || is_separator(rest[i])) {
+        parts.push_back({separator, rest.substr(start, i - start)});
+        if (i == rest.size()) break;
+        separator = rest[i];
+        start = i + 1;
+      }
+    }
+    if (absolute && parts.size() == 1 && parts[0].text.empty()) parts.clear();
+    std::vector<Typed> kept;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      if (!parts[k].text.empty() || k + 1 == parts.size()) kept.push_back(parts[k]);
+    }
+    parts = std::move(kept);
+    if (!absolute && parts.size() == 1 && parts[0].text.empty()) parts.clear();
+  }
+  if (!parts.empty() && parts.back().text.find_first_of("*?") != std::string_view::npos) {
+    return refused(FailureCode::bad_file_name);
+  }
+
+  for (const Typed& part : parts) {
+    if (part.text == ".") continue;
+    if (part.text == "..") {
+      if (components.empty()) return refused(FailureCode::bad_file_name);
+      components.pop_back();
+      continue;
+    }
+    Component component{part.separator, {}, std::string(part.text), true};
+    if (FailureCode code = canonical_component(part.text, component.canonical);
+        code != FailureCode::none) {
+      return refused(code);
+    }
+    components.push_back(std::move(component));
+  }
+
+  NamedFile result;
+  result.on_current_drive = current;
+  result.canonical = {drive, ':'};
+  std::size_t typed_length = result.canonical.size();
+  if (components.empty()) {
+    result.canonical += '\\';
+    ++typed_length;
+  }
+  for (std::size_t k = 0; k < components.size(); ++k) {
+    const Component& component = components[k];
+    result.canonical += component.separator;
+    result.canonical += component.canonical;
+    if (component.typed) {
+      typed_length += 1 + component.canonical.size();
+    } else {
+      result.first_typed = k + 1;
+    }
+    result.host_components.push_back(component.host);
+  }
+  if (typed_length > kCanonicalLimit) return refused(FailureCode::bad_file_name);
+  return result;
+}
+
+}  // namespace veskar::textfile

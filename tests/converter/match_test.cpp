@@ -1,0 +1,77 @@
+#include "converter/match.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "lifecycle/failure.hpp"
+
+namespace veskar::converter {
+namespace {
+
+struct MatchCase {
+  std::string_view line;
+  std::string_view keyword;
+  bool matches;
+};
+
+TEST(KeywordMatch, LowersOnlyCapitalsOfTheLineAndComparesTheWholeKeyword) {
+  using namespace std::string_view_literals;
+  const MatchCase cases[] = {
+      {"BAUD 19200", "baud", true},
+      {"Baud 19200", "baud", true},
+      {"BaudRate 9600", "baud", true},  // no word boundary
+      {"Baud", "baud", true},
+      {"Bau", "baud", false},  // shorter than the keyword
+      {" Baud 19200", "baud", false},
+      {"Baud 19200", "Baud", false},  // the keyword is never lowered
+      {"BAUD 19200", "BAUD", false},
+      {"", "", true},  // an empty keyword matches every line
+      {"anything", "", true},
+      {"", "a", false},
+      {"Sysop Nobody", "sysop ", true},  // a trailing blank must follow in the line
+      {"SysopNDX x", "sysop ", false},
+      // The bytes around A..Z stay: '@' (0x40) is not '`' (0x60), '[' (0x5B) is not '{' (0x7B).
+      {"@x", "`x", false},
+      {"[x", "{x", false},
+      {"Zx", "zx", true},
+      // Code page 437 accented capitals are not lowered: 0x80 (C cedilla) is not 0x87.
+      {"\x80z", "\x87z", false},
+      {"\x80z", "\x80z", true},
+      {"A\0B"sv, "a\0b"sv, true},
+      {"ABC", "abcd", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "line \"" << c.line << "\" keyword \"" << c.keyword << '"');
+    EXPECT_EQ(keyword_matches(c.line, c.keyword), c.matches);
+  }
+}
+
+TEST(JoinOutput, PutsNothingBetweenKeywordAndTail) {
+  std::string output = "old contents";
+  join_output(output, "Speed ", " 19200");
+  EXPECT_EQ(output, "Speed  19200");
+  join_output(output, "", "");
+  EXPECT_EQ(output, "");
+}
+
+TEST(JoinOutput, RaisesFailure5OnlyPastTheTextLimit) {
+  const std::string keyword(100, 'k');
+  std::string output;
+  join_output(output, keyword, std::string(kMaxTextLength - keyword.size(), 't'));
+  EXPECT_EQ(output.size(), kMaxTextLength);
+
+  output = "kept";
+  try {
+    join_output(output, keyword, std::string(kMaxTextLength - keyword.size() + 1, 't'));
+    FAIL() << "a 32768-byte line was built";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code(), FailureCode::illegal_function_call);
+  }
+  EXPECT_EQ(output, "kept");
+}
+
+}  // namespace
+}  // namespace veskar::converter

@@ -1,0 +1,249 @@
+// The conversion pass on real files: the target's bytes, the shown screen lines and the failure
+// that ended the pass, one table row per behaviour.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "converter/pass_world.hpp"
+
+namespace veskar::testing {
+namespace {
+
+constexpr std::string_view kBaudMap = "1\r\nbaud\r\nSpeed\r\n";
+
+struct BaudCase {
+  std::string_view line;
+  std::string_view output;  // empty: no output line
+  bool shown;
+};
+
+TEST(ConversionPass, TextEntryBaudToSpeed) {
+  const BaudCase cases[] = {
+      {"BAUD 19200", "Speed 19200", true},
+      {"Baud 19200", "Speed 19200", true},
+      {"baud    19200  ", "Speed    19200  ", true},
+      {"BaudRate 9600", "SpeedRate 9600", true},
+      {"Baud", "Speed", true},
+      {"Bau", "", true},
+      {" Baud 19200", "", true},
+      {";Baud 19200", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    PassWorld world;
+    world.write_file("veskar.dat", kBaudMap);
+    world.write_file("BINKLEY.CFG", crlf({c.line}));
+    const PassOutcome outcome = world.run();
+    EXPECT_EQ(outcome.failure, FailureCode::none);
+    EXPECT_EQ(outcome.target, c.output.empty() ? "" : crlf({c.output}));
+    EXPECT_EQ(outcome.shown,
+              c.shown ? as_shown({std::string(c.line)}) : std::vector<std::string>{});
+    EXPECT_EQ(outcome.map_opens, c.shown ? 1 : 0);
+  }
+}
+
+struct PassCase {
+  const char* name;
+  std::optional<std::string> map;  // nullopt: no map file at all
+  std::string source;
+  FailureCode failure;
+  std::string target;
+  std::vector<std::string> shown;
+  int map_opens;
+};
+
+TEST(ConversionPass, RunsAndFailuresOnRealFiles) {
+  const PassCase cases[] = {
+      {"whole run",
+       crlf({"1", "address", "Address", "1", "sysop", "Sysop"}),
+       crlf({"; my setup", "Address 2:332/100", "Baud 19200", "SYSOP Nobody"}),
+       FailureCode::none,
+       crlf({"Address 2:332/100", "Sysop Nobody"}),
+       {"Address 2:332/100", "Baud 19200", "SYSOP Nobody"},
+       3},
+      {"a source keyword with a capital letter matches nothing",
+       crlf({"1", "Baud", "Speed", "1", "BAUD", "Speed"}),
+       crlf({"Baud 1", "BAUD 2", "baud 3"}),
+       FailureCode::none,
+       "",
+       {"Baud 1", "BAUD 2", "baud 3"},
+       3},
+      {"a target keyword with a trailing blank",
+       crlf({"1", "baud", "Speed "}),
+       crlf({"BAUD 19200"}),
+       FailureCode::none,
+       crlf({"Speed  19200"}),
+       {"BAUD 19200"},
+       1},
+      {"an empty source keyword matches every non-comment line, the empty one too",
+       crlf({"1", "", "X="}),
+       crlf({"Baud 1", ";comment", "", " ;not a comment"}),
+       FailureCode::none,
+       crlf({"X=Baud 1", "X=", "X= ;not a comment"}),
+       {"Baud 1", "", " ;not a comment"},
+       3},
+      {"two entries that both match write in map order",
+       crlf({"1", "address", "Address", "1", "addr", "Aka"}),
+       crlf({"Address 1:2/3"}),
+       FailureCode::none,
+       crlf({"Address 1:2/3", "Akaess 1:2/3"}),
+       {"Address 1:2/3"},
+       1},
+      {"an empty source line is shown and matches no keyword",
+       kBaudMap.data(),
+       crlf({"", "Baud 1"}),
+       FailureCode::none,
+       crlf({"Speed 1"}),
+       {"", "Baud 1"},
+       2},
+      {"comment lines only never open the missing map",
+       std::nullopt,
+       crlf({"; one", ";", ";Baud 19200"}),
+       FailureCode::none,
+       "",
+       {},
+       0},
+      {"an empty source is a read past its end before anything is shown",
+       kBaudMap.data(),
+       "",
+       FailureCode::input_past_end_of_file,
+       "",
+       {},
+       0},
+      {"a four-line map keeps the first entry's line, then reads past its end",
+       crlf({"1", "baud", "Speed", "1"}),
+       crlf({"Baud 1", "Baud 2"}),
+       FailureCode::input_past_end_of_file,
+       crlf({"Speed 1"}),
+       {"Baud 1"},
+       1},
+      {"an empty line behind the last entry is a read past the end",
+       crlf({"1", "baud", "Speed", ""}),
+       crlf({"Baud 1"}),
+       FailureCode::input_past_end_of_file,
+       crlf({"Speed 1"}),
+       {"Baud 1"},
+       1},
+      {"an empty map",
+       "",
+       crlf({"Baud 1"}),
+       FailureCode::input_past_end_of_file,
+       "",
+       {"Baud 1"},
+       1},
+      {"a map with LF line ends is one line, the kind of its first entry",
+       "1\nbaud\nSpeed\n",
+       crlf({"Baud 1"}),
+       FailureCode::input_past_end_of_file,
+       "",
+       {"Baud 1"},
+       1},
+      {"a source with LF line ends is one line, its LF bytes kept",
+       kBaudMap.data(),
+       "Baud 1\nBaud 2\n",
+       FailureCode::none,
+       "Speed 1\nBaud 2\n\r\n",
+       {"Baud 1", "Baud 2", ""},
+       1},
+      {"kinds other than 0 and 1 are read and ignored",
+       crlf({"2", "baud", "Two", "1 ", "baud", "OneBlank", "", "baud", "Empty", " 1", "baud",
+             "Lead", "1", "baud", "Speed"}),
+       crlf({"Baud 1"}),
+       FailureCode::none,
+       crlf({"Speed 1"}),
+       {"Baud 1"},
+       1},
+      {"the last entry may end at the end of the file or at the end-of-file mark",
+       "1\r\nbaud\r\nSpeed\r\n\x1a\r\njunk behind the mark",
+       "Baud 1\r\nBaud 2",
+       FailureCode::none,
+       crlf({"Speed 1", "Speed 2"}),
+       {"Baud 1", "Baud 2"},
+       2},
+      {"a missing map fails at the first non-comment line, after it is shown",
+       std::nullopt,
+       crlf({"; first", "Baud 1", "Baud 2"}),
+       FailureCode::file_not_found,
+       "",
+       {"Baud 1"},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PassWorld world;
+    if (c.map) world.write_file("veskar.dat", *c.map);
+    world.write_file("BINKLEY.CFG", c.source);
+    const PassOutcome outcome = world.run();
+    EXPECT_EQ(outcome.failure, c.failure);
+    EXPECT_EQ(outcome.target, c.target);
+    EXPECT_EQ(outcome.shown, as_shown(c.shown));
+    EXPECT_EQ(outcome.map_opens, c.map_opens);
+  }
+}
+
+TEST(ConversionPass, OldTargetContentsGoEvenWhenNothingIsWritten) {
+  struct Case {
+    const char* name;
+    std::string source;
+    FailureCode failure;
+  };
+  const Case cases[] = {
+      {"normal end", crlf({"Bau"}), FailureCode::none},
+      {"failure before the first flush", "", FailureCode::input_past_end_of_file},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PassWorld world;
+    world.write_file("veskar.dat", kBaudMap);
+    world.write_file("BINKLEY.CFG", c.source);
+    world.write_file("MCMAIL1.CFG", crlf({"old contents"}));
+    const PassOutcome outcome = world.run();
+    EXPECT_EQ(outcome.failure, c.failure);
+    EXPECT_EQ(outcome.target, "");
+  }
+}
+
+TEST(ConversionPass, TargetNamedAsTheSourceIsRefusedBeforeAnythingIsRead) {
+  PassWorld world;
+  world.write_file("veskar.dat", kBaudMap);
+  const std::string source = crlf({"Baud 1"});
+  world.write_file("BINKLEY.CFG", source);
+  for (const std::string_view target : {"binkley.cfg", "BINKLEY.CFG", "./Binkley.Cfg"}) {
+    SCOPED_TRACE(target);
+    const PassOutcome outcome = world.run("BINKLEY.CFG", target);
+    EXPECT_EQ(outcome.failure, FailureCode::file_already_open);
+    EXPECT_TRUE(outcome.shown.empty());
+    EXPECT_EQ(outcome.map_opens, 0);
+    EXPECT_EQ(world.read_file("BINKLEY.CFG"), source);
+  }
+}
+
+// The map is not held between lines: a map edited while the pass runs (a user at the editor)
+// counts from the next line on.
+TEST(ConversionPass, ReadsTheMapAfreshForEveryLine) {
+  PassWorld world;
+  world.write_file("veskar.dat", crlf({"1", "baud", "First"}));
+  world.write_file("BINKLEY.CFG", crlf({"Baud 1", "Baud 2"}));
+  world.on_map_open([&world](int opens) {
+    if (opens == 2) world.write_file("veskar.dat", crlf({"1", "baud", "Second"}));
+  });
+  const PassOutcome outcome = world.run();
+  EXPECT_EQ(outcome.failure, FailureCode::none);
+  EXPECT_EQ(outcome.target, crlf({"First 1", "Second 2"}));
+}
+
+TEST(ConversionPass, AnOutputLinePastTheTextLimitFailsAndKeepsTheLinesBefore) {
+  PassWorld world;
+  world.write_file("veskar.dat", crlf({"1", "", "XY"}));
+  // The longest line that read a line returns; with the two-byte keyword it is one byte too long.
+  const std::string longest(32766, 'a');
+  world.write_file("BINKLEY.CFG", crlf({"Baud 1", longest, "Baud 2"}));
+  const PassOutcome outcome = world.run();
+  EXPECT_EQ(outcome.failure, FailureCode::illegal_function_call);
+  EXPECT_EQ(outcome.target, crlf({"XYBaud 1"}));
+}
+
+}  // namespace
+}  // namespace veskar::testing

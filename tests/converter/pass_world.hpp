@@ -1,0 +1,154 @@
+// A whole program world for driving the conversion pass on real files: a fresh temporary
+// directory that is the working directory while the world lives (the map is looked up there by
+// its bare name), the host's real files, the screen over a recording display, and a file table.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "console/screen.hpp"
+#include "converter/conversion_pass.hpp"
+#include "lifecycle/failure.hpp"
+#include "platform/host_files.hpp"
+#include "support/recording_display.hpp"
+#include "textfile/file_table.hpp"
+
+namespace veskar::testing {
+
+// The host's files, counting how often the keyword map file is opened. The hook runs before
+// each such opening, with the count that includes it.
+class CountingHostFiles final : public platform::HostFiles {
+ public:
+  int map_opens() const { return map_opens_; }
+  void on_map_open(std::function<void(int)> hook) { hook_ = std::move(hook); }
+
+  std::optional<std::string> current_directory() override { return host_.current_directory(); }
+  platform::HostOpen open_existing(const std::string& path, platform::HostAccess access) override {
+    if (std::filesystem::path(path).filename() == converter::kMapName) {
+      ++map_opens_;
+      if (hook_) hook_(map_opens_);
+    }
+    return host_.open_existing(path, access);
+  }
+  platform::HostOpen create(const std::string& path) override { return host_.create(path); }
+  platform::HostTransfer read(platform::HostHandle handle, std::span<std::uint8_t> into) override {
+    return host_.read(handle, into);
+  }
+  platform::HostTransfer write(platform::HostHandle handle,
+                               std::span<const std::uint8_t> bytes) override {
+    return host_.write(handle, bytes);
+  }
+  platform::HostError cut_to_length_zero(platform::HostHandle handle) override {
+    return host_.cut_to_length_zero(handle);
+  }
+  platform::HostDeviceInfo device_info(platform::HostHandle handle) override {
+    return host_.device_info(handle);
+  }
+  platform::HostError close(platform::HostHandle handle) override { return host_.close(handle); }
+  std::optional<std::string> find_entry(const std::string& directory,
+                                        std::string_view name) override {
+    return host_.find_entry(directory, name);
+  }
+  platform::HostHandle standard_output() override { return host_.standard_output(); }
+
+ private:
+  platform::PosixHostFiles host_;
+  int map_opens_ = 0;
+  std::function<void(int)> hook_;
+};
+
+// What one pass left behind.
+struct PassOutcome {
+  FailureCode failure = FailureCode::none;
+  std::optional<std::string> target;  // the target's bytes; nullopt when no file was made
+  std::vector<std::string> shown;     // the screen lines, trailing blanks dropped
+  int map_opens = 0;
+};
+
+class PassWorld {
+ public:
+  PassWorld() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "veskar-pass-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary directory";
+    dir_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  ~PassWorld() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  PassWorld(const PassWorld&) = delete;
+  PassWorld& operator=(const PassWorld&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  void on_map_open(std::function<void(int)> hook) { host_.on_map_open(std::move(hook)); }
+
+  void write_file(const std::string& name, std::string_view bytes) const {
+    std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::optional<std::string> read_file(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Runs the pass; a failure is caught where main would catch it, and the end-of-run step
+  // (close all files) runs after it as at every end of the program.
+  PassOutcome run(std::string_view source = "BINKLEY.CFG",
+                  std::string_view target = "MCMAIL1.CFG") {
+    PassOutcome outcome;
+    try {
+      converter::conversion_pass(files_, screen_, source, target);
+    } catch (const Failure& failure) {
+      outcome.failure = failure.code();
+    }
+    files_.close_all();
+    screen_.flush();
+    for (int line = 1; line < screen_.line(); ++line) outcome.shown.push_back(display_.text(line));
+    outcome.target = read_file(std::string(target));
+    outcome.map_opens = host_.map_opens();
+    return outcome;
+  }
+
+ private:
+  std::filesystem::path dir_;
+  std::filesystem::path previous_;
+  RecordingDisplay display_{80, 25};
+  RecordingSink out_;
+  console::Screen screen_{display_, out_, console::Redirection{}};
+  CountingHostFiles host_;
+  textfile::FileTable files_{host_, textfile::ConsoleDevices{}};
+};
+
+// Expected screen lines are written as the source lines; the display keeps no trailing blanks.
+inline std::vector<std::string> as_shown(std::vector<std::string> lines) {
+  for (auto& line : lines) line.erase(line.find_last_not_of(' ') + 1);
+  return lines;
+}
+
+// Joins lines, each followed by CR LF.
+inline std::string crlf(std::initializer_list<std::string_view> lines) {
+  std::string bytes;
+  for (const auto line : lines) {
+    bytes += line;
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+}  // namespace veskar::testing

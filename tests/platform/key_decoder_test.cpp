@@ -1,0 +1,273 @@
+// The terminal's byte sequences as PC keys.
+#include "platform/key_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veskar::platform {
+namespace {
+
+Key scan(std::uint8_t code) {
+  return Key::two_byte(code);
+}
+Key chr(std::uint8_t byte) {
+  return Key::byte(byte);
+}
+
+std::vector<Key> drain(KeyDecoder& decoder) {
+  std::vector<Key> keys;
+  while (auto key = decoder.next()) keys.push_back(*key);
+  return keys;
+}
+
+std::vector<Key> decode(std::string_view bytes, std::uint8_t erase = 0x7F) {
+  KeyDecoder decoder(erase);
+  for (char c : bytes) decoder.feed(static_cast<std::uint8_t>(c));
+  return drain(decoder);
+}
+
+std::string show(const std::vector<Key>& keys) {
+  std::string text;
+  for (Key key : keys) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, key.is_character() ? "%02X " : "00:%02X ",
+                  key.is_character() ? key.character : key.scan);
+    text += buffer;
+  }
+  return text;
+}
+
+struct Case {
+  const char* what;
+  std::string_view bytes;
+  std::vector<Key> keys;
+};
+
+// One complete key per row, in every form a terminal of the list sends it.
+const std::vector<Case> kSingleKeys = {
+    {"Up, xterm", "\x1b[A", {scan(0x48)}},
+    {"Up, application cursor mode", "\x1bOA", {scan(0x48)}},
+    {"Down", "\x1b[B", {scan(0x50)}},
+    {"Right", "\x1bOC", {scan(0x4D)}},
+    {"Left", "\x1b[D", {scan(0x4B)}},
+    {"Home, xterm", "\x1b[H", {scan(0x47)}},
+    {"Home, application mode", "\x1bOH", {scan(0x47)}},
+    {"Home, tmux and the Linux console", "\x1b[1~", {scan(0x47)}},
+    {"Home, rxvt", "\x1b[7~", {scan(0x47)}},
+    {"End, xterm", "\x1b[F", {scan(0x4F)}},
+    {"End, application mode", "\x1bOF", {scan(0x4F)}},
+    {"End, tmux", "\x1b[4~", {scan(0x4F)}},
+    {"End, rxvt", "\x1b[8~", {scan(0x4F)}},
+    {"Ins", "\x1b[2~", {scan(0x52)}},
+    {"Del", "\x1b[3~", {scan(0x53)}},
+    {"PgUp", "\x1b[5~", {scan(0x49)}},
+    {"PgDn", "\x1b[6~", {scan(0x51)}},
+    {"F1, SS3", "\x1bOP", {scan(0x3B)}},
+    {"F1, Linux console", "\x1b[[A", {scan(0x3B)}},
+    {"F1, old xterm", "\x1b[11~", {scan(0x3B)}},
+    {"F4, SS3", "\x1bOS", {scan(0x3E)}},
+    {"F4, Linux console", "\x1b[[D", {scan(0x3E)}},
+    {"F5", "\x1b[15~", {scan(0x3F)}},
+    {"F5, Linux console", "\x1b[[E", {scan(0x3F)}},
+    {"F6", "\x1b[17~", {scan(0x40)}},
+    {"F10", "\x1b[21~", {scan(0x44)}},
+    {"F11", "\x1b[23~", {scan(0x85)}},
+    {"F12", "\x1b[24~", {scan(0x86)}},
+    {"Shift+Tab", "\x1b[Z", {scan(0x0F)}},
+    {"Ctrl+Left", "\x1b[1;5D", {scan(0x73)}},
+    {"Ctrl+Right", "\x1b[1;5C", {scan(0x74)}},
+    {"Ctrl+Up", "\x1b[1;5A", {scan(0x8D)}},
+    {"Ctrl+Home", "\x1b[1;5H", {scan(0x77)}},
+    {"Ctrl+End", "\x1b[1;5F", {scan(0x75)}},
+    {"Ctrl+PgUp", "\x1b[5;5~", {scan(0x84)}},
+    {"Ctrl+PgDn", "\x1b[6;5~", {scan(0x76)}},
+    {"Ctrl+Shift+Left keeps Ctrl", "\x1b[1;6D", {scan(0x73)}},
+    {"Shift+Up is Up", "\x1b[1;2A", {scan(0x48)}},
+    {"Alt+Left", "\x1b[1;3D", {scan(0x9B)}},
+    {"Shift+F1", "\x1b[1;2P", {scan(0x54)}},
+    {"Ctrl+F1", "\x1b[1;5P", {scan(0x5E)}},
+    {"Alt+F1", "\x1b[1;3P", {scan(0x68)}},
+    {"Ctrl+Alt+F1 is Alt+F1", "\x1b[1;7P", {scan(0x68)}},
+    {"Shift+F5", "\x1b[15;2~", {scan(0x58)}},
+    {"Ctrl+F10", "\x1b[21;5~", {scan(0x67)}},
+    {"Alt+F10", "\x1b[21;3~", {scan(0x71)}},
+    {"Shift+F11", "\x1b[23;2~", {scan(0x87)}},
+    {"Ctrl+F12", "\x1b[24;5~", {scan(0x8A)}},
+    {"Alt+F12", "\x1b[24;3~", {scan(0x8C)}},
+    {"Shift+F3, Linux console", "\x1b[25~", {scan(0x56)}},
+    {"Shift+F10, Linux console", "\x1b[34~", {scan(0x5D)}},
+    {"Alt+a",
+     "\x1b"
+     "a",
+     {scan(0x1E)}},
+    {"Alt+Q", "\x1bQ", {scan(0x10)}},
+    {"Alt+p", "\x1bp", {scan(0x19)}},
+    {"Alt+l", "\x1bl", {scan(0x26)}},
+    {"Alt+z", "\x1bz", {scan(0x2C)}},
+    {"Alt+m", "\x1bm", {scan(0x32)}},
+    {"Alt+1",
+     "\x1b"
+     "1",
+     {scan(0x78)}},
+    {"Alt+0",
+     "\x1b"
+     "0",
+     {scan(0x81)}},
+    {"Alt+-", "\x1b-", {scan(0x82)}},
+    {"Alt+=", "\x1b=", {scan(0x83)}},
+    {"keypad 0 in application mode", "\x1bOp", {chr('0')}},
+    {"keypad Enter in application mode", "\x1bOM", {chr(0x0D)}},
+};
+
+TEST(KeyDecoder, EachSequenceIsOneKey) {
+  for (const Case& c : kSingleKeys) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(show(decode(c.bytes)), show(c.keys));
+  }
+}
+
+// Bytes trickle in one by one (ssh splits reads anywhere): no key comes out before the last byte
+// of its sequence, and nothing is left over after it.
+TEST(KeyDecoder, NoKeyBeforeTheLastByteOfASequence) {
+  for (const Case& c : kSingleKeys) {
+    SCOPED_TRACE(c.what);
+    KeyDecoder decoder;
+    for (std::size_t i = 0; i + 1 < c.bytes.size(); ++i) {
+      decoder.feed(static_cast<std::uint8_t>(c.bytes[i]));
+      EXPECT_FALSE(decoder.has_key()) << "after byte " << i;
+      EXPECT_TRUE(decoder.mid_sequence()) << "after byte " << i;
+    }
+    decoder.feed(static_cast<std::uint8_t>(c.bytes.back()));
+    EXPECT_FALSE(decoder.mid_sequence());
+    EXPECT_EQ(show(drain(decoder)), show(c.keys));
+  }
+}
+
+// All the sequences one behind the other, as a burst of keys typed ahead, cut into pieces of
+// every length with the keys taken between the pieces.
+TEST(KeyDecoder, BurstInPiecesGivesEveryKeyInOrder) {
+  std::string burst;
+  std::vector<Key> expected;
+  for (const Case& c : kSingleKeys) {
+    burst += c.bytes;
+    expected.insert(expected.end(), c.keys.begin(), c.keys.end());
+  }
+  for (std::size_t piece = 1; piece <= 7; ++piece) {
+    SCOPED_TRACE(piece);
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    for (std::size_t at = 0; at < burst.size(); at += piece) {
+      for (char c : burst.substr(at, piece)) decoder.feed(static_cast<std::uint8_t>(c));
+      for (Key key : drain(decoder)) keys.push_back(key);
+    }
+    EXPECT_EQ(show(keys), show(expected));
+  }
+}
+
+TEST(KeyDecoder, PlainBytes) {
+  const std::vector<Case> cases = {
+      {"letters", "ab", {chr('a'), chr('b')}},
+      {"erase byte is Backspace", "\x7f", {chr(0x08)}},
+      {"Ctrl+H is Backspace too", "\x08", {chr(0x08)}},
+      {"Enter, Tab, Ctrl+C, Ctrl+J", "\r\t\x03\n", {chr(0x0D), chr(0x09), chr(0x03), chr(0x0A)}},
+      {"NUL is Ctrl+2", std::string_view("\0", 1), {scan(0x03)}},
+      {"UTF-8 e acute is 82h", "\xc3\xa9", {chr(0x82)}},
+      {"UTF-8 u diaeresis is 81h", "\xc3\xbc", {chr(0x81)}},
+      {"UTF-8 box drawing is C9h", "\xe2\x95\x94", {chr(0xC9)}},
+      {"UTF-8 smiley glyph is 01h", "\xe2\x98\xba", {chr(0x01)}},
+      {"UTF-8 glyph outside code page 437 dropped",
+       "\xe2\x82\xac"
+       "a",
+       {chr('a')}},
+      {"a stray continuation byte dropped",
+       "\x80"
+       "a",
+       {chr('a')}},
+      {"a cut UTF-8 sequence dropped",
+       "\xc3"
+       "a",
+       {chr('a')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(show(decode(c.bytes)), show(c.keys));
+  }
+}
+
+TEST(KeyDecoder, EraseByteFollowsTheTerminal) {
+  // A terminal whose Backspace sends 08h sends 7Fh for Ctrl+Backspace: the PC's 7Fh character.
+  EXPECT_EQ(show(decode("\x08\x7f", 0x08)), show({chr(0x08), chr(0x7F)}));
+}
+
+// Sequences that stand for no PC key are eaten through their final byte, and what follows them
+// is typed as usual.
+TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
+  const std::string long_sequence = "\x1b[" + std::string(40, '1') + "~x";
+  const std::vector<Case> cases = {
+      {"bracketed paste markers", "\x1b[200~hi\x1b[201~", {chr('h'), chr('i')}},
+      {"unknown number", "\x1b[99~x", {chr('x')}},
+      {"private parameters", "\x1b[?1;2cx", {chr('x')}},
+      {"focus report", "\x1b[Ix", {chr('x')}},
+      {"intermediate byte", "\x1b[2 qx", {chr('x')}},
+      {"three parameters", "\x1b[1;5;2Ax", {chr('x')}},
+      {"modified Shift+Tab", "\x1b[1;5Zx", {chr('x')}},
+      {"modifier out of range", "\x1b[1;99Ax", {chr('x')}},
+      {"Linux bracket with another letter", "\x1b[[Zx", {chr('x')}},
+      {"SS3 with an unknown final", "\x1bO~x", {chr('x')}},
+      {"longer than the cap", long_sequence, {chr('x')}},
+      {"Alt with a key without an Alt code", "\x1b\rx", {chr('x')}},
+      {"ESC inside starts over", "\x1b[1;\x1b[A", {scan(0x48)}},
+      {"a control byte inside stands on its own", "\x1b[1\x03", {chr(0x03)}},
+      {"Esc twice, then a sequence", "\x1b\x1b[B", {chr(0x1B), scan(0x50)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(show(decode(c.bytes)), show(c.keys));
+  }
+}
+
+// The pause after a byte ends what was begun: a lone Esc is Esc, ESC O is Alt+O, and a sequence
+// cut off by the pause is dropped, so the bytes after it count on their own.
+TEST(KeyDecoder, PauseEndsASequence) {
+  struct Pause {
+    const char* what;
+    std::string_view before;
+    std::string_view after;
+    std::vector<Key> keys;
+  };
+  const std::vector<Pause> cases = {
+      {"lone Esc", "\x1b", "", {chr(0x1B)}},
+      {"Esc, pause, letter", "\x1b", "a", {chr(0x1B), chr('a')}},
+      {"Esc, pause, rest of an arrow", "\x1b", "[A", {chr(0x1B), chr('['), chr('A')}},
+      {"ESC O is Alt+O", "\x1bO", "", {scan(0x18)}},
+      {"cut CSI dropped", "\x1b[1;5", "A", {chr('A')}},
+      {"cut Linux F-key dropped", "\x1b[[", "A", {chr('A')}},
+      {"nothing begun", "ab", "", {chr('a'), chr('b')}},
+  };
+  for (const Pause& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyDecoder decoder;
+    for (char b : c.before) decoder.feed(static_cast<std::uint8_t>(b));
+    decoder.timeout();
+    EXPECT_FALSE(decoder.mid_sequence());
+    for (char b : c.after) decoder.feed(static_cast<std::uint8_t>(b));
+    EXPECT_EQ(show(drain(decoder)), show(c.keys));
+  }
+}
+
+TEST(KeyDecoder, ResetForgetsKeysAndTheSequenceBegun) {
+  KeyDecoder decoder;
+  for (char c : std::string_view("ab\x1b[1")) decoder.feed(static_cast<std::uint8_t>(c));
+  decoder.reset();
+  EXPECT_FALSE(decoder.has_key());
+  EXPECT_FALSE(decoder.mid_sequence());
+  decoder.feed('A');
+  EXPECT_EQ(show(drain(decoder)), show({chr('A')}));
+}
+
+}  // namespace
+}  // namespace veskar::platform

@@ -1,0 +1,151 @@
+// The key sources over a real terminal (a pseudo-terminal the test owns) and over a pipe.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+#include "platform/signals.hpp"
+#include "platform/stream_keys.hpp"
+#include "platform/terminal_keys.hpp"
+
+namespace veskar::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Pty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_signal_handlers();
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios raw{};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+  }
+  void TearDown() override {
+    if (master >= 0) ::close(master);
+    ::close(slave);
+  }
+  void type(std::string_view bytes) {
+    ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  int master = -1;
+  int slave = -1;
+};
+
+TEST_F(Pty, BytesBecomePcKeys) {
+  TerminalKeys keys(slave, 0x7F);
+  type("a\x7f\x1b[A\x1b[1;5D\x03");
+  for (Key expected : {Key::byte('a'), Key::byte(0x08), Key::two_byte(0x48), Key::two_byte(0x73),
+                       Key::byte(0x03)}) {
+    EXPECT_EQ(keys.take(true), expected);
+  }
+  EXPECT_EQ(keys.take(false), std::nullopt);
+  EXPECT_FALSE(keys.ended());
+}
+
+// A sequence that comes in two pieces is one key when the pause between them is short; the
+// look that does not wait finds no key between the pieces.
+TEST_F(Pty, SequenceInTwoPieces) {
+  TerminalKeys keys(slave, 0x7F, 10s);
+  type("\x1b[1;5");
+  EXPECT_EQ(keys.take(false), std::nullopt);
+  type("D");
+  EXPECT_EQ(keys.take(true), Key::two_byte(0x73));
+}
+
+TEST_F(Pty, LoneEscAfterThePause) {
+  TerminalKeys keys(slave, 0x7F, 1ms);
+  type("\x1b");
+  EXPECT_EQ(keys.take(true), Key::byte(0x1B));
+  type(
+      "\x1b"
+      "b");
+  EXPECT_EQ(keys.take(true), Key::two_byte(0x30));  // Alt+B
+}
+
+TEST_F(Pty, InterruptSignalIsCtrlBreak) {
+  TerminalKeys keys(slave, 0x7F);
+  ::raise(SIGINT);
+  EXPECT_EQ(keys.take(true), Key::break_key());
+  EXPECT_EQ(keys.take(false), std::nullopt);
+}
+
+TEST_F(Pty, DiscardThrowsAwayTheTypeAhead) {
+  TerminalKeys keys(slave, 0x7F);
+  type("ab");
+  EXPECT_EQ(keys.take(true), Key::byte('a'));
+  type("cd");
+  pollfd ready{slave, POLLIN, 0};  // the pty hands bytes over a moment after the write
+  ASSERT_EQ(::poll(&ready, 1, 5000), 1);
+  keys.discard();
+  EXPECT_EQ(keys.take(false), std::nullopt);
+  type("e");
+  EXPECT_EQ(keys.take(true), Key::byte('e'));
+}
+
+TEST_F(Pty, HangUpEndsTheInput) {
+  TerminalKeys keys(slave, 0x7F);
+  ::close(master);
+  master = -1;
+  EXPECT_EQ(keys.take(true), std::nullopt);
+  EXPECT_TRUE(keys.ended());
+}
+
+class Pipe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_signal_handlers();
+    ASSERT_EQ(::pipe(fds), 0);
+  }
+  void TearDown() override {
+    ::close(fds[0]);
+    if (fds[1] >= 0) ::close(fds[1]);
+  }
+  void write_and_close(std::string_view bytes) {
+    ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fds[1]);
+    fds[1] = -1;
+  }
+  int fds[2] = {-1, -1};
+};
+
+TEST_F(Pipe, EveryByteIsACharacterKeyUntilTheEnd) {
+  StreamKeys keys(fds[0]);
+  write_and_close(std::string_view("a\x1b\x7f\0\r", 5));
+  EXPECT_EQ(keys.take(false), Key::byte('a'));
+  EXPECT_EQ(keys.take(true), Key::byte(0x1B));  // no sequence, no pause: just the byte
+  EXPECT_EQ(keys.take(true), Key::byte(0x7F));
+  EXPECT_EQ(keys.take(true), Key::byte(0x0D));  // NUL passed over
+  EXPECT_FALSE(keys.ended());
+  EXPECT_EQ(keys.take(true), std::nullopt);
+  EXPECT_TRUE(keys.ended());
+  EXPECT_EQ(keys.take(false), std::nullopt);
+}
+
+TEST_F(Pipe, InterruptWhileThePipeIsEmptyIsCtrlBreak) {
+  StreamKeys keys(fds[0]);
+  ::raise(SIGINT);
+  EXPECT_EQ(keys.take(true), Key::break_key());
+  write_and_close("x");
+  EXPECT_EQ(keys.take(true), Key::byte('x'));
+}
+
+// A termination signal is taken once per process: this case comes last.
+TEST_F(Pty, TerminationSignalEndsTheWait) {
+  TerminalKeys keys(slave, 0x7F);
+  ::raise(SIGTERM);
+  EXPECT_THROW(keys.take(true), TerminationRequested);
+}
+
+}  // namespace
+}  // namespace veskar::platform

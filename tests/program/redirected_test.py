@@ -1,0 +1,165 @@
+"""The whole program with standard input and standard output redirected: exact bytes."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+BINARY = ""
+EXAMPLES = ""
+CRLF = b"\r\n"
+
+BANNER_FIXED = {2: b"Referring to BINKLEY 2.59b and MCMAIL 1.0g4!", 7: b"", 8: b"Read the docs!!!", 9: b""}
+PROMPT = b"Select Language (0 = Italian, 1 = English):"
+ITALIAN = [
+    b" >>>>> ATTENZIONE <<<<<",
+    b"Questo programma non vuole e non pu\x95 fare in modo che semplicemente ",
+    b"lanciandolo, voi abbiate un setup di McMail capace di funzionare!",
+    b"Non \x8a cos\x8d perch\x8a sono particolarmente cornuto io, ma \x8a cos\x8d solo ed",
+    b"esclusivamente perch\x8a vi sono *TROPPE* cose differenti nella configurazione",
+    b"di Binkley e di MCMAIL!",
+    b"Ergo, dopo aver convertito il BINKLEY.CFG in MCMAIL1.CFG, personalmente vi",
+    b"consiglio *CALDAMENTE* di lanciare MCMSETUP e di verificare i campi ",
+    b"mancanti... (circa il 40%) In 30 minuti in tutto ritengo che avrete un ",
+    b"Mcmail perfettamente funzionante <grin> ;-)",
+]
+ENGLISH = [
+    b" >>>>> WARNING!!! <<<<<",
+    b"This program doesn't wanna and doesn't can be an 'all-doing' program!",
+    b"Don't you think that after using it You'll have a perfectly running",
+    b"MCMAIL! That's because there are *TOO MANY* different things between",
+    b"Binkley and MCMAIL!",
+    b"So, after converting BINKLEY.CFG -> MCMAIL1.CFG, you must run MCMSETUP",
+    b"and control for missing or wrong settings! In about 30 minutes you",
+    b"should have a perfectly running MCMAIL <grin> ;-)",
+]
+SOURCE_PROMPT = b" \xfe) Path & Name of Binkley's CFG (e.g.: \\BINK\\BINKLEY.CFG)"
+TARGET_PROMPT = b" \xfe) Path & Name of McMail's CFG (e.g.: \\MCM\\MCMAIL1.CFG)"
+
+MAP = b"1\r\naddress\r\nAddress\r\n1\r\nsysop\r\nSysop\r\n0\r\nbaud\r\nSpeed\r\n"
+SOURCE = b"; my setup\r\nAddress 2:332/100\r\nBaud 19200 ; fast\r\nSYSOP Nobody\r\n"
+TARGET = b"Address 2:332/100\r\nSpeed 19200\r\nSysop Nobody\r\n"
+SHOWN = [b"Address 2:332/100", b"Baud 19200 ; fast", b"SYSOP Nobody"]
+
+
+def lines(*texts):
+    return b"".join(t + CRLF for t in texts)
+
+
+class Run:
+    def __init__(self, answers, files=None, map_bytes=MAP):
+        self.dir = tempfile.mkdtemp(prefix="veskar-")
+        if map_bytes is not None:
+            with open(os.path.join(self.dir, "veskar.dat"), "wb") as f:
+                f.write(map_bytes)
+        for name, data in (files or {}).items():
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(data)
+        proc = subprocess.run([BINARY], input=answers, cwd=self.dir, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=30)
+        self.out, self.err, self.status = proc.stdout, proc.stderr, proc.returncode
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+    def exists(self, name):
+        return os.path.exists(os.path.join(self.dir, name))
+
+    def close(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def split_banner(out):
+    """The nine banner lines, and what follows them."""
+    parts = out.split(CRLF, 9)
+    return parts[:9], parts[9]
+
+
+def path_dialogue(source=b"SRC.CFG", target=b"OUT.CFG"):
+    return lines(b" Enter:", b"", SOURCE_PROMPT) + b" : " + CRLF + lines(TARGET_PROMPT) + b" : " + CRLF
+
+
+class RedirectedRun(unittest.TestCase):
+    def run_program(self, answers, **kw):
+        run = Run(answers, **kw)
+        self.addCleanup(run.close)
+        return run
+
+    def check_banner(self, banner):
+        for number, text in BANNER_FIXED.items():
+            self.assertEqual(banner[number - 1], text, f"banner line {number}")
+        for number in (1, 3, 4, 5, 6):
+            self.assertTrue(0 < len(banner[number - 1]) <= 80, f"banner line {number}")
+
+    def test_english_italian_and_no_notice_exact_bytes(self):
+        for answer, notice in ((b"1", ENGLISH), (b"0", ITALIAN), (b"2", [])):
+            with self.subTest(answer=answer):
+                run = self.run_program(answer + b"\r SRC.CFG\rOUT.CFG\r", files={"SRC.CFG": SOURCE})
+                self.assertEqual(run.status, 0, run.err)
+                banner, rest = split_banner(run.out)
+                self.check_banner(banner)
+                expected = (PROMPT + CRLF + CRLF + CRLF + b"\x07" + lines(*notice)
+                            + path_dialogue() + lines(*SHOWN))
+                self.assertEqual(rest, expected)
+                self.assertEqual(run.read("OUT.CFG"), TARGET)
+
+    def test_missing_source_reports_and_leaves_the_target_untouched(self):
+        run = self.run_program(b"1\r NOSUCH.CFG\rOUT.CFG\r", files={"OUT.CFG": b"old\r\n"})
+        self.assertEqual(run.status, 1)
+        _, rest = split_banner(run.out)
+        head, report = rest.split(path_dialogue(), 1)
+        self.assertRegex(report, rb"^\r\nFile not found in module VESKAR   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+        self.assertNotIn(b"Hit any key", run.out)
+        self.assertEqual(run.read("OUT.CFG"), b"old\r\n")
+
+    def test_bad_answer_is_asked_again_and_the_bell_sounds_once(self):
+        run = self.run_program(b"abc\r1\r SRC.CFG\rOUT.CFG\r", files={"SRC.CFG": SOURCE})
+        self.assertEqual(run.status, 0, run.err)
+        _, rest = split_banner(run.out)
+        self.assertTrue(rest.startswith(PROMPT + CRLF + CRLF + b"Redo from start" + CRLF + PROMPT + CRLF
+                                        + CRLF + CRLF + b"\x07" + ENGLISH[0]))
+        self.assertEqual(run.out.count(b"Redo from start"), 1)
+        self.assertEqual(run.out.count(b"\x07"), 1)
+
+    def test_the_value_of_the_answer_chooses_the_notice(self):
+        cases = [(b"0", ITALIAN), (b"1", ENGLISH), (b"2", None), (b"-1", None), (b"0.5", None),
+                 (b"1.0", ENGLISH), (b"+1", ENGLISH), (b"1E0", ENGLISH), (b"0.0", ITALIAN),
+                 (b"-0", ITALIAN), (b"", ITALIAN), (b"   ", ITALIAN), (b"1E-50", ITALIAN),
+                 (b"-1E-50", ITALIAN), (b"abc\r2", None)]
+        for answer, notice in cases:
+            with self.subTest(answer=answer):
+                run = self.run_program(answer + b"\r SRC.CFG\rOUT.CFG\r", files={"SRC.CFG": SOURCE})
+                self.assertEqual(run.status, 0, run.err)
+                after_bell = run.out.split(b"\x07", 1)[1]
+                if notice is None:
+                    self.assertTrue(after_bell.startswith(b" Enter:"))
+                else:
+                    self.assertTrue(after_bell.startswith(lines(*notice) + b" Enter:"))
+
+    def test_answers_running_out_end_with_input_past_end_of_file(self):
+        run = self.run_program(b"1\r SRC.CFG\r", files={"SRC.CFG": SOURCE})
+        self.assertEqual(run.status, 1)
+        self.assertRegex(run.out, rb"\r\nInput past end of file in module VESKAR   at address ")
+
+    def test_answers_running_out_in_the_key_wait_end_normally(self):
+        run = self.run_program(b"1\r")
+        self.assertEqual(run.status, 0)
+        self.assertTrue(run.out.endswith(lines(*ENGLISH)))
+
+    def test_the_bundled_example_converts_to_its_expected_output(self):
+        names = sorted(os.listdir(EXAMPLES))
+        expected = [n for n in names if n.endswith(".expected")]
+        self.assertTrue(expected, "no expected conversion in examples/")
+        files = {n: open(os.path.join(EXAMPLES, n), "rb").read() for n in ("BINKLEY.CFG",)}
+        run = self.run_program(b"1\r BINKLEY.CFG\rMCMAIL1.CFG\r", files=files,
+                               map_bytes=open(os.path.join(EXAMPLES, "veskar.dat"), "rb").read())
+        self.assertEqual(run.status, 0, run.out[-400:])
+        self.assertEqual(run.read("MCMAIL1.CFG"), open(os.path.join(EXAMPLES, expected[0]), "rb").read())
+
+
+if __name__ == "__main__":
+    BINARY, EXAMPLES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -1,0 +1,233 @@
+"""The whole program in a real terminal: tmux at 80 by 25, keys sent, the screen read back."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+BINARY = ""
+EXAMPLES = ""
+
+MAP = b"1\r\naddress\r\nAddress\r\n1\r\nsysop\r\nSysop\r\n0\r\nbaud\r\nSpeed\r\n"
+SOURCE = b"; my setup\r\nAddress 2:332/100\r\nBaud 19200 ; fast\r\nSYSOP Nobody\r\n"
+PROMPT = "Select Language (0 = Italian, 1 = English):"
+
+
+class Tmux:
+    """A private tmux server with one 80x25 pane running the program in a fresh directory.
+
+    The pane's shell keeps running after the program ends, so the final screen, the exit status
+    and the terminal settings the program left behind can be read."""
+
+    def __init__(self, files=None):
+        self.dir = tempfile.mkdtemp(prefix="veskar-tty-")
+        with open(os.path.join(self.dir, "veskar.dat"), "wb") as f:
+            f.write(MAP)
+        for name, data in (files or {"SRC.CFG": SOURCE}).items():
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(data)
+        self.socket = "veskar-test-%d-%d" % (os.getpid(), int(time.time() * 1000) % 100000)
+        script = ("stty sane; cd '%s' && '%s'; echo $? > status; stty -a > stty; "
+                  "touch done; sleep 86400") % (self.dir, BINARY)
+        self.tmux("new-session", "-d", "-s", "app", "-x", "80", "-y", "25", "sh", "-c", script)
+        self.tmux("set-option", "-t", "app", "status", "off")
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args], check=True,
+                              stdout=subprocess.PIPE, timeout=20).stdout.decode("utf-8")
+
+    def keys(self, *keys):
+        self.tmux("send-keys", "-t", "app", *keys)
+
+    def text(self, text):
+        self.tmux("send-keys", "-t", "app", "-l", text)
+
+    def screen(self):
+        rows = self.tmux("capture-pane", "-p", "-t", "app").split("\n")
+        return (rows + [""] * 25)[:25]
+
+    def cursor(self):
+        x, y = self.tmux("display", "-p", "-t", "app", "#{cursor_x} #{cursor_y}").split()
+        return int(y) + 1, int(x) + 1  # line, column from 1
+
+    def wait_for(self, predicate, what, seconds=10):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            screen = self.screen()
+            if predicate(screen):
+                return screen
+            time.sleep(0.05)
+        raise AssertionError("timed out waiting for %s; screen:\n%s" % (what, "\n".join(self.screen())))
+
+    def wait_text(self, text, seconds=10):
+        return self.wait_for(lambda s: any(text in row for row in s), repr(text), seconds)
+
+    def ended(self, seconds=10):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            if os.path.exists(os.path.join(self.dir, "done")):
+                with open(os.path.join(self.dir, "status")) as f:
+                    return int(f.read())
+            time.sleep(0.05)
+        raise AssertionError("the program did not end; screen:\n" + "\n".join(self.screen()))
+
+    def stty(self):
+        with open(os.path.join(self.dir, "stty")) as f:
+            return f.read().split()
+
+    def pid(self):
+        out = subprocess.run(["pgrep", "-f", "-n", "^" + BINARY], stdout=subprocess.PIPE).stdout
+        return int(out.split()[0])
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class TerminalRun(unittest.TestCase):
+    def start(self, **kw):
+        t = Tmux(**kw)
+        self.addCleanup(t.close)
+        return t
+
+    def assert_restored(self, t):
+        settings = t.stty()
+        for flag in ("icanon", "echo", "isig", "icrnl", "opost"):
+            self.assertIn(flag, settings)
+
+    def to_key_wait(self, t, answer="1"):
+        t.wait_text(PROMPT)
+        t.text(answer)
+        t.keys("Enter")
+
+    def test_whole_dialogue_and_conversion(self):
+        t = self.start()
+        screen = t.wait_text(PROMPT)
+        self.assertEqual(screen[1], "Referring to BINKLEY 2.59b and MCMAIL 1.0g4!")
+        self.assertEqual(screen[7], "Read the docs!!!")
+        self.assertEqual(screen[9], PROMPT)
+        self.assertEqual(t.cursor(), (10, len(PROMPT) + 1))
+
+        t.text("abc")
+        t.keys("Enter")
+        screen = t.wait_text("Redo from start")
+        self.assertEqual(screen[9:13], [PROMPT + "abc", "", "Redo from start", PROMPT])
+        t.text("1E39")
+        t.keys("Enter")
+        screen = t.wait_text("Overflow")
+        self.assertEqual(screen[12:17], [PROMPT + "1E39", "", "Overflow", "Redo from start", PROMPT])
+        t.text("1")
+        t.keys("Enter")
+        screen = t.wait_text("should have a perfectly running MCMAIL <grin> ;-)")
+        # Each shown line ends with a new line, so the last one scrolls the window once more.
+        self.assertEqual(screen[14:24], ["", " >>>>> WARNING!!! <<<<<",
+                                         "This program doesn't wanna and doesn't can be an 'all-doing' program!",
+                                         "Don't you think that after using it You'll have a perfectly running",
+                                         "MCMAIL! That's because there are *TOO MANY* different things between",
+                                         "Binkley and MCMAIL!",
+                                         "So, after converting BINKLEY.CFG -> MCMAIL1.CFG, you must run MCMSETUP",
+                                         "and control for missing or wrong settings! In about 30 minutes you",
+                                         "should have a perfectly running MCMAIL <grin> ;-)", ""])
+        self.assertEqual(screen[24], "")  # the bottom line never scrolls
+
+        t.keys("Up")  # an arrow key ends the wait
+        screen = t.wait_text(" Enter:")
+        self.assertEqual(screen[0], " Enter:")
+        self.assertEqual(screen[2], " \u25a0) Path & Name of Binkley's CFG (e.g.: \\BINK\\BINKLEY.CFG)")
+        self.assertEqual(screen[3], " :")  # capture-pane drops trailing blanks
+        self.assertEqual(t.cursor(), (4, 4))
+        t.text("SRC.CFG")
+        t.keys("Enter")
+        t.wait_text("McMail's CFG")
+        t.text("OUT.CFG")
+        t.keys("Enter")
+        self.assertEqual(t.ended(), 0)
+        screen = t.screen()
+        self.assertEqual(screen[3:8], [" : SRC.CFG",
+                                       " \u25a0) Path & Name of McMail's CFG (e.g.: \\MCM\\MCMAIL1.CFG)",
+                                       " : OUT.CFG", "Address 2:332/100", "Baud 19200 ; fast"])
+        self.assertEqual(screen[8], "SYSOP Nobody")
+        self.assertEqual(t.read("OUT.CFG"), b"Address 2:332/100\r\nSpeed 19200\r\nSysop Nobody\r\n")
+        self.assert_restored(t)
+
+    def test_italian_notice_draws_the_accents_and_ctrl_c_ends_the_wait(self):
+        t = self.start()
+        self.to_key_wait(t, "0")
+        screen = t.wait_text("ATTENZIONE")
+        self.assertIn("Non è così perchè sono particolarmente cornuto io, ma è così solo ed", screen)
+        self.assertIn("Questo programma non vuole e non può fare in modo che semplicemente", screen)
+        t.keys("C-c")
+        t.wait_text(" Enter:")
+
+    def test_missing_source_reports_and_waits_for_a_key(self):
+        t = self.start()
+        self.to_key_wait(t)
+        t.wait_text("WARNING")
+        t.keys("Space")
+        t.wait_text(" Enter:")
+        t.text("NOSUCH.CFG")
+        t.keys("Enter")
+        t.wait_text("McMail's CFG")
+        t.text("OUT.CFG")
+        t.keys("Enter")
+        screen = t.wait_text("Hit any key to return to system")
+        row = screen.index("Hit any key to return to system")
+        self.assertEqual(screen[row - 3], "")
+        self.assertRegex(screen[row - 2],
+                         r"^File not found in module VESKAR   at address [0-9A-F]{4}:[0-9A-F]{4}$")
+        self.assertEqual(screen[row - 1], "")
+        time.sleep(0.3)
+        t.keys("x")
+        self.assertEqual(t.ended(), 1)
+        self.assertFalse(os.path.exists(os.path.join(t.dir, "OUT.CFG")))
+        self.assert_restored(t)
+
+    def test_ctrl_c_while_typing_the_second_path_breaks(self):
+        t = self.start()
+        self.to_key_wait(t)
+        t.wait_text("WARNING")
+        t.keys("Enter")
+        t.wait_text(" Enter:")
+        t.text("SRC.CFG")
+        t.keys("Enter")
+        t.wait_text("McMail's CFG")
+        t.text("OUT")
+        t.keys("C-c")
+        screen = t.wait_text("Hit any key to return to system")
+        self.assertIn(" : OUT*Break*", screen)
+        self.assertEqual(screen.index(" : OUT*Break*") + 1, screen.index("Hit any key to return to system"))
+        time.sleep(0.3)
+        t.keys("Enter")
+        self.assertEqual(t.ended(), 130)
+        self.assert_restored(t)
+
+    def test_sigterm_while_waiting_for_a_key_restores_the_terminal(self):
+        t = self.start()
+        t.wait_text(PROMPT)
+        os.kill(t.pid(), 15)
+        self.assertEqual(t.ended(), 128 + 15)
+        self.assert_restored(t)
+
+    def test_sigint_while_typing_is_ctrl_break(self):
+        t = self.start()
+        t.wait_text(PROMPT)
+        t.text("12")
+        t.wait_text(PROMPT + "12")
+        os.kill(t.pid(), 2)
+        screen = t.wait_text("Hit any key to return to system")
+        self.assertIn(PROMPT + "12*Break*", screen)
+        time.sleep(0.3)
+        t.keys("Enter")
+        self.assertEqual(t.ended(), 130)
+
+
+if __name__ == "__main__":
+    BINARY, EXAMPLES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=sys.argv[:1], verbosity=2)

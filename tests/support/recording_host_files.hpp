@@ -1,0 +1,238 @@
+// Host files in memory for tests: records every call in order and can refuse an open, cut a
+// write short (a disk with only so many bytes left) or fail any read, write, cut or close.
+// Free of GoogleTest so that fuzz targets and benchmarks can use it too.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host_files.hpp"
+
+namespace veskar::testing {
+
+class RecordingHostFiles final : public platform::HostFiles {
+ public:
+  using HostError = platform::HostError;
+  using HostHandle = platform::HostHandle;
+
+  enum class Op {
+    current_directory,
+    open_existing,
+    create,
+    read,
+    write,
+    cut,
+    device_info,
+    close,
+    find_entry
+  };
+
+  struct Call {
+    Op op;
+    std::string path;  // open_existing, create, find_entry
+    std::size_t size;  // read: asked for; write: given
+    friend bool operator==(const Call&, const Call&) = default;
+  };
+
+  struct File {
+    std::string bytes;
+    bool character_device = false;  // reads consume, writes append
+    std::uint64_t inode = 0;
+    std::size_t consumed = 0;  // a character device's bytes already read
+  };
+
+  std::vector<Call> calls;
+  std::map<std::string, File> files;
+  std::set<std::string> directories{"/"};
+  std::string working_directory = "/home/sysop";
+  bool recording = true;
+
+  // Refusals: an open_existing or create of the path fails with the error.
+  std::map<std::string, HostError> open_refusals;
+  std::map<std::string, HostError> create_refusals;
+  // A disk with this many bytes left: a write beyond it is cut short.
+  std::optional<std::size_t> space_left;
+  HostError read_error = HostError::none;
+  HostError write_error = HostError::none;
+  HostError cut_error = HostError::none;
+  HostError close_error = HostError::none;
+
+  RecordingHostFiles() { add_directory(working_directory); }
+
+  void add_directory(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+      directories.insert(path.substr(0, slash));
+    }
+    directories.insert(path);
+  }
+
+  File& add_file(const std::string& path, std::string bytes, bool character_device = false) {
+    add_directory(parent_of(path));
+    File& file = files[path];
+    file.bytes = std::move(bytes);
+    file.character_device = character_device;
+    file.inode = ++next_inode_;
+    return file;
+  }
+
+  std::vector<Call> calls_of(Op op) const {
+    std::vector<Call> found;
+    for (const Call& call : calls) {
+      if (call.op == op) found.push_back(call);
+    }
+    return found;
+  }
+
+  std::size_t open_handles() const { return handles_.size(); }
+
+  std::optional<std::string> current_directory() override {
+    record({Op::current_directory, {}, 0});
+    return working_directory;
+  }
+
+  platform::HostOpen open_existing(const std::string& path, platform::HostAccess) override {
+    record({Op::open_existing, path, 0});
+    if (auto refusal = open_refusals.find(path); refusal != open_refusals.end()) {
+      return {refusal->second, -1};
+    }
+    if (!directories.contains(parent_of(path))) return {HostError::path_not_found, -1};
+    if (directories.contains(path)) return open_handle(path, true);
+    if (!files.contains(path)) return {HostError::not_found, -1};
+    return open_handle(path, false);
+  }
+
+  platform::HostOpen create(const std::string& path) override {
+    record({Op::create, path, 0});
+    if (auto refusal = create_refusals.find(path); refusal != create_refusals.end()) {
+      return {refusal->second, -1};
+    }
+    if (!directories.contains(parent_of(path))) return {HostError::path_not_found, -1};
+    if (!files.contains(path)) add_file(path, {});
+    return open_handle(path, false);
+  }
+
+  platform::HostTransfer read(HostHandle handle, std::span<std::uint8_t> into) override {
+    record({Op::read, {}, into.size()});
+    if (read_error != HostError::none) return {read_error, 0};
+    Open& open = handles_.at(handle);
+    File& file = files.at(open.path);
+    std::size_t& from = file.character_device ? file.consumed : open.position;
+    const std::size_t n =
+        std::min(into.size(), file.bytes.size() - std::min(from, file.bytes.size()));
+    for (std::size_t i = 0; i < n; ++i) into[i] = static_cast<std::uint8_t>(file.bytes[from + i]);
+    from += n;
+    return {HostError::none, n};
+  }
+
+  platform::HostTransfer write(HostHandle handle, std::span<const std::uint8_t> bytes) override {
+    record({Op::write, {}, bytes.size()});
+    if (write_error != HostError::none) return {write_error, 0};
+    std::size_t n = bytes.size();
+    if (space_left) {
+      n = std::min(n, *space_left);
+      *space_left -= n;
+    }
+    Open& open = handles_.at(handle);
+    File& file = files.at(open.path);
+    const std::string text(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    if (file.character_device) {
+      file.bytes += text;
+    } else {
+      if (file.bytes.size() < open.position + n) file.bytes.resize(open.position + n);
+      file.bytes.replace(open.position, n, text);
+      open.position += n;
+    }
+    return {n == bytes.size() ? HostError::none : HostError::no_space, n};
+  }
+
+  HostError cut_to_length_zero(HostHandle handle) override {
+    record({Op::cut, {}, 0});
+    if (cut_error != HostError::none) return cut_error;
+    files.at(handles_.at(handle).path).bytes.clear();
+    return HostError::none;
+  }
+
+  platform::HostDeviceInfo device_info(HostHandle handle) override {
+    record({Op::device_info, {}, 0});
+    const Open& open = handles_.at(handle);
+    platform::HostDeviceInfo info;
+    info.directory = open.directory;
+    if (!open.directory) {
+      const File& file = files.at(open.path);
+      info.character_device = file.character_device;
+      info.inode = file.inode;
+    }
+    info.device = 1;
+    return info;
+  }
+
+  HostError close(HostHandle handle) override {
+    record({Op::close, {}, 0});
+    handles_.erase(handle);
+    return close_error;
+  }
+
+  std::optional<std::string> find_entry(const std::string& directory,
+                                        std::string_view name) override {
+    record({Op::find_entry, directory + "|" + std::string(name), 0});
+    const std::string prefix = directory == "/" ? "/" : directory + "/";
+    std::optional<std::string> loose;
+    auto consider = [&](const std::string& path) {
+      if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return;
+      const std::string entry = path.substr(prefix.size());
+      if (entry.find('/') != std::string::npos) return;
+      if (entry == name) loose = entry;
+      if (!loose && same_ignoring_case(entry, name)) loose = entry;
+    };
+    for (const auto& [path, file] : files) consider(path);
+    for (const std::string& path : directories) consider(path);
+    return loose;
+  }
+
+  HostHandle standard_output() override { return 1; }
+
+ private:
+  struct Open {
+    std::string path;
+    std::size_t position = 0;
+    bool directory = false;
+  };
+
+  static std::string parent_of(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+  }
+
+  static bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+      if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+  }
+
+  platform::HostOpen open_handle(const std::string& path, bool directory) {
+    const HostHandle handle = next_handle_++;
+    handles_[handle] = Open{path, 0, directory};
+    return {HostError::none, handle};
+  }
+
+  void record(Call call) {
+    if (recording) calls.push_back(std::move(call));
+  }
+
+  std::map<HostHandle, Open> handles_;
+  HostHandle next_handle_ = 10;
+  std::uint64_t next_inode_ = 0;
+};
+
+}  // namespace veskar::testing

@@ -1,0 +1,168 @@
+#include "textfile/name_rules.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "textfile/device_table.hpp"
+
+namespace veskar::textfile {
+namespace {
+
+constexpr std::string_view kHere = "/home/sysop";
+
+struct NameCase {
+  std::string typed;
+  FailureCode failure;
+  std::string canonical;  // when accepted
+  std::string host_path;  // when accepted and given
+  std::string directory = std::string(kHere);
+};
+
+constexpr FailureCode kOk = FailureCode::none;
+constexpr FailureCode kBad = FailureCode::bad_file_name;
+
+// The longest canonical path is 129 bytes: "C:" and the 127 typed bytes of rest.
+std::string typed_of_length(std::size_t rest) {
+  std::string typed;
+  while (typed.size() + 9 <= rest - 3) typed += "\\AAAAAAAA";
+  typed += "\\B.";
+  typed += std::string(rest - typed.size(), 'E');
+  return typed;
+}
+
+const std::vector<NameCase> kNameCases = {
+    {"a.cfg", kOk, "C:\\home\\sysop\\A.CFG", "/home/sysop/a.cfg"},
+    {"c:\\dir\\file.txt", kOk, "C:\\DIR\\FILE.TXT", "/dir/file.txt"},
+    {"C:sub\\x", kOk, "C:\\home\\sysop\\SUB\\X", "/home/sysop/sub/x"},
+    {"/dir/file", kOk, "C:/DIR/FILE", "/dir/file"},
+    {"\\dir/file", kOk, "C:\\DIR/FILE", "/dir/file"},
+    {"d:\\x", kOk, "D:\\X", "/x"},
+    {"D:X", FailureCode::device_unavailable, "", ""},
+    {"1:X", FailureCode::device_unavailable, "", ""},
+    {"", FailureCode::bad_file_name_or_number, "", ""},
+    {"C:", kOk, "C:\\home\\sysop", "/home/sysop"},
+    {"\\", kOk, "C:\\", "/"},
+    // Refused bytes and wildcards.
+    {"A*.CFG", kBad, "", ""},
+    {"dir\\A?", kBad, "", ""},
+    {"*\\A", kOk, "C:\\home\\sysop\\*\\A", "/home/sysop/*/A"},
+    {"caf\xE9.cfg", kBad, "", ""},
+    {"A\x7F", kBad, "", ""},
+    {"A\x1F", kBad, "", ""},
+    {"A\"B", kBad, "", ""},
+    {"C:A:B", kBad, "", ""},
+    {" A ", kOk, "C:\\home\\sysop\\ A ", "/home/sysop/ A "},
+    // Dots.
+    {".\\A", kOk, "C:\\home\\sysop\\A", "/home/sysop/A"},
+    {"..\\a", kOk, "C:\\home\\A", "/home/a"},
+    {"..\\..\\a", kOk, "C:\\A", "/a"},
+    {"..\\..\\..\\a", kBad, "", ""},
+    {"\\..", kBad, "", ""},
+    {"\\a\\..\\b", kOk, "C:\\B", "/b"},
+    {"\\a\\.\\b\\.", kOk, "C:\\A\\B", "/a/b"},
+    {"...\\a", kBad, "", ""},
+    {"..a", kBad, "", ""},
+    {"a..b", kBad, "", ""},
+    {"a.b.c", kBad, "", ""},
+    {".a", kOk, "C:\\home\\sysop\\.A", "/home/sysop/.a"},
+    // The eight-byte name part.
+    {"abcdefghi", kOk, "C:\\home\\sysop\\ABCDEFGH.I", "/home/sysop/abcdefghi"},
+    {"\\longname12\\x", kOk, "C:\\LONGNAME.12\\X", "/longname12/x"},
+    {"abcdefgh.txt", kOk, "C:\\home\\sysop\\ABCDEFGH.TXT", ""},
+    {"abcdefghij.txt", kBad, "", ""},
+    // The length limit judges what was typed, not the working directory.
+    {typed_of_length(127), kOk, "C:" + typed_of_length(127), ""},
+    {typed_of_length(128), kBad, "", ""},
+    {"a", kOk, "C:\\" + std::string(200, 'd') + "\\A", "", "/" + std::string(200, 'd')},
+    {"a", kOk, "C:\\home\\me\\c++\\A", "/home/me/c++/a", "/home/me/c++"},
+    {"..\\a", kBad, "", "", "/"},
+    {"a", kOk, "C:\\A", "/a", "/"},
+};
+
+TEST(NameRules, CanonicalPathOrFailure) {
+  for (const NameCase& c : kNameCases) {
+    SCOPED_TRACE("typed: " + c.typed + " in " + c.directory);
+    const NamedFile name = apply_name_rules(c.typed, c.directory);
+    EXPECT_EQ(name.failure, c.failure);
+    if (c.failure != kOk) continue;
+    EXPECT_EQ(name.canonical, c.canonical);
+    if (!c.host_path.empty()) {
+      EXPECT_EQ(name.host_path(), c.host_path);
+    }
+  }
+}
+
+TEST(NameRules, EveryRefusedByteIsRefused) {
+  for (char c : std::string("+,:;<=>[]|\"")) {
+    SCOPED_TRACE(std::string(1, c));
+    EXPECT_EQ(apply_name_rules(std::string("AB") + c + "D", kHere).failure, kBad);
+  }
+  for (int byte = 0; byte < 0x100; ++byte) {
+    if (byte >= 0x20 && byte < 0x7F) continue;
+    EXPECT_EQ(apply_name_rules(std::string("A") + static_cast<char>(byte), kHere).failure, kBad)
+        << byte;
+  }
+}
+
+TEST(NameRules, WorkingDirectoryIsAskedOnlyForRelativePaths) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"a", true},   {"c:a", true},    {"C:", true},   {"\\a", false},
+      {"/a", false}, {"c:\\a", false}, {"d:a", false}, {"d:\\a", false},
+  };
+  for (const auto& [typed, needed] : cases) {
+    EXPECT_EQ(needs_current_directory(typed), needed) << typed;
+  }
+}
+
+TEST(NameRules, TypedComponentsAreMarkedForTheCaseBlindLookup) {
+  const NamedFile name = apply_name_rules("..\\Sub\\F.CFG", kHere);
+  ASSERT_EQ(name.failure, kOk);
+  EXPECT_EQ(name.host_components, (std::vector<std::string>{"home", "Sub", "F.CFG"}));
+  EXPECT_EQ(name.first_typed, 1u);
+}
+
+struct DeviceCase {
+  std::string path;
+  Device device;
+  std::string_view options;
+};
+
+TEST(DeviceTable, FirstFourBytesInAnyCaseThenColon) {
+  const std::vector<DeviceCase> cases = {
+      {"KYBD:", Device::keyboard, ""},
+      {"scrn:", Device::screen, ""},
+      {"Cons:junk", Device::console, "junk"},
+      {"COM1:9600,N,8", Device::com1, "9600,N,8"},
+      {"com2:", Device::com2, ""},
+      {"LPT1:BIN", Device::lpt1, "BIN"},
+      {"lpt3:", Device::lpt3, ""},
+      {"PIPE:", Device::pipe, ""},
+      {"SCRN", Device::none, ""},
+      {"SCRNX:", Device::none, ""},
+      {"C:\\SCRN:", Device::none, ""},
+      {"LPT4:", Device::none, ""},
+  };
+  for (const DeviceCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    const DeviceName name = find_device(c.path);
+    EXPECT_EQ(name.device, c.device);
+    if (c.device != Device::none) {
+      EXPECT_EQ(name.options, c.options);
+    }
+  }
+}
+
+TEST(DeviceTable, PrinterOptions) {
+  const std::vector<std::pair<std::string_view, FailureCode>> cases = {
+      {"", kOk}, {"   ", kOk}, {"BIN", kOk}, {" bin ", kOk}, {"BINX", kBad}, {"9600", kBad},
+  };
+  for (const auto& [options, expected] : cases) {
+    EXPECT_EQ(check_options(Device::lpt2, options), expected) << options;
+  }
+  EXPECT_EQ(check_options(Device::com1, "anything"), kOk);
+}
+
+}  // namespace
+}  // namespace veskar::textfile

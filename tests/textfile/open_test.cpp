@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host_files.hpp"
+#include "support/recording_host_files.hpp"
+#include "textfile/file_table.hpp"
+#include "textfile_support.hpp"
+
+namespace veskar::textfile {
+namespace {
+
+using platform::HostError;
+using testing::failure_of;
+using testing::RecordingHostFiles;
+using Call = RecordingHostFiles::Call;
+using Op = RecordingHostFiles::Op;
+
+struct RefusalCase {
+  HostError error;
+  FailureCode reading;   // the open of an existing file for reading refused so
+  FailureCode writing;   // the open of an existing file for writing refused so
+  FailureCode creating;  // the creation of a missing target refused so
+};
+
+TEST(OpenRefusals, HostErrorsRaiseByWhatTheyMean) {
+  const std::vector<RefusalCase> cases = {
+      {HostError::path_not_found, FailureCode::path_not_found, FailureCode::path_not_found,
+       FailureCode::path_not_found},
+      {HostError::access_denied, FailureCode::path_file_access_error,
+       FailureCode::path_file_access_error, FailureCode::path_file_access_error},
+      {HostError::sharing_violation, FailureCode::permission_denied, FailureCode::permission_denied,
+       FailureCode::permission_denied},
+      {HostError::read_only, FailureCode::file_not_found, FailureCode::permission_denied,
+       FailureCode::permission_denied},
+      {HostError::not_found, FailureCode::file_not_found, FailureCode::none,
+       FailureCode::file_not_found},
+      {HostError::no_handles, FailureCode::file_not_found, FailureCode::too_many_files,
+       FailureCode::too_many_files},
+      {HostError::io_error, FailureCode::file_not_found, FailureCode::too_many_files,
+       FailureCode::too_many_files},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.error));
+    {
+      RecordingHostFiles host;
+      host.add_file("/home/sysop/IN.CFG", "x");
+      host.open_refusals["/home/sysop/IN.CFG"] = c.error;
+      FileTable files(host, {});
+      EXPECT_EQ(failure_of([&] { files.open_for_reading("IN.CFG", 1); }), c.reading);
+    }
+    {
+      RecordingHostFiles host;
+      host.add_file("/home/sysop/OUT.CFG", "old");
+      host.open_refusals["/home/sysop/OUT.CFG"] = c.error;
+      FileTable files(host, {});
+      EXPECT_EQ(failure_of([&] { files.open_for_writing("OUT.CFG", 2); }), c.writing);
+      EXPECT_EQ(host.files.at("/home/sysop/OUT.CFG").bytes, "old");
+    }
+    {
+      RecordingHostFiles host;
+      host.create_refusals["/home/sysop/NEW.CFG"] = c.error;
+      FileTable files(host, {});
+      EXPECT_EQ(failure_of([&] { files.open_for_writing("NEW.CFG", 2); }), c.creating);
+    }
+  }
+}
+
+TEST(OpenRefusals, PathsTheHostCannotReach) {
+  RecordingHostFiles host;
+  host.add_directory("/home/sysop/sub");
+  FileTable files(host, {});
+  EXPECT_EQ(failure_of([&] { files.open_for_reading("NOSUCH\\IN.CFG", 1); }),
+            FailureCode::path_not_found);
+  EXPECT_EQ(failure_of([&] { files.open_for_writing("NOSUCH\\OUT.CFG", 2); }),
+            FailureCode::path_not_found);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading("MISSING.CFG", 1); }),
+            FailureCode::file_not_found);
+  EXPECT_EQ(failure_of([&] { files.open_for_writing("D:\\OUT.CFG", 2); }),
+            FailureCode::path_not_found);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading("D:IN.CFG", 1); }),
+            FailureCode::device_unavailable);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading("sub", 1); }),
+            FailureCode::path_file_access_error);
+  EXPECT_EQ(failure_of([&] { files.open_for_writing(".", 2); }),
+            FailureCode::path_file_access_error);
+  EXPECT_EQ(host.open_handles(), 0u);
+}
+
+// The keyword map file is opened once per source line: the open itself must stay a fixed few
+// host calls (the working directory, the open, the device information).
+TEST(OpenHostCalls, MapFileOpenReadAndClose) {
+  RecordingHostFiles host;
+  host.add_file("/home/sysop/veskar.dat", std::string(2048, 'm'));
+  FileTable files(host, {});
+  files.open_for_reading("veskar.dat", 3);
+  while (!files.at_end(3)) (void)files.read_line(3);
+  files.close(3);
+  std::vector<Call> expected{{Op::current_directory, {}, 0},
+                             {Op::open_existing, "/home/sysop/veskar.dat", 0},
+                             {Op::device_info, {}, 0}};
+  for (int i = 0; i < 5; ++i) expected.push_back({Op::read, {}, 512});
+  expected.push_back({Op::close, {}, 0});
+  EXPECT_EQ(host.calls, expected);
+}
+
+struct Console {
+  std::string screen;
+  std::string console;
+  std::string keys;
+  std::size_t keys_taken = 0;
+
+  ConsoleDevices devices() {
+    return {[this](std::string_view bytes) { screen += bytes; },
+            [this] { return static_cast<std::uint8_t>(keys.at(keys_taken++)); },
+            [this](std::string_view bytes) { console += bytes; }};
+  }
+};
+
+TEST(Devices, KeyboardScreenAndConsole) {
+  RecordingHostFiles host;
+  Console console;
+  console.keys = std::string("A\0B\rC", 5);
+  FileTable files(host, console.devices());
+  files.open_for_reading("kybd:whatever", 1);
+  EXPECT_EQ(files.read_line(1), "AB");
+  EXPECT_EQ(console.keys_taken, 4u) << "the keyboard's CR ends the line without another key";
+  EXPECT_EQ(failure_of([&] { (void)files.at_end(1); }), FailureCode::illegal_function_call);
+
+  files.open_for_writing("SCRN:", 2);
+  files.write_line(2, "shown");
+  EXPECT_EQ(console.screen, "shown\r");
+  EXPECT_EQ(failure_of([&] { (void)files.at_end(2); }), FailureCode::illegal_function_call);
+
+  files.open_for_writing("CONS:", 4);
+  files.write_line(4,
+                   "a\xFF"
+                   "b\x1A");
+  EXPECT_EQ(console.console, "ab\x1A\r\n");
+  files.close_all();
+  EXPECT_TRUE(host.calls.empty()) << "these devices never reach the host files";
+}
+
+struct DeviceOpenCase {
+  const char* path;
+  bool writing;
+  int number;
+  FailureCode expected;
+};
+
+TEST(Devices, OpeningChecksDirectionAndAvailability) {
+  const std::vector<DeviceOpenCase> cases = {
+      {"SCRN:", false, 1, FailureCode::bad_file_mode},
+      {"KYBD:", true, 1, FailureCode::bad_file_mode},
+      {"CONS:", false, 1, FailureCode::bad_file_mode},
+      {"LPT1:", false, 1, FailureCode::bad_file_mode},
+      {"PIPE:", false, 1, FailureCode::device_unavailable},
+      {"pipe:", true, 1, FailureCode::device_unavailable},
+      {"PIPE:", true, 0, FailureCode::bad_file_name_or_number},
+      {"LPT1:fast", true, 1, FailureCode::bad_file_name},
+      {"LPT1:fast", true, 0, FailureCode::bad_file_name},
+      {"LPT1: BIN", true, 1, FailureCode::none},
+      {"LPT2:", true, 1, FailureCode::device_unavailable},
+      {"COM1:9600", false, 1, FailureCode::none},
+      {"COM2:", true, 1, FailureCode::device_unavailable},
+  };
+  for (const DeviceOpenCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    RecordingHostFiles host;
+    host.add_file("/dev/lp0", "", true);
+    host.add_file("/dev/ttyS0", "", true);
+    FileTable files(host, {});
+    EXPECT_EQ(failure_of([&] {
+                c.writing ? files.open_for_writing(c.path, c.number)
+                          : files.open_for_reading(c.path, c.number);
+              }),
+              c.expected);
+  }
+}
+
+TEST(Devices, SerialPortAndPrinterLineEnds) {
+  RecordingHostFiles host;
+  host.add_file("/dev/ttyS0", "AB\rCD\r", true);
+  host.add_file("/dev/ttyS1", "", true);
+  host.add_file("/dev/lp2", "", true);
+  FileTable files(host, {});
+  files.open_for_reading("COM1:", 1);
+  EXPECT_EQ(files.read_line(1), "AB");
+  EXPECT_EQ(host.calls_of(Op::read).size(), 3u) << "no byte is taken after the port's CR";
+  EXPECT_EQ(files.read_line(1), "CD");
+  files.open_for_writing("COM2:", 2);
+  files.write_line(2, "x");
+  files.open_for_writing("LPT3:", 3);
+  files.write_line(3, "y");
+  EXPECT_EQ(host.files.at("/dev/ttyS1").bytes, "x\r");
+  EXPECT_EQ(host.files.at("/dev/lp2").bytes, "y\r\n");
+}
+
+class SameFileOverRealFiles : public testing::ScratchDirectory {};
+
+// Naming the source configuration as the target, however spelled, must be refused before
+// anything is emptied; the source stays whole and readable.
+TEST_F(SameFileOverRealFiles, TargetNamingAnOpenFileIsRefused) {
+  testing::write_host_file(dir_ / "binkley.cfg", "first\r\nsecond\r\n");
+  std::filesystem::create_directory(dir_ / "sub");
+  std::filesystem::create_symlink(dir_ / "binkley.cfg", dir_ / "link.cfg");
+  std::filesystem::create_hard_link(dir_ / "binkley.cfg", dir_ / "sub" / "hard.cfg");
+  std::string slashed = dir_.string() + "/binkley.cfg";
+  std::string backslashed = slashed;
+  for (char& c : backslashed) c = c == '/' ? '\\' : c;
+  const std::vector<std::string> spellings = {
+      "binkley.cfg",
+      "BINKLEY.CFG",
+      ".\\binkley.cfg",
+      "c:binkley.cfg",
+      "sub\\..\\binkley.cfg",
+      "./BINKLEY.CFG",
+      "sub/../binkley.cfg",
+      slashed,
+      backslashed,
+      "link.cfg",
+      "sub\\hard.cfg",
+  };
+  platform::PosixHostFiles host;
+  for (const std::string& target : spellings) {
+    SCOPED_TRACE(target);
+    FileTable files(host, {});
+    files.open_for_reading("binkley.cfg", 1);
+    EXPECT_EQ(files.read_line(1), "first");
+    EXPECT_EQ(failure_of([&] { files.open_for_writing(target, 2); }),
+              FailureCode::file_already_open);
+    EXPECT_EQ(files.read_line(1), "second");
+    files.close_all();
+    EXPECT_EQ(testing::read_host_file(dir_ / "binkley.cfg"), "first\r\nsecond\r\n");
+  }
+}
+
+TEST_F(SameFileOverRealFiles, AnotherFileAndAReaderOfTheTargetAreAllowed) {
+  testing::write_host_file(dir_ / "binkley.cfg", "line\r\n");
+  platform::PosixHostFiles host;
+  FileTable files(host, {});
+  files.open_for_reading("binkley.cfg", 1);
+  files.open_for_writing("mcmail.cfg", 2);
+  files.open_for_reading("mcmail.cfg", 3);
+  EXPECT_EQ(failure_of([&] { files.open_for_writing("MCMAIL.CFG", 4); }),
+            FailureCode::file_already_open);
+  files.open_for_reading("binkley.cfg", 5);
+  files.close_all();
+}
+
+class CaseBlindLookup : public testing::ScratchDirectory {};
+
+TEST_F(CaseBlindLookup, ExactNameFirstThenAnyCase) {
+  std::filesystem::create_directory(dir_ / "Sub");
+  testing::write_host_file(dir_ / "Sub" / "Binkley.Cfg", "found\r\n");
+  testing::write_host_file(dir_ / "x.cfg", "small\r\n");
+  testing::write_host_file(dir_ / "X.CFG", "capital\r\n");
+  platform::PosixHostFiles host;
+  FileTable files(host, {});
+  files.open_for_reading("SUB\\BINKLEY.CFG", 1);
+  EXPECT_EQ(files.read_line(1), "found");
+  files.open_for_reading("x.cfg", 2);
+  EXPECT_EQ(files.read_line(2), "small");
+  files.open_for_reading("X.CFG", 3);
+  EXPECT_EQ(files.read_line(3), "capital");
+  // A new file is created in the directory found, under the name as typed.
+  files.open_for_writing("sub\\McMail.cfg", 4);
+  files.write_line(4, "new");
+  files.close_all();
+  EXPECT_EQ(testing::read_host_file(dir_ / "Sub" / "McMail.cfg"), "new\r\n");
+}
+
+}  // namespace
+}  // namespace veskar::textfile

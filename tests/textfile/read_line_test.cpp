@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host_files.hpp"
+#include "support/recording_host_files.hpp"
+#include "textfile/file_table.hpp"
+#include "textfile_support.hpp"
+
+namespace veskar::textfile {
+namespace {
+
+using testing::failure_of;
+using testing::RecordingHostFiles;
+using Op = RecordingHostFiles::Op;
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+std::string repeat(char c, std::size_t n) {
+  return std::string(n, c);
+}
+
+const std::vector<LineCase> kLineCases = {
+    {"two lines", "A\r\nB\r\n", {"A", "B"}},
+    {"no final line end", "A\r\nB", {"A", "B"}},
+    {"one more line end", "A\r\nB\r\n\r\n", {"A", "B", ""}},
+    {"mark with bytes behind",
+     "A\r\n\x1A"
+     "B\r\n",
+     {"A"}},
+    {"mark inside a line",
+     "A\x1A"
+     "B\r\n",
+     {"A"}},
+    {"mark behind a lone CR",
+     "A\r\x1A"
+     "B",
+     {"A"}},
+    {"lone LF", "A\nB\r\n", {"A\nB"}},
+    {"LF then CR", "A\n\rB\r\n", {std::string("A\n\rB")}},
+    {"LF run then CR", "A\n\n\rB\rC", {std::string("A\n\n\rB"), "C"}},
+    {"two CRs", "A\r\rB\r\n", {"A", "", "B"}},
+    {"lone CR ends a line", "A\rB", {"A", "B"}},
+    {"NUL dropped", std::string("A\0B\r\n\0\r\n", 8), {"AB", ""}},
+    {"empty file", "", {}},
+    {"only a mark", "\x1A", {}},
+    {"511 bytes, CR LF across the refill", repeat('x', 511) + "\r\nB\r\n", {repeat('x', 511), "B"}},
+    {"511 bytes, CR then a byte across the refill",
+     repeat('x', 511) + "\rC",
+     {repeat('x', 511), "C"}},
+    {"600 bytes across the refill", repeat('y', 600) + "\r\nZ", {repeat('y', 600), "Z"}},
+    {"longest line", repeat('w', 32766) + "\r\n", {repeat('w', 32766)}},
+};
+
+class ReadLineOverRealFiles : public testing::ScratchDirectory {};
+
+// Every case is read twice: with at end asked before every line, as the conversion pass
+// does, and without, so that at end's taking and putting back a byte changes nothing.
+TEST_F(ReadLineOverRealFiles, YieldsTheLinesThenRefusesAtEnd) {
+  platform::PosixHostFiles host;
+  for (const LineCase& c : kLineCases) {
+    for (bool ask_at_end : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (ask_at_end ? ", asking at end" : ""));
+      testing::write_host_file(dir_ / "SOURCE.CFG", c.bytes);
+      FileTable files(host, {});
+      files.open_for_reading("source.cfg", 1);
+      std::vector<std::string> got;
+      while (ask_at_end ? !files.at_end(1) : got.size() < c.lines.size()) {
+        got.emplace_back(files.read_line(1));
+        ASSERT_LE(got.size(), c.lines.size());
+      }
+      EXPECT_EQ(got, c.lines);
+      EXPECT_TRUE(files.at_end(1));
+      EXPECT_EQ(failure_of([&] { (void)files.read_line(1); }), FailureCode::input_past_end_of_file);
+      files.close_all();
+    }
+  }
+}
+
+TEST_F(ReadLineOverRealFiles, LineOfTheLimitIsIllegalWithBoundedMemory) {
+  platform::PosixHostFiles host;
+  // No line end at all in a megabyte: the reader must stop at the limit, not collect it all.
+  testing::write_host_file(dir_ / "HUGE.TXT", repeat('h', 1 << 20));
+  FileTable files(host, {});
+  files.open_for_reading("HUGE.TXT", 1);
+  EXPECT_EQ(failure_of([&] { (void)files.read_line(1); }), FailureCode::illegal_function_call);
+  testing::write_host_file(dir_ / "EXACT.TXT", repeat('h', 32767) + "\r\n");
+  files.open_for_reading("EXACT.TXT", 2);
+  EXPECT_EQ(failure_of([&] { (void)files.read_line(2); }), FailureCode::illegal_function_call);
+}
+
+struct BufferCase {
+  const char* name;
+  bool character_device;
+  std::size_t size;
+  std::vector<std::size_t> reads;  // the sizes asked of the host, in order
+};
+
+// One host read per 512 bytes, and one more that meets the end; a character device is read a
+// byte at a time so that no byte is taken from it that the next reader should get.
+TEST(ReadLineHostCalls, OneReadPerBuffer) {
+  const std::vector<BufferCase> cases = {
+      {"1300-byte file", false, 1300, {512, 512, 512, 512}},
+      {"1024-byte file", false, 1024, {512, 512, 512}},
+      {"character device", true, 3, {1, 1, 1, 1}},
+  };
+  for (const BufferCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHostFiles host;
+    host.add_file("/home/sysop/IN.TXT", repeat('a', c.size), c.character_device);
+    FileTable files(host, {});
+    files.open_for_reading("IN.TXT", 1);
+    EXPECT_EQ(files.read_line(1), repeat('a', c.size));
+    std::vector<std::size_t> reads;
+    for (const auto& call : host.calls_of(Op::read)) reads.push_back(call.size);
+    EXPECT_EQ(reads, c.reads);
+  }
+}
+
+TEST(ReadLineHostCalls, CharacterDeviceHasNoEndOfFileMark) {
+  RecordingHostFiles host;
+  host.add_file("/dev/tty9",
+                "A\x1A"
+                "B\r\n",
+                true);
+  FileTable files(host, {});
+  files.open_for_reading("\\dev\\tty9", 1);
+  EXPECT_EQ(files.read_line(1),
+            "A\x1A"
+            "B");
+}
+
+struct ReadFaultCase {
+  const char* name;
+  bool character_device;
+  platform::HostError error;
+  FailureCode expected;
+};
+
+TEST(ReadLineHostCalls, ReadErrorsRaiseByWhatTheyMean) {
+  const std::vector<ReadFaultCase> cases = {
+      {"disk I/O error", false, platform::HostError::io_error, FailureCode::path_file_access_error},
+      {"disk lock", false, platform::HostError::sharing_violation, FailureCode::permission_denied},
+      {"device error", true, platform::HostError::io_error, FailureCode::device_io_error},
+  };
+  for (const ReadFaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHostFiles host;
+    host.add_file("/home/sysop/IN.TXT", "A\r\n", c.character_device);
+    FileTable files(host, {});
+    files.open_for_reading("IN.TXT", 1);
+    host.read_error = c.error;
+    EXPECT_EQ(failure_of([&] { (void)files.at_end(1); }), c.expected);
+    EXPECT_EQ(failure_of([&] { (void)files.read_line(1); }), c.expected);
+  }
+}
+
+// The text space holds the records and the line being collected; a budget too small for
+// the line gives 14, one too small for the record gives 7.
+TEST(ReadLineTextSpace, SmallBudgetRunsOut) {
+  RecordingHostFiles host;
+  host.add_file("/home/sysop/IN.TXT", repeat('s', 5000) + "\r\nshort\r\n");
+  FileTable files(host, {}, 4096);
+  files.open_for_reading("IN.TXT", 1);
+  EXPECT_EQ(failure_of([&] { (void)files.read_line(1); }), FailureCode::out_of_string_space);
+  FileTable tiny(host, {}, 16);
+  EXPECT_EQ(failure_of([&] { tiny.open_for_reading("IN.TXT", 1); }), FailureCode::out_of_memory);
+  EXPECT_EQ(host.open_handles(), 1u) << "the refused record gave its handle back";
+}
+
+TEST(ReadLineTextSpace, DefaultBudgetHoldsLongestLinesOnManyFiles) {
+  RecordingHostFiles host;
+  host.recording = false;
+  host.add_file("/home/sysop/IN.TXT", repeat('l', 32766) + "\r\n");
+  FileTable files(host, {});
+  for (int number = 1; number <= 20; ++number) {
+    files.open_for_reading("IN.TXT", number);
+    EXPECT_EQ(files.read_line(number).size(), 32766u);
+  }
+}
+
+}  // namespace
+}  // namespace veskar::textfile

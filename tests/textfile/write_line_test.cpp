@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/recording_host_files.hpp"
+#include "textfile/file_table.hpp"
+#include "textfile_support.hpp"
+
+namespace veskar::textfile {
+namespace {
+
+using platform::HostError;
+using testing::failure_of;
+using testing::RecordingHostFiles;
+using Call = RecordingHostFiles::Call;
+using Op = RecordingHostFiles::Op;
+
+TEST(WriteLine, ThousandLinesReachTheHostInWholeBuffers) {
+  RecordingHostFiles host;
+  FileTable files(host, {});
+  files.open_for_writing("OUT.CFG", 2);
+  host.calls.clear();
+  const std::string line(100, 'a');
+  for (int i = 0; i < 5; ++i) files.write_line(2, line);
+  EXPECT_TRUE(host.calls.empty()) << "510 bytes still fit the buffer";
+  for (int i = 5; i < 1000; ++i) files.write_line(2, line);
+  files.close(2);
+
+  // 1000 * 102 bytes = 102000 = 199 * 512 + 112.
+  std::vector<Call> expected{{Op::cut, {}, 0}};
+  for (int i = 0; i < 199; ++i) expected.push_back({Op::write, {}, 512});
+  expected.push_back({Op::write, {}, 112});
+  expected.push_back({Op::close, {}, 0});
+  EXPECT_EQ(host.calls, expected);
+  std::string contents;
+  for (int i = 0; i < 1000; ++i) contents += line + "\r\n";
+  EXPECT_EQ(host.files.at("/home/sysop/OUT.CFG").bytes, contents);
+}
+
+TEST(WriteLine, BytesGoOutUnchanged) {
+  RecordingHostFiles host;
+  FileTable files(host, {});
+  files.open_for_writing("OUT.CFG", 2);
+  const std::string text("\x1A\r\n\0\xFF", 5);
+  files.write_line(2, text);
+  files.write_line(2, "");
+  files.close_all();
+  EXPECT_EQ(host.files.at("/home/sysop/OUT.CFG").bytes, text + "\r\n\r\n");
+}
+
+// A character device gets every byte in its own write, the end-of-file mark held back, and its
+// line flushed at once; it is never cut.
+TEST(WriteLine, CharacterDeviceIsFlushedEveryLine) {
+  RecordingHostFiles host;
+  host.add_file("/dev/lp9", "", true);
+  FileTable files(host, {});
+  files.open_for_writing("/dev/lp9", 2);
+  host.calls.clear();
+  files.write_line(2,
+                   "A\x1A"
+                   "B");
+  EXPECT_EQ(host.files.at("/dev/lp9").bytes, "AB\r\n");
+  EXPECT_EQ(host.calls, std::vector<Call>(4, Call{Op::write, {}, 1}));
+}
+
+struct FlushFault {
+  const char* name;
+  bool character_device;
+  std::function<void(RecordingHostFiles&)> inject;
+  FailureCode expected;
+};
+
+// Whatever fails while lines are handed to the host, the record is released before the
+// failure is raised, so the end-of-run close all files neither retries it nor reports twice.
+TEST(WriteLine, FlushFailuresReleaseTheRecord) {
+  const std::vector<FlushFault> cases = {
+      {"disk full", false, [](auto& h) { h.space_left = 1000; }, FailureCode::disk_full},
+      {"disk I/O error", false, [](auto& h) { h.write_error = HostError::io_error; },
+       FailureCode::path_file_access_error},
+      {"disk lock", false, [](auto& h) { h.write_error = HostError::sharing_violation; },
+       FailureCode::permission_denied},
+      {"write-protected", false, [](auto& h) { h.write_error = HostError::read_only; },
+       FailureCode::permission_denied},
+      {"cut refused", false, [](auto& h) { h.cut_error = HostError::access_denied; },
+       FailureCode::path_file_access_error},
+      {"device short write", true, [](auto& h) { h.space_left = 3; }, FailureCode::device_io_error},
+      {"device error", true, [](auto& h) { h.write_error = HostError::io_error; },
+       FailureCode::device_io_error},
+  };
+  for (const FlushFault& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHostFiles host;
+    const std::string path = c.character_device ? "/dev/lp9" : "/home/sysop/OUT.CFG";
+    host.add_file(path, "", c.character_device);
+    FileTable files(host, {});
+    files.open_for_writing(path, 2);
+    c.inject(host);
+    FailureCode got = FailureCode::none;
+    for (int i = 0; i < 20 && got == FailureCode::none; ++i) {
+      got = failure_of([&] { files.write_line(2, std::string(100, 'd')); });
+    }
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(host.open_handles(), 0u);
+    const std::size_t calls = host.calls.size();
+    EXPECT_EQ(failure_of([&] { files.close_all(); }), FailureCode::none);
+    EXPECT_EQ(host.calls.size(), calls) << "close all files touched the released file";
+    EXPECT_EQ(failure_of([&] { files.write_line(2, "x"); }), FailureCode::bad_file_name_or_number);
+  }
+}
+
+TEST(WriteLine, DiskFullKeepsWhatReachedTheFile) {
+  RecordingHostFiles host;
+  host.space_left = 1000;
+  FileTable files(host, {});
+  files.open_for_writing("OUT.CFG", 2);
+  std::string written;
+  FailureCode got = FailureCode::none;
+  while (got == FailureCode::none) {
+    got = failure_of([&] { files.write_line(2, std::string(100, 'f')); });
+    written += std::string(100, 'f') + "\r\n";
+  }
+  EXPECT_EQ(got, FailureCode::disk_full);
+  EXPECT_EQ(host.files.at("/home/sysop/OUT.CFG").bytes, written.substr(0, 1000));
+}
+
+TEST(WriteLine, FailureAtCloseStillReleases) {
+  const std::vector<std::pair<HostError, FailureCode>> cases = {
+      {HostError::io_error, FailureCode::path_file_access_error},
+      {HostError::sharing_violation, FailureCode::permission_denied},
+  };
+  for (const auto& [error, expected] : cases) {
+    RecordingHostFiles host;
+    FileTable files(host, {});
+    files.open_for_writing("OUT.CFG", 2);
+    files.write_line(2, "kept");
+    host.close_error = error;
+    EXPECT_EQ(failure_of([&] { files.close_all(); }), expected);
+    EXPECT_EQ(host.files.at("/home/sysop/OUT.CFG").bytes, "kept\r\n");
+    EXPECT_EQ(failure_of([&] { files.close_all(); }), FailureCode::none);
+  }
+}
+
+// A failure in the end-of-run step for one file leaves the others open; the next round of
+// close all files closes them and only them.
+TEST(WriteLine, CloseAllGoesOnAfterAFailedFile) {
+  RecordingHostFiles host;
+  FileTable files(host, {});
+  files.open_for_writing("A.CFG", 1);
+  files.open_for_writing("B.CFG", 2);
+  files.write_line(1, "one");
+  files.write_line(2, "two");
+  host.space_left = 3;
+  EXPECT_EQ(failure_of([&] { files.close_all(); }), FailureCode::disk_full);
+  host.space_left.reset();
+  EXPECT_EQ(failure_of([&] { files.close_all(); }), FailureCode::none);
+  EXPECT_EQ(host.files.at("/home/sysop/A.CFG").bytes, "one");
+  EXPECT_EQ(host.files.at("/home/sysop/B.CFG").bytes, "two\r\n");
+}
+
+struct ModeCase {
+  const char* name;
+  std::function<void(FileTable&)> action;
+  FailureCode expected;
+};
+
+TEST(FileModes, OperationsCheckNumberAndDirection) {
+  const std::vector<ModeCase> cases = {
+      {"write to a file open for reading", [](FileTable& f) { f.write_line(1, "x"); },
+       FailureCode::bad_file_mode},
+      {"at end of a file open for writing", [](FileTable& f) { (void)f.at_end(2); },
+       FailureCode::bad_file_mode},
+      {"read a line of a file open for writing", [](FileTable& f) { (void)f.read_line(2); },
+       FailureCode::bad_file_mode},
+      {"read a line, not open", [](FileTable& f) { (void)f.read_line(3); },
+       FailureCode::bad_file_name_or_number},
+      {"at end, not open", [](FileTable& f) { (void)f.at_end(3); },
+       FailureCode::bad_file_name_or_number},
+      {"write a line, not open", [](FileTable& f) { f.write_line(3, "x"); },
+       FailureCode::bad_file_name_or_number},
+      {"write a line, number 0", [](FileTable& f) { f.write_line(0, "x"); },
+       FailureCode::bad_file_name_or_number},
+      {"close, not open", [](FileTable& f) { f.close(3); }, FailureCode::none},
+      {"close, number 256", [](FileTable& f) { f.close(256); }, FailureCode::none},
+      {"open a number that is open", [](FileTable& f) { f.open_for_reading("IN.CFG", 1); },
+       FailureCode::file_already_open},
+      {"open number 0", [](FileTable& f) { f.open_for_reading("IN.CFG", 0); },
+       FailureCode::bad_file_name_or_number},
+      {"open number 256", [](FileTable& f) { f.open_for_reading("IN.CFG", 256); },
+       FailureCode::bad_file_name_or_number},
+      {"open number 255", [](FileTable& f) { f.open_for_reading("IN.CFG", 255); },
+       FailureCode::none},
+      {"open an empty path", [](FileTable& f) { f.open_for_reading("", 4); },
+       FailureCode::bad_file_name_or_number},
+      {"one file read under two numbers", [](FileTable& f) { f.open_for_reading("IN.CFG", 4); },
+       FailureCode::none},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHostFiles host;
+    host.add_file("/home/sysop/IN.CFG", "line\r\n");
+    FileTable files(host, {});
+    files.open_for_reading("IN.CFG", 1);
+    files.open_for_writing("OUT.CFG", 2);
+    const std::size_t calls = host.calls.size();
+    EXPECT_EQ(failure_of([&] { c.action(files); }), c.expected);
+    if (c.expected == FailureCode::none && std::string(c.name).starts_with("close")) {
+      EXPECT_EQ(host.calls.size(), calls);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace veskar::textfile
