@@ -1,0 +1,203 @@
+"""Faults during a whole conversion, made real: a full disk, a directory that goes away or turns
+read-only between the two answers, a reader that closes the pipe, termination signals, bad
+input of every byte value."""
+
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+BINARY = ""
+EXAMPLES = ""
+
+MAP = b"1\r\naddress\r\nAddress\r\n1\r\nsysop\r\nSysop\r\n0\r\nbaud\r\nSpeed\r\n"
+IS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
+
+
+def source_lines(count):
+    return b"".join(b"Address 2:332/%d\r\nBaud %d ; fast\r\n" % (i, 300 + i) for i in range(count))
+
+
+def expected_target(count):
+    return b"".join(b"Address 2:332/%d\r\nSpeed %d\r\n" % (i, 300 + i) for i in range(count))
+
+
+def mount_tmpfs(path, size, *options):
+    subprocess.run(["mount", "-t", "tmpfs", "-o", ",".join(("size=%s" % size,) + options),
+                    "tmpfs", path], check=True)
+
+
+class Prompted:
+    """The program with answers written as its prompts come, standard output read as it goes."""
+
+    def __init__(self, cwd):
+        self.proc = subprocess.Popen([BINARY], cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.seen = b""
+
+    def wait_for(self, text, count=1, seconds=10):
+        deadline = time.time() + seconds
+        os.set_blocking(self.proc.stdout.fileno(), False)
+        while self.seen.count(text) < count:
+            if time.time() > deadline:
+                raise AssertionError("no %r in %r" % (text, self.seen[-300:]))
+            chunk = self.proc.stdout.read()
+            if chunk:
+                self.seen += chunk
+            else:
+                time.sleep(0.02)
+
+    def answer(self, data):
+        self.proc.stdin.write(data)
+        self.proc.stdin.flush()
+
+    def finish(self):
+        out, _ = self.proc.communicate(timeout=30)
+        self.seen += out or b""
+        return self.proc.returncode
+
+
+class FaultRun(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="veskar-fault-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.write("veskar.dat", MAP)
+
+    def write(self, name, data):
+        with open(os.path.join(self.dir, name), "wb") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+    def mount_point(self, name, size="8k", *options):
+        if not IS_ROOT:
+            self.skipTest("mounting a small filesystem needs root")
+        path = os.path.join(self.dir, name)
+        os.mkdir(path)
+        try:
+            mount_tmpfs(path, size, *options)
+        except (subprocess.CalledProcessError, FileNotFoundError) as e:
+            self.skipTest("cannot mount a tmpfs here: %s" % e)
+        self.addCleanup(subprocess.run, ["umount", "-l", path])
+        return path
+
+    def test_a_full_disk_is_61_and_the_flushed_lines_stay(self):
+        self.mount_point("small")
+        self.write("SRC.CFG", source_lines(2000))
+        run = subprocess.run([BINARY], cwd=self.dir, input=b"1\r SRC.CFG\rSMALL\\OUT.CFG\r",
+                             stdout=subprocess.PIPE, timeout=60)
+        self.assertEqual(run.returncode, 1)
+        self.assertRegex(run.stdout, rb"\r\nDisk full in module VESKAR   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+        written = self.read(os.path.join("small", "OUT.CFG"))
+        self.assertGreater(len(written), 0)
+        self.assertEqual(len(written) % 512, 0)
+        self.assertTrue(expected_target(2000).startswith(written))
+
+    def test_target_directory_removed_between_the_answers_is_76(self):
+        os.mkdir(os.path.join(self.dir, "OUT"))
+        self.write("SRC.CFG", source_lines(3))
+        p = Prompted(self.dir)
+        p.answer(b"1\r SRC.CFG\r")
+        p.wait_for(b" : ", count=2)
+        os.rmdir(os.path.join(self.dir, "OUT"))
+        p.answer(b"OUT\\NEW.CFG\r")
+        self.assertEqual(p.finish(), 1)
+        self.assertIn(b"\r\nPath not found in module VESKAR   at address ", p.seen)
+
+    def test_target_directory_turned_read_only_between_the_answers_is_70(self):
+        path = self.mount_point("RO", "64k")
+        self.write("SRC.CFG", source_lines(3))
+        p = Prompted(self.dir)
+        p.answer(b"1\r SRC.CFG\r")
+        p.wait_for(b" : ", count=2)
+        subprocess.run(["mount", "-o", "remount,ro", path], check=True)
+        p.answer(b"RO\\NEW.CFG\r")
+        self.assertEqual(p.finish(), 1)
+        self.assertIn(b"\r\nPermission denied in module VESKAR   at address ", p.seen)
+        self.assertFalse(os.path.exists(os.path.join(path, "NEW.CFG")))
+
+    def test_a_reader_that_closes_the_pipe_early_does_not_stop_the_conversion(self):
+        self.write("SRC.CFG", source_lines(5000))
+        with open(os.path.join(self.dir, "answers"), "wb") as f:
+            f.write(b"1\r SRC.CFG\rOUT.CFG\r")
+        with open(os.path.join(self.dir, "answers"), "rb") as answers:
+            proc = subprocess.Popen([BINARY], cwd=self.dir, stdin=answers, stdout=subprocess.PIPE)
+            proc.stdout.read(100)
+            proc.stdout.close()
+            self.assertEqual(proc.wait(timeout=60), 0)
+        self.assertEqual(self.read("OUT.CFG"), expected_target(5000))
+
+    def test_termination_signals_flush_and_close_the_target(self):
+        self.write("SRC.CFG", source_lines(400000))
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                with open(os.path.join(self.dir, "answers"), "wb") as f:
+                    f.write(b"1\r SRC.CFG\rOUT.CFG\r")
+                with open(os.path.join(self.dir, "answers"), "rb") as answers:
+                    proc = subprocess.Popen([BINARY], cwd=self.dir, stdin=answers,
+                                            stdout=subprocess.DEVNULL)
+                    target = os.path.join(self.dir, "OUT.CFG")
+                    deadline = time.time() + 20
+                    while (not os.path.exists(target) or os.path.getsize(target) < 4096) \
+                            and time.time() < deadline:
+                        time.sleep(0.01)
+                    proc.send_signal(sig)
+                    self.assertEqual(proc.wait(timeout=30), -sig)
+                written = self.read("OUT.CFG")
+                full = expected_target(400000)
+                self.assertLess(len(written), len(full), "the signal came too late to test")
+                self.assertTrue(full.startswith(written))
+                # Close flushed the whole buffer: the file ends on a line end, not at 512 bytes.
+                self.assertTrue(written.endswith(b"\r\n"))
+
+    def run_measured(self, answers):
+        """Runs the program; returns its status, its standard output and its peak resident memory
+        in KiB, as GNU time reports it (0 where GNU time is missing)."""
+        report = os.path.join(self.dir, "peak")
+        timer = ["/usr/bin/time", "-f", "%M", "-o", report] if os.path.exists("/usr/bin/time") else []
+        run = subprocess.run(timer + [BINARY], cwd=self.dir, input=answers, stdout=subprocess.PIPE,
+                             timeout=60)
+        peak = int(self.read("peak").split()[-1]) if timer else 0
+        return run.returncode, run.stdout, peak
+
+    def test_random_bytes_end_in_a_failure_or_a_conversion_never_a_crash(self):
+        rng = random.Random(20261222)
+        peak = 0
+        for case in range(12):
+            with self.subTest(case=case):
+                all_bytes = bytes(range(256)) * 4
+                source = bytes(rng.choice(all_bytes) for _ in range(rng.choice((100, 5000, 70000))))
+                if case % 3 == 0:
+                    source += b"A" * 100000  # a line far over the limit
+                mapping = bytes(rng.choice(all_bytes) for _ in range(rng.choice((30, 3000))))
+                self.write("SRC.CFG", source)
+                self.write("veskar.dat", mapping)
+                status, out, used = self.run_measured(b"1\r SRC.CFG\rOUT.CFG\r")
+                peak = max(peak, used)
+                self.assertIn(status, (0, 1))
+                if status == 1:
+                    self.assertRegex(out, rb"\r\n(Input past end of file|Illegal function call|"
+                                     rb"Overflow|Type mismatch) in module VESKAR   at address ")
+        print("peak resident memory: %d KiB" % peak, file=sys.stderr)
+        self.assertLess(peak, 256 * 1024)  # bounded: no line is ever held past its limit
+
+    def test_a_map_of_100000_entries(self):
+        entries = b"".join(b"1\r\nkey%d\r\nK%d\r\n" % (i, i) for i in range(100000))
+        self.write("veskar.dat", entries + b"1\r\naddress\r\nAddr\r\n")
+        self.write("SRC.CFG", b"Address 1:2/3\r\nkey99999 x\r\n")
+        run = subprocess.run([BINARY], cwd=self.dir, input=b"1\r SRC.CFG\rOUT.CFG\r",
+                             stdout=subprocess.PIPE, timeout=60)
+        self.assertEqual(run.returncode, 0)
+        # No word boundary: key9, key99, ... key99999 all begin the second line.
+        self.assertEqual(self.read("OUT.CFG"), b"Addr 1:2/3\r\n" + b"K99999 x\r\n" * 5)
+
+
+if __name__ == "__main__":
+    BINARY, EXAMPLES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
