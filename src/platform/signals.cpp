@@ -31,9 +31,9 @@ void drain() {
 }
 
 extern "C" void on_termination(int signal) {
+  // Only the first one counts; a later one must not leave the pipe readable for nobody.
   int expected = 0;
-  g_termination.compare_exchange_strong(expected, signal);
-  wake();
+  if (g_termination.compare_exchange_strong(expected, signal)) wake();
 }
 
 extern "C" void on_interrupt(int) {

@@ -79,8 +79,15 @@ class Tmux:
             return f.read().split()
 
     def pid(self):
-        out = subprocess.run(["pgrep", "-f", "-n", "^" + BINARY], stdout=subprocess.PIPE).stdout
-        return int(out.split()[0])
+        """The program: the child of the pane's shell (other tests may run the same binary)."""
+        shell = self.tmux("display", "-p", "-t", "app", "#{pane_pid}").strip()
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            out = subprocess.run(["pgrep", "-P", shell], stdout=subprocess.PIPE).stdout.split()
+            if out:
+                return int(out[0])
+            time.sleep(0.05)
+        raise AssertionError("the program is not running")
 
     def read(self, name):
         with open(os.path.join(self.dir, name), "rb") as f:
