@@ -153,6 +153,9 @@ struct ControlCase {
   std::uint8_t byte;
   int line, column;            // the cursor before
   int want_line, want_column;  // the cursor after
+
+  // Named, so that the test runner does not print the struct's padding bytes.
+  friend void PrintTo(const ControlCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ControlByteTest : public ScreenTest, public ::testing::WithParamInterface<ControlCase> {};
