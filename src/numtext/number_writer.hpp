@@ -1,5 +1,7 @@
 // The number writer: a finite double to its number text, a sign byte (" " or "-") and at most
-// 16 significant digits in fixed or "D" exponent notation. Pure and never fails.
+// 16 significant digits in fixed or "D" exponent notation. Pure and never fails. The reader yields
+// finite values only; an infinity or NaN gives some text of the same shape, never undefined
+// behaviour.
 #pragma once
 
 #include <cstddef>

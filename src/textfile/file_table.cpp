@@ -405,9 +405,29 @@ struct FileTable::Impl {
         continue;
       }
       if (*byte != kNul) append(*byte, where);
+      append_run(record);
       byte = take_byte(record, where);
     }
     return line;
+  }
+
+  // The ordinary bytes that wait in the buffer behind the one just taken go into the line in one
+  // piece, as far as the line may grow without a failure; whatever is left (a line end, a NUL,
+  // the mark, a byte that would fail) goes the byte-by-byte way, with the same result.
+  void append_run(Record& record) {
+    if (record.device == Device::keyboard) return;
+    const std::uint8_t* const begin = record.buffer.data() + record.position;
+    const std::uint8_t* const end = record.buffer.data() + record.count;
+    const bool mark_ends = !record.character_device;
+    const std::uint8_t* stop = begin;
+    while (stop != end && *stop != kCr && *stop != kLf && *stop != kNul &&
+           !(mark_ends && *stop == kEndOfFileMark)) {
+      ++stop;
+    }
+    const std::size_t room = std::min(kLineLimit - 1 - line.size(), line_charge - line.size());
+    const auto taken = std::min(static_cast<std::size_t>(stop - begin), room);
+    line.append(reinterpret_cast<const char*>(begin), taken);
+    record.position += taken;
   }
 
   bool at_end(int number, Where where) {

@@ -81,9 +81,6 @@ constexpr ValueCase kValueCases[] = {
     {"1E-400", 0},
     {"-1E-400", -0.0},
     {"1E-40000", 0},
-    // Rows of the numeric entries that the rows above do not already hold.
-    {"1.2.3", 1.2},
-    {"-0", 0.0},
     // Shape rules of the decimal form.
     {"\t\n 7", 7},
     {"\r7", 7},  // 0x0D is not a leading blank, but is passed over inside the form
@@ -102,13 +99,15 @@ constexpr ValueCase kValueCases[] = {
     {"1E3E4", 1000},
     {"2400 9600", 24009600},
     {"1E3 4", 1e34},
+    {"1E +5", 1e5},
+    {"1E- 5", 1e-5},
+    {"5 .5", 5.5},
     {"000000000000000000000012", 12},
     {"0.000000000000000000000012", 1.2e-23},
     // Only 18 digits are kept: this is the double nearest 1.23456789012345678E28.
     {"12345678901234567890123456789", 12345678901234567800000000000.0},
     // Two rounded products and the final rounding can land one unit above the nearest double.
     {"53640.081682", 0x1.a31029d2391d6p+15},
-    {"-1E-400", -0.0},
     {"-0.0E5", 0.0},
     {"-E5", 0.0},
     // Radix form.

@@ -116,6 +116,8 @@ bool check_round_trip(double x) {
     EXPECT_EQ(text, " 0");
     return true;
   }
+  // The first digit is never a zero: a point or a digit 1 to 9 follows the sign.
+  EXPECT_TRUE(text[1] == '.' || (text[1] >= '1' && text[1] <= '9')) << text;
   const TextShape shape = shape_of(text);
   EXPECT_GE(shape.digits, 1) << text;
   EXPECT_LE(shape.digits, 16) << text;
