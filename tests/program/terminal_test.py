@@ -222,6 +222,24 @@ class TerminalRun(unittest.TestCase):
         self.assertEqual(t.ended(), 128 + 15)
         self.assert_restored(t)
 
+    def test_a_resized_window_during_a_question_harms_nothing(self):
+        t = self.start()
+        t.wait_text(PROMPT)
+        t.text("1")
+        t.tmux("resize-window", "-t", "app", "-x", "100", "-y", "30")
+        t.keys("Enter")
+        t.wait_text("WARNING")
+        t.keys("Space")
+        t.wait_text(" Enter:")
+        t.text("SRC.CFG")
+        t.tmux("resize-window", "-t", "app", "-x", "60", "-y", "12")
+        t.keys("Enter")
+        t.text("OUT.CFG")
+        t.keys("Enter")
+        self.assertEqual(t.ended(), 0)
+        self.assertEqual(t.read("OUT.CFG"), b"Address 2:332/100\r\nSpeed 19200\r\nSysop Nobody\r\n")
+        self.assert_restored(t)
+
     def test_sigint_while_typing_is_ctrl_break(self):
         t = self.start()
         t.wait_text(PROMPT)
