@@ -36,7 +36,8 @@ class HostFaults : public testing::ScratchDirectory {
   }
 
   bool make_read_only() {
-    return ::mount("veskar-test", mount_point_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY,
+    // The type is ignored by a remount; naming it keeps memory checkers from reading nothing.
+    return ::mount("veskar-test", mount_point_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY,
                    "size=8k") == 0;
   }
 
