@@ -240,6 +240,24 @@ class TerminalRun(unittest.TestCase):
         self.assertEqual(t.read("OUT.CFG"), b"Address 2:332/100\r\nSpeed 19200\r\nSysop Nobody\r\n")
         self.assert_restored(t)
 
+    def test_function_key_line_stays_through_a_clear_and_goes_at_the_end(self):
+        t = self.start()
+        t.wait_text(PROMPT)
+        t.keys("C-t")
+        fields = "".join(str(k).ljust(8) for k in range(1, 11)).rstrip()
+        t.wait_for(lambda s: s[24] == fields, "the function-key line")
+        t.text("2")
+        t.keys("Enter")
+        t.keys("Space")
+        screen = t.wait_text(" Enter:")
+        self.assertEqual(screen[24], fields)  # the cleared screen redraws it
+        t.text("SRC.CFG")
+        t.keys("Enter")
+        t.text("OUT.CFG")
+        t.keys("Enter")
+        self.assertEqual(t.ended(), 0)
+        self.assertEqual(t.screen()[24], "")
+
     def test_sigint_while_typing_is_ctrl_break(self):
         t = self.start()
         t.wait_text(PROMPT)
