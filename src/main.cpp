@@ -116,6 +116,20 @@ int main() {
   };
   textfile::FileTable files(host, devices);
 
+  // After a stop and continue (job control), the terminal gets the program's modes back and the
+  // screen is drawn again, at the next key wait or file call.
+  struct Resume {
+    platform::Terminal* terminal;
+    console::Screen& screen;
+  } resume{display.terminal.get(), screen};
+  platform::set_continue_hook(
+      [](void* context) {
+        auto& r = *static_cast<Resume*>(context);
+        if (r.terminal) r.terminal->resume_raw();
+        r.screen.repaint();
+      },
+      &resume);
+
   ProgramConsole end_console(screen, *keys, out, display.terminal.get());
   ProgramEnd end(end_console);
   end.register_step([&] { files.close_all(); });

@@ -360,11 +360,29 @@ void Screen::show_cursor(platform::CursorShape shape) {
   flush_run();
   display_.move_cursor(line_, std::min(column_, width_));
   display_.show_cursor(shape);
+  cursor_shape_ = shape;
 }
 
 void Screen::hide_cursor() {
   flush_run();
   display_.hide_cursor();
+  cursor_shape_.reset();
+}
+
+void Screen::repaint() {
+  flush_run();
+  display_.resume();
+  for (int line = 1; line <= height_; ++line) {
+    std::string row;
+    row.reserve(static_cast<std::size_t>(width_));
+    for (int column = 1; column <= width_; ++column) {
+      row += static_cast<char>(cell(line, column).byte);
+    }
+    display_.put(line, 1, row);
+  }
+  display_.move_cursor(line_, std::min(column_, width_));
+  if (cursor_shape_) display_.show_cursor(*cursor_shape_);
+  flush();
 }
 
 void Screen::flush() {

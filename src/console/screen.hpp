@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,8 @@ class Screen {
   // Hands what was drawn, and what waits for standard output, to the system: before every wait
   // for input.
   void flush();
+  // Draws every cell again, after the terminal lost what it showed (a stop and continue).
+  void repaint();
 
   // --- the end of the program ---
   // The direct console output of the failure report and the closing wait: a teletype, CR to
@@ -101,6 +104,7 @@ class Screen {
   int output_column_ = 1;  // redirected output: where the bytes written so far have reached
   bool function_keys_ = false;
   std::uint64_t scrolls_ = 0;
+  std::optional<platform::CursorShape> cursor_shape_;  // while a question shows the cursor
   // Glyphs written but not yet handed to the display: one run on one line.
   std::string run_;
   int run_line_ = 1;

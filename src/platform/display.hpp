@@ -34,6 +34,9 @@ class Display {
   // The end of the program: the cursor visible in the user's shape at (line, column), every
   // terminal mode the program set undone.
   virtual void finish(int line, int column) = 0;
+  // The program was stopped (job control) and has been continued: whatever it set on the
+  // terminal may be gone, so the display sets it up again before the screen is drawn anew.
+  virtual void resume() {}
 };
 
 }  // namespace veskar::platform

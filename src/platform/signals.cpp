@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
@@ -15,6 +16,9 @@ namespace {
 std::atomic<int> g_termination{0};
 std::atomic<int> g_interrupts{0};
 std::atomic<void (*)() noexcept> g_restore{nullptr};
+std::atomic<int> g_continued{0};
+void (*g_continue_hook)(void*) = nullptr;
+void* g_continue_context = nullptr;
 int g_pipe[2] = {-1, -1};
 
 void wake() {
@@ -39,6 +43,35 @@ extern "C" void on_termination(int signal) {
 extern "C" void on_interrupt(int) {
   g_interrupts.fetch_add(1);
   wake();
+}
+
+// A stop from job control: the terminal goes back to the user's modes before the process
+// stops, and the program sets it up again at its next safe point after it is continued.
+extern "C" void on_stop(int signal) {
+  const int saved_errno = errno;
+  // The shell may have taken the terminal already (the rest of the job stopped first): with
+  // SIGTTOU blocked the modes are put back all the same instead of stopping us half-way.
+  sigset_t ttou;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &ttou, &before);
+  if (auto restore = g_restore.load()) restore();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  ::signal(signal, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(signal);  // stops here until continued
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  struct sigaction action {};
+  action.sa_handler = on_stop;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  g_continued.store(1);
+  wake();
+  errno = saved_errno;
 }
 
 extern "C" void on_fatal(int signal) {
@@ -68,6 +101,7 @@ void install_signal_handlers() {
   install(SIGTERM, on_termination);
   install(SIGHUP, on_termination);
   install(SIGINT, on_interrupt);
+  install(SIGTSTP, on_stop);
   for (int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) {
     struct sigaction action {};
     action.sa_handler = on_fatal;
@@ -77,7 +111,16 @@ void install_signal_handlers() {
   }
 }
 
+void set_continue_hook(void (*hook)(void* context), void* context) {
+  g_continue_hook = hook;
+  g_continue_context = context;
+}
+
 void check_termination() {
+  if (g_continued.exchange(0) != 0) {
+    drain();
+    if (g_continue_hook) g_continue_hook(g_continue_context);
+  }
   // The signal is taken once (the flag keeps it, negated): the end sequence that follows must
   // not be cut short by a second one.
   int signal = g_termination.load();

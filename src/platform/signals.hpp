@@ -12,8 +12,15 @@ struct TerminationRequested {
 
 void install_signal_handlers();
 
-// Throws TerminationRequested once for a termination or hang-up signal that arrived.
+// The program's safe point, called at every key wait and host file call: runs the continue
+// hook after a stop (job control) and the program was continued, then throws
+// TerminationRequested once for a termination or hang-up signal that arrived.
 void check_termination();
+
+// Run at the safe point after the program was stopped and continued: puts the terminal back
+// into the program's modes and draws the screen again. The stop itself restores the terminal
+// (through the emergency restore) before the process stops.
+void set_continue_hook(void (*hook)(void* context), void* context);
 
 // Takes a pending interrupt signal (the Ctrl+Break key); true at most once per signal.
 bool take_interrupt();

@@ -137,6 +137,14 @@ void Terminal::enter_raw() {
   set_emergency_restore(emergency_restore);
 }
 
+void Terminal::resume_raw() {
+  if (!raw_ || g_armed_fd.load() == fd_) return;
+  raw_ = false;
+  const termios saved = saved_;
+  enter_raw();
+  if (raw_) saved_ = g_saved = saved;
+}
+
 void Terminal::set_exit_bytes(std::string_view bytes) {
   // Shrink first, then fill, then grow: a signal in between writes a shorter, whole prefix.
   const std::size_t size = bytes.size() < sizeof g_exit_bytes ? bytes.size() : sizeof g_exit_bytes;

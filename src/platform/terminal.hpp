@@ -59,6 +59,9 @@ class Terminal {
   // Writes the exit bytes and puts the saved modes back; does nothing when they are back
   // already, so every way out may call it.
   void restore() noexcept;
+  // After the program was stopped and continued: raw mode again, armed as before, when the
+  // stop undid it (the modes saved at start stay the ones put back at the end).
+  void resume_raw();
 
  private:
   Terminal(int fd, bool owned);

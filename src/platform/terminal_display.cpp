@@ -196,6 +196,17 @@ void TerminalDisplay::finish(int line, int column) {
   }
 }
 
+void TerminalDisplay::resume() {
+  if (finished_) return;
+  out_ += kStart;
+  append_region(out_, 1, height_ - 1);  // homes the cursor
+  line_ = 1;
+  column_ = 1;
+  visible_ = false;  // the start sequence hides it
+  shape_known_ = false;
+  write_all();
+}
+
 void TerminalDisplay::write_all() {
   std::string_view rest = out_;
   while (!rest.empty()) {

@@ -47,6 +47,7 @@ class TerminalDisplay final : public Display {
   void bell() override;
   void flush() override;
   void finish(int line, int column) override;
+  void resume() override;
 
   // Every byte handed to the terminal so far.
   std::uint64_t bytes_written() const { return written_; }

@@ -36,10 +36,11 @@ void TerminalKeys::fill(int timeout_ms) {
   pollfd fds[2] = {{fd_, POLLIN, 0}, {signal_fd(), POLLIN, 0}};
   const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
   const int ready = ::poll(fds, count, timeout_ms);
+  const int poll_error = ready < 0 ? errno : 0;  // the safe point below may change errno
   if (count == 2 && (fds[1].revents & POLLIN)) drain_signal_pipe();
   check_termination();
   take_interrupts();
-  if (ready < 0 && errno != EINTR) {
+  if (ready < 0 && poll_error != EINTR) {
     ended_ = true;
     return;
   }

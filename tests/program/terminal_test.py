@@ -2,6 +2,7 @@
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -22,7 +23,8 @@ class Tmux:
     The pane's shell keeps running after the program ends, so the final screen, the exit status
     and the terminal settings the program left behind can be read."""
 
-    def __init__(self, files=None):
+    def __init__(self, files=None, shell=False):
+        self.job_shell = shell
         self.dir = tempfile.mkdtemp(prefix="veskar-tty-")
         with open(os.path.join(self.dir, "veskar.dat"), "wb") as f:
             f.write(MAP)
@@ -32,8 +34,17 @@ class Tmux:
         self.socket = "veskar-test-%d-%d" % (os.getpid(), int(time.time() * 1000) % 100000)
         script = ("stty sane; cd '%s' && '%s'; echo $? > status; stty -a > stty; "
                   "touch done; sleep 86400") % (self.dir, BINARY)
-        self.tmux("new-session", "-d", "-s", "app", "-x", "80", "-y", "25", "sh", "-c", script)
-        self.tmux("set-option", "-t", "app", "status", "off")
+        if shell:
+            # An interactive shell with job control runs the program as a job of its own.
+            self.tmux("new-session", "-d", "-s", "app", "-x", "80", "-y", "25",
+                      "env", "PS1=$ ", "bash", "--norc", "--noprofile", "-i")
+            self.tmux("set-option", "-t", "app", "status", "off")
+            job = "sh -c \"%s\"" % script.replace("; sleep 86400", "").replace("$?", "\\$?")
+            self.tmux("send-keys", "-t", "app", "-l", job)
+            self.tmux("send-keys", "-t", "app", "Enter")
+        else:
+            self.tmux("new-session", "-d", "-s", "app", "-x", "80", "-y", "25", "sh", "-c", script)
+            self.tmux("set-option", "-t", "app", "status", "off")
 
     def tmux(self, *args):
         return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args], check=True,
@@ -81,11 +92,17 @@ class Tmux:
     def pid(self):
         """The program: the child of the pane's shell (other tests may run the same binary)."""
         shell = self.tmux("display", "-p", "-t", "app", "#{pane_pid}").strip()
+        if self.job_shell:
+            shell = self.child_of(shell)
+        return int(self.child_of(shell))
+
+    def child_of(self, parent):
+        parent = str(parent)
         deadline = time.time() + 10
         while time.time() < deadline:
-            out = subprocess.run(["pgrep", "-P", shell], stdout=subprocess.PIPE).stdout.split()
+            out = subprocess.run(["pgrep", "-P", parent], stdout=subprocess.PIPE).stdout.split()
             if out:
-                return int(out[0])
+                return out[0].decode()
             time.sleep(0.05)
         raise AssertionError("the program is not running")
 
@@ -257,6 +274,31 @@ class TerminalRun(unittest.TestCase):
         t.keys("Enter")
         self.assertEqual(t.ended(), 0)
         self.assertEqual(t.screen()[24], "")
+
+    def test_stop_and_continue_under_a_job_control_shell(self):
+        # A stop takes effect only where a shell with job control can continue the job.
+        t = self.start(shell=True)
+        t.wait_text(PROMPT)
+        t.text("1")
+        t.wait_text(PROMPT + "1")
+        os.killpg(os.getpgid(t.pid()), signal.SIGTSTP)  # the job: its sh and the program
+        t.wait_text("Stopped")
+        t.text("fg")
+        t.keys("Enter")
+        # Continued: the program takes the terminal again and draws its screen anew.
+        screen = t.wait_for(lambda s: s[9] == PROMPT + "1", "the screen drawn again")
+        self.assertEqual(screen[1], "Referring to BINKLEY 2.59b and MCMAIL 1.0g4!")
+        self.assertEqual(t.cursor(), (10, len(PROMPT) + 2))
+        t.keys("Enter")
+        t.wait_text("WARNING")
+        t.keys("Space")
+        t.wait_text(" Enter:")
+        t.text("SRC.CFG")
+        t.keys("Enter")
+        t.text("OUT.CFG")
+        t.keys("Enter")
+        self.assertEqual(t.ended(), 0)
+        self.assertEqual(t.read("OUT.CFG"), b"Address 2:332/100\r\nSpeed 19200\r\nSysop Nobody\r\n")
 
     def test_sigint_while_typing_is_ctrl_break(self):
         t = self.start()
