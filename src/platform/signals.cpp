@@ -16,7 +16,7 @@ namespace {
 std::atomic<int> g_termination{0};
 std::atomic<int> g_interrupts{0};
 std::atomic<void (*)() noexcept> g_restore{nullptr};
-std::atomic<int> g_continued{0};
+std::atomic<int> g_redraw{0};
 void (*g_continue_hook)(void*) = nullptr;
 void* g_continue_context = nullptr;
 int g_pipe[2] = {-1, -1};
@@ -69,9 +69,16 @@ extern "C" void on_stop(int signal) {
   action.sa_handler = on_stop;
   sigemptyset(&action.sa_mask);
   sigaction(signal, &action, nullptr);
-  g_continued.store(1);
+  g_redraw.store(1);
   wake();
   errno = saved_errno;
+}
+
+// A new window size: terminals may drop the scroll region with it, so the screen is set up and
+// drawn again at the next safe point. Its size stays the one found at start, as on the PC.
+extern "C" void on_resize(int) {
+  g_redraw.store(1);
+  wake();
 }
 
 extern "C" void on_fatal(int signal) {
@@ -102,6 +109,7 @@ void install_signal_handlers() {
   install(SIGHUP, on_termination);
   install(SIGINT, on_interrupt);
   install(SIGTSTP, on_stop);
+  install(SIGWINCH, on_resize);
   for (int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) {
     struct sigaction action {};
     action.sa_handler = on_fatal;
@@ -117,7 +125,7 @@ void set_continue_hook(void (*hook)(void* context), void* context) {
 }
 
 void check_termination() {
-  if (g_continued.exchange(0) != 0) {
+  if (g_redraw.exchange(0) != 0) {
     drain();
     if (g_continue_hook) g_continue_hook(g_continue_context);
   }

@@ -17,9 +17,9 @@ void install_signal_handlers();
 // TerminationRequested once for a termination or hang-up signal that arrived.
 void check_termination();
 
-// Run at the safe point after the program was stopped and continued: puts the terminal back
-// into the program's modes and draws the screen again. The stop itself restores the terminal
-// (through the emergency restore) before the process stops.
+// Run at the safe point after the program was stopped and continued, or after the window changed
+// its size: puts the terminal back into the program's modes and draws the screen again. The
+// stop itself restores the terminal (through the emergency restore) before the process stops.
 void set_continue_hook(void (*hook)(void* context), void* context);
 
 // Takes a pending interrupt signal (the Ctrl+Break key); true at most once per signal.
