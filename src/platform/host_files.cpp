@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <memory>
-#include <vector>
 
 #include "platform/signals.hpp"
 
@@ -86,7 +86,9 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) noexcept {
 }  // namespace
 
 std::optional<std::string> PosixHostFiles::current_directory() {
-  std::vector<char> buffer(PATH_MAX + 1);
+  // Asked at every open of a relative path, so the buffer is not cleared first: getcwd writes
+  // the terminated path into it.
+  std::array<char, PATH_MAX + 1> buffer;
   if (::getcwd(buffer.data(), buffer.size()) == nullptr) return std::nullopt;
   return std::string(buffer.data());
 }

@@ -1,6 +1,9 @@
 #include "textfile/file_table.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <utility>
@@ -8,6 +11,10 @@
 #include "platform/host_files.hpp"
 #include "textfile/device_table.hpp"
 #include "textfile/name_rules.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace veskar::textfile {
 namespace {
@@ -33,6 +40,48 @@ constexpr std::uint8_t kNul = 0x00;
 constexpr std::uint8_t kEndOfFileMark = 0x1A;
 // Never sent to the console: its DOS driver took it as a control byte.
 constexpr std::uint8_t kConsoleHeld = 0xFF;
+
+// The bytes that end a run of ordinary bytes in read a line: a disk file also stops at its
+// end-of-file mark, a character device passes the mark on as data.
+using StopTable = std::array<bool, 256>;
+
+constexpr StopTable stop_table(bool mark_ends) {
+  StopTable table{};
+  table[kCr] = table[kLf] = table[kNul] = true;
+  table[kEndOfFileMark] = mark_ends;
+  return table;
+}
+
+constexpr StopTable kDiskStops = stop_table(true);
+constexpr StopTable kDeviceStops = stop_table(false);
+
+// The first byte of [begin, end) that stops a disk file's run, or end. The bytes up to
+// buffer_end may be read: behind end they are stale, and a stop found there counts for nothing.
+// Sixteen at a time where the machine has it, as the map's lines are mostly shorter than that.
+const std::uint8_t* find_disk_stop(const std::uint8_t* begin, const std::uint8_t* end,
+                                   const std::uint8_t* buffer_end) noexcept {
+#if defined(__SSE2__)
+  constexpr std::ptrdiff_t kVector = sizeof(__m128i);
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i mark = _mm_set1_epi8(static_cast<char>(kEndOfFileMark));
+  for (; begin < end && buffer_end - begin >= kVector; begin += kVector) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, mark)));
+    if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(stops)); found != 0) {
+      return std::min(begin + std::countr_zero(found), end);
+    }
+  }
+  if (begin >= end) return end;
+#else
+  (void)buffer_end;
+#endif
+  while (begin != end && !kDiskStops[*begin]) ++begin;
+  return begin;
+}
 
 enum class Direction { reading, writing };
 
@@ -88,6 +137,22 @@ struct FileTable::Impl {
   std::string line;
   std::size_t line_charge = 0;
 
+  // The name rules are a pure function of the typed path and the working directory, and the
+  // pass opens the map under one name for every source line, so the last outcome is kept with
+  // the host path it names. The working directory is still asked for at every open.
+  struct Named {
+    NamedFile name;
+    std::string host_path;  // name.host_path()
+  };
+  struct LastName {
+    bool valid = false;
+    std::string typed;
+    std::string directory;
+    Named named;
+  } last_name;
+  std::string directory;  // the working directory of the open in progress
+  std::string host_path;  // the host path an open in progress tries
+
   Impl(platform::HostFiles& host_files, ConsoleDevices console, std::size_t space)
       : host(host_files), devices(std::move(console)), text_space(space) {
     line.reserve(kLineLimit);  // never grows past the limit, whatever a file holds
@@ -136,31 +201,45 @@ struct FileTable::Impl {
   void open(std::string_view path, int number, Direction direction, Where where) {
     if (path.empty()) raise_failure(FailureCode::bad_file_name_or_number, where);
     const DeviceName device = find_device(path);
-    NamedFile name;
+    const Named* name = nullptr;
     if (device.device != Device::none) {
       if (FailureCode code = check_options(device.device, device.options);
           code != FailureCode::none) {
         raise_failure(code, where);
       }
     } else {
-      std::string directory;
+      directory.clear();
       if (needs_current_directory(path)) {
         std::optional<std::string> current = host.current_directory();
         if (!current) raise_failure(FailureCode::path_not_found, where);
         directory = std::move(*current);
       }
-      name = apply_name_rules(path, directory);
-      if (name.failure != FailureCode::none) raise_failure(name.failure, where);
+      name = &named(path);
+      if (name->name.failure != FailureCode::none) raise_failure(name->name.failure, where);
     }
     if (!valid_number(number)) raise_failure(FailureCode::bad_file_name_or_number, where);
     if (records[number]) raise_failure(FailureCode::file_already_open, where);
     if (device.device != Device::none) {
       open_device(device.device, number, direction, where);
     } else if (direction == Direction::reading) {
-      open_disk_for_reading(name, number, where);
+      open_disk_for_reading(*name, number, where);
     } else {
-      open_disk_for_writing(name, number, where);
+      open_disk_for_writing(*name, number, where);
     }
+  }
+
+  // What the typed path names under the working directory in `directory`; the reference stays
+  // valid until the next open.
+  const Named& named(std::string_view typed) {
+    if (!last_name.valid || last_name.typed != typed || last_name.directory != directory) {
+      last_name.valid = false;  // stays so if an allocation below throws
+      last_name.named.name = apply_name_rules(typed, directory);
+      last_name.named.host_path = last_name.named.name.host_path();
+      last_name.typed.assign(typed);
+      last_name.directory.assign(directory);
+      last_name.valid = true;
+    }
+    return last_name.named;
   }
 
   void open_device(Device device, int number, Direction direction, Where where) {
@@ -218,16 +297,18 @@ struct FileTable::Impl {
     return path;
   }
 
-  // Opens the host path as typed and, when that names nothing, as the case-blind lookup finds.
-  platform::HostOpen open_named(const NamedFile& name, HostAccess access, std::string& path) {
-    path = name.host_path();
-    platform::HostOpen opened = host.open_existing(path, access);
+  // Opens the host path as typed and, when that names nothing, as the case-blind lookup finds;
+  // `host_path` is left holding the path that was opened last.
+  platform::HostOpen open_named(const Named& named, HostAccess access) {
+    const NamedFile& name = named.name;
+    host_path = named.host_path;
+    platform::HostOpen opened = host.open_existing(host_path, access);
     if ((opened.error == HostError::not_found || opened.error == HostError::path_not_found) &&
         name.first_typed < name.host_components.size()) {
       std::string resolved = resolve_ignoring_case(name);
-      if (resolved != path) {
-        path = std::move(resolved);
-        opened = host.open_existing(path, access);
+      if (resolved != host_path) {
+        host_path = std::move(resolved);
+        opened = host.open_existing(host_path, access);
       }
     }
     return opened;
@@ -257,10 +338,10 @@ struct FileTable::Impl {
     return record;
   }
 
-  void open_disk_for_reading(const NamedFile& name, int number, Where where) {
+  void open_disk_for_reading(const Named& named, int number, Where where) {
+    const NamedFile& name = named.name;
     if (!name.on_current_drive) raise_failure(FailureCode::path_not_found, where);
-    std::string path;
-    const platform::HostOpen opened = open_named(name, HostAccess::read, path);
+    const platform::HostOpen opened = open_named(named, HostAccess::read);
     switch (opened.error) {
       case HostError::none:
         break;
@@ -277,20 +358,20 @@ struct FileTable::Impl {
     install(number, disk_record(name, Direction::reading, opened.handle, info), where);
   }
 
-  void open_disk_for_writing(const NamedFile& name, int number, Where where) {
+  void open_disk_for_writing(const Named& named, int number, Where where) {
+    const NamedFile& name = named.name;
     for (const auto& record : records) {
       if (record && record->disk_file() && record->canonical == name.canonical) {
         raise_failure(FailureCode::file_already_open, where);
       }
     }
     if (!name.on_current_drive) raise_failure(FailureCode::path_not_found, where);
-    std::string path;
-    platform::HostOpen opened = open_named(name, HostAccess::write, path);
+    platform::HostOpen opened = open_named(named, HostAccess::write);
     switch (opened.error) {
       case HostError::none:
         break;
       case HostError::not_found:
-        opened = host.create(path);
+        opened = host.create(host_path);
         switch (opened.error) {
           case HostError::none:
             break;
@@ -374,9 +455,16 @@ struct FileTable::Impl {
   std::string_view read_line(int number, Where where) {
     text_used -= line_charge;
     line_charge = 0;
-    line.clear();
     Record& record = open_record(number, where);
     if (record.direction != Direction::reading) raise_failure(FailureCode::bad_file_mode, where);
+    if (std::optional<std::string_view> whole = line_in_buffer(record)) return *whole;
+    return collect_line(record, where);
+  }
+
+  // The line byte by byte, refilling the buffer as it goes; kept out of read_line so that the
+  // common line in the buffer costs no more than its scan.
+  [[gnu::noinline]] std::string_view collect_line(Record& record, Where where) {
+    line.clear();
     std::optional<std::uint8_t> byte = take_byte(record, where);
     if (!byte) raise_failure(FailureCode::input_past_end_of_file, where);
     while (byte) {
@@ -411,27 +499,59 @@ struct FileTable::Impl {
     return line;
   }
 
+  // A disk file's line that lies whole in the buffer, ordinary bytes up to a CR that is followed
+  // by an LF or by an ordinary byte, comes straight from the buffer: collect_line would collect the
+  // same bytes, charge the same pieces and leave the same position. Anything else (a line that goes
+  // on past the buffer, an LF, a NUL, the mark, a charge that would fail) is left to that way.
+  // Nothing but a call on the table changes the buffer, so the view keeps the promise of read_line.
+  std::optional<std::string_view> line_in_buffer(Record& record) {
+    if (!record.disk_file() || !record.more_data) return std::nullopt;
+    const std::uint8_t* const begin = record.buffer.data() + record.position;
+    const std::uint8_t* const end = record.buffer.data() + record.count;
+    const std::uint8_t* const stop =
+        find_disk_stop(begin, end, record.buffer.data() + record.buffer.size());
+    if (stop == end || *stop != kCr || stop + 1 == end) return std::nullopt;
+    const std::uint8_t after = stop[1];
+    if (after == kEndOfFileMark) return std::nullopt;
+    const auto length = static_cast<std::size_t>(stop - begin);
+    // The pieces the collection would have charged: one as each 255 bytes begin.
+    const std::size_t charge_due = (length + kLinePiece - 1) / kLinePiece * kLinePiece;
+    if (!charge(charge_due)) return std::nullopt;
+    line_charge = charge_due;
+    record.position += length + (after == kLf ? 2 : 1);
+    return std::string_view(reinterpret_cast<const char*>(begin), length);
+  }
+
   // The ordinary bytes that wait in the buffer behind the one just taken go into the line in one
   // piece, as far as the line may grow without a failure; whatever is left (a line end, a NUL,
   // the mark, a byte that would fail) goes the byte-by-byte way, with the same result.
   void append_run(Record& record) {
     if (record.device == Device::keyboard) return;
     const std::uint8_t* const begin = record.buffer.data() + record.position;
-    const std::uint8_t* const end = record.buffer.data() + record.count;
-    const bool mark_ends = !record.character_device;
-    const std::uint8_t* stop = begin;
-    while (stop != end && *stop != kCr && *stop != kLf && *stop != kNul &&
-           !(mark_ends && *stop == kEndOfFileMark)) {
-      ++stop;
-    }
     const std::size_t room = std::min(kLineLimit - 1 - line.size(), line_charge - line.size());
-    const auto taken = std::min(static_cast<std::size_t>(stop - begin), room);
+    const std::uint8_t* const end = begin + std::min(record.count - record.position, room);
+    const StopTable& stops = record.character_device ? kDeviceStops : kDiskStops;
+    const std::uint8_t* stop = begin;
+    while (stop != end && !stops[*stop]) ++stop;
+    const auto taken = static_cast<std::size_t>(stop - begin);
     line.append(reinterpret_cast<const char*>(begin), taken);
     record.position += taken;
   }
 
   bool at_end(int number, Where where) {
     Record& record = open_record(number, where);
+    // A byte waiting in the buffer of a disk file being read answers without being taken.
+    if (record.direction == Direction::reading && record.disk_file() && record.more_data &&
+        record.position < record.count) {
+      if (record.buffer[record.position] != kEndOfFileMark) return false;
+      record.more_data = false;
+      return true;
+    }
+    return at_end_by_taking(record, where);
+  }
+
+  // Every other record, and a disk file whose buffer is used up or whose end was found.
+  [[gnu::noinline]] bool at_end_by_taking(Record& record, Where where) {
     if (record.device == Device::keyboard || record.device == Device::screen) {
       raise_failure(FailureCode::illegal_function_call, where);
     }

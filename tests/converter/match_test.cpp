@@ -41,6 +41,22 @@ TEST(KeywordMatch, LowersOnlyCapitalsOfTheLineAndComparesTheWholeKeyword) {
       {"\x80z", "\x80z", true},
       {"A\0B"sv, "a\0b"sv, true},
       {"ABC", "abcd", false},
+      // Keywords of eight bytes and more are compared a word at a time: the same rules hold in
+      // every byte of the word and in the bytes behind it.
+      {"KEYWORD100 x", "keyword100 ", true},
+      {"KnownInbound C:\\IN", "knowninbound", true},
+      {"keywordsX", "keywordsx", true},
+      {"keywordsx", "keywordsX", false},
+      {"keyword@1", "keyword`1", false},
+      {"KEYWORD[", "keyword{", false},
+      {"\x80"
+       "EYWORDS",
+       "\x87"
+       "eywords",
+       false},
+      {"MyListFlags CM", "mylistflags", true},
+      {"MyListFlag", "mylistflags", false},
+      {"MYLISTFLAGZ", "mylistflags", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message()
