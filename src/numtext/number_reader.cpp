@@ -139,38 +139,45 @@ struct Scaled {
   return {std::bit_cast<double>(double_bits_from_extended(v) | sign), false};
 }
 
+// The value of a byte as a radix digit, 0..15 for "0".."9", "A".."F" and "a".."f"; every other
+// byte is 16, no digit of either base.
+constexpr std::array<std::uint8_t, 256> kRadixDigits = [] {
+  std::array<std::uint8_t, 256> table{};
+  table.fill(16);
+  for (int d = 0; d < 10; ++d)
+    table[static_cast<std::size_t>('0' + d)] = static_cast<std::uint8_t>(d);
+  for (int d = 0; d < 6; ++d) {
+    table[static_cast<std::size_t>('A' + d)] = static_cast<std::uint8_t>(10 + d);
+    table[static_cast<std::size_t>('a' + d)] = static_cast<std::uint8_t>(10 + d);
+  }
+  return table;
+}();
+
 // `start` is the byte after "&".
 ReadResult read_radix(std::string_view text, std::size_t start) noexcept {
+  const char* const data = text.data();
   const std::size_t size = text.size();
   std::size_t i = start;
   unsigned base = 8;
-  if (i < size && (text[i] == 'H' || text[i] == 'h')) {
-    base = 16;
-    ++i;
-  } else if (i < size && (text[i] == 'O' || text[i] == 'o')) {
-    ++i;
+  if (i < size) {
+    // Of all bytes only "H" and "h" become "h" here, and only "O" and "o" become "o".
+    const char letter = static_cast<char>(data[i] | 0x20);
+    if (letter == 'h') {
+      base = 16;
+      ++i;
+    } else if (letter == 'o') {
+      ++i;
+    }
   }
   const std::size_t limit = std::min(size, i + kWindow);
   bool negative = false;
-  if (i < limit && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  if (i < limit && (data[i] == '+' || data[i] == '-')) negative = data[i++] == '-';
+  const std::size_t first = i;
   std::uint32_t gathered = 0;
-  bool any_digit = false;
   bool too_long = false;
   for (; i < limit; ++i) {
-    const char c = text[i];
-    unsigned digit;
-    if (is_digit(c)) {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (base == 16 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')) {
-      digit = static_cast<unsigned>((c | 0x20) - 'a' + 10);
-    } else {
-      break;
-    }
+    const unsigned digit = kRadixDigits[static_cast<unsigned char>(data[i])];
     if (digit >= base) break;
-    any_digit = true;
     const std::uint64_t next = std::uint64_t{gathered} * base + digit;
     if (next > 0xFFFFFFFF) {
       // The digit that does not fit is taken and ends the number; the value is that of the
@@ -182,20 +189,15 @@ ReadResult read_radix(std::string_view text, std::size_t start) noexcept {
     gathered = static_cast<std::uint32_t>(next);
   }
   const std::uint32_t wrapped = negative ? 0U - gathered : gathered;
-  const char suffix = i < limit ? text[i] : '\0';
+  const char suffix = i < limit ? data[i] : '\0';
   std::int64_t integer = static_cast<std::int32_t>(wrapped);
   if (suffix != '&' && (wrapped >> 16) == 0) integer = static_cast<std::int16_t>(wrapped);
-
-  ReadResult result;
-  result.value = static_cast<double>(integer);
-  result.end = i;
-  if (is_suffix(suffix)) {
-    result.end = i + 1;
-    if (suffix == '%' || suffix == '&') {
-      result.failure = suffix_failure(suffix, any_digit && !too_long, true, result.value);
-    }
-  }
-  return result;
+  const auto value = static_cast<double>(integer);
+  if (!is_suffix(suffix)) return {value, i, FailureCode::none};
+  const FailureCode failure = suffix == '%' || suffix == '&'
+                                  ? suffix_failure(suffix, i != first && !too_long, true, value)
+                                  : FailureCode::none;
+  return {value, i + 1, failure};
 }
 
 // The value of M * 10^e (M the significant digits in `kept`, padded to 18) with its sign.
@@ -210,76 +212,173 @@ Scaled decimal_value(std::uint64_t kept, int significant, int e, bool negative) 
 template <bool kShortcut>
 ReadResult read_general(std::string_view text, std::size_t start) noexcept;
 
+// What a byte right behind a run of digits, or behind the ignored bytes after it, does to the
+// number: nothing (it ends it), or it may continue it (a digit, a point, an exponent letter, a
+// suffix), or it is ignored and the byte behind it decides.
+enum class Follower : std::uint8_t { ends, continues, ignored };
+
+constexpr std::array<Follower, 256> kFollowers = [] {
+  std::array<Follower, 256> table{};
+  for (const unsigned char c : std::string_view("0123456789.eEdD%&!#")) {
+    table[c] = Follower::continues;
+  }
+  for (const unsigned char c : std::string_view(" \t\n\r")) table[c] = Follower::ignored;
+  return table;
+}();
+
+// The digits of a whole number of at most this many digits, leading zeros included, are below
+// 10^15 < 2^53: the number is its own double, exactly what the scaling yields for it.
+constexpr std::size_t kShortIntegerDigits = 15;
+constexpr std::size_t kNoPoint = ~std::size_t{0};
+
+// Whether a number whose last byte is at `i` - 1 ends there: the text ends, or the byte at `i`, or
+// the first one behind the ignored bytes there, can neither continue it nor be a suffix. A window
+// (ending at `limit`) that ends before the text does is left to the other paths.
+inline bool number_ends(const char* data, std::size_t size, std::size_t i,
+                        std::size_t limit) noexcept {
+  if (i == size) return true;
+  Follower follower = kFollowers[static_cast<unsigned char>(data[i])];
+  if (follower == Follower::ignored) {
+    std::size_t next = i + 1;
+    while (next < limit &&
+           kFollowers[static_cast<unsigned char>(data[next])] == Follower::ignored) {
+      ++next;
+    }
+    if (next == size) return true;
+    follower =
+        next < limit ? kFollowers[static_cast<unsigned char>(data[next])] : Follower::continues;
+  }
+  return follower == Follower::ends;
+}
+
+// The number of decimal digits of a nonzero n below 10^18: its bit length times log10(2) as
+// 1233 / 4096 (close enough for these magnitudes) is the number of digits or one less, and one
+// comparison tells which.
+constexpr int decimal_digits(std::uint64_t n) noexcept {
+  const int guess = (64 - std::countl_zero(n)) * 1233 >> 12;
+  return guess + (n >= kTenTo[static_cast<std::size_t>(guess)] ? 1 : 0);
+}
+
+// Takes the run of digits at `i` into `kept` and `significant` (zeros before the first significant
+// digit are passed over); false when the number has more significant digits than M keeps.
+inline bool take_digits(const char* data, std::size_t& i, std::size_t limit, std::uint64_t& kept,
+                        int& significant) noexcept {
+  if (significant == 0) {
+    while (i < limit && data[i] == '0') ++i;
+  }
+  // Eight at a time while M has room for them; a leading zero is no longer possible here.
+  if constexpr (std::endian::native == std::endian::little) {
+    while (significant <= kKeptDigits - 8 && limit - i >= 8) {
+      std::uint64_t chunk;
+      std::memcpy(&chunk, data + i, 8);
+      if (!eight_digits(chunk)) break;
+      kept = kept * 100'000'000 + value_of_eight_digits(chunk);
+      significant += 8;
+      i += 8;
+    }
+  }
+  for (; i < limit; ++i) {
+    const unsigned digit = static_cast<unsigned char>(data[i]) - unsigned{'0'};
+    if (digit >= 10) break;
+    if (++significant > kKeptDigits) return false;
+    kept = kept * 10 + digit;
+  }
+  return true;
+}
+
 // The shape that configuration files and printed doubles hold: a sign, digits with at most one
 // point, an exponent with its letter, sign and digits, none of them with ignored bytes among them,
 // at most 18 significant digits, and then, behind any ignored bytes, the end of the text or a byte
 // that can neither continue the number nor be a suffix. Any other text it hands to the general
 // path, which reads every text; the tests and the fuzz target check the two against each other.
-// Every result is built in one piece where it is returned: filling one field by field and copying
-// it stalls on the partly stored words.
-ReadResult read_plain(std::string_view text, std::size_t start) noexcept {
-  const std::size_t limit = std::min(text.size(), start + kWindow);
-  std::size_t i = start;
-  bool negative = false;
-  if (i < limit && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  std::uint64_t kept = 0;
-  int significant = 0;
-  const std::size_t first = i;
-  std::size_t point_at = limit;  // no point
-  for (; i < limit; ++i) {
-    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
-    if (digit < 10) {
-      if (significant == 0 && digit == 0) continue;
-      if (++significant > kKeptDigits) return read_general<true>(text, start);
-      kept = kept * 10 + digit;
-      if constexpr (std::endian::native == std::endian::little) {
-        // The last of the eight bytes first: a short run of digits then costs one comparison.
-        if (significant <= kKeptDigits - 8 && limit - i > 8 && is_digit(text[i + 8])) {
-          std::uint64_t chunk;
-          std::memcpy(&chunk, text.data() + i + 1, 8);
-          if (eight_digits(chunk)) {
-            kept = kept * 100'000'000 + value_of_eight_digits(chunk);
-            significant += 8;
-            i += 8;
+// The form begins at `start`; its digits before `i` are already taken into `kept` (the caller's
+// path for whole numbers). Every result is built in one piece where it is returned: filling one
+// field by field and copying it stalls on the partly stored words. Kept out of line, so that the
+// path for whole numbers before it needs few registers.
+[[gnu::noinline]] ReadResult read_plain(std::string_view text, std::size_t start, std::size_t i,
+                                        std::uint64_t kept) noexcept {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  const std::size_t limit = std::min(size, start + kWindow);
+  const bool signed_form = start < size && (data[start] == '-' || data[start] == '+');
+  const bool negative = signed_form && data[start] == '-';
+  const std::size_t first = start + (signed_form ? 1 : 0);
+  std::size_t point_at = kNoPoint;
+  if (i < size && data[i] == '.') {
+    // A short decimal fraction: up to 15 digits in all, so that they stay below 10^15 as a whole
+    // number's do.
+    point_at = i++;
+    const std::size_t fraction_limit = std::min(size, first + kShortIntegerDigits + 1);
+    bool short_run = true;
+    if constexpr (std::endian::native == std::endian::little) {
+      if (fraction_limit - i >= 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, data + i, 8);
+        if (eight_digits(chunk)) {
+          kept = kept * 100'000'000 + value_of_eight_digits(chunk);
+          i += 8;
+          // Eight more digits make a long number (a printed double's), which the rest of this
+          // path takes eight at a time.
+          if (size - i >= 8) {
+            std::memcpy(&chunk, data + i, 8);
+            short_run = !eight_digits(chunk);
           }
         }
       }
-    } else if (text[i] == '.' && point_at == limit) {
-      point_at = i;
-    } else {
-      break;
+    }
+    if (short_run) {
+      for (; i < fraction_limit; ++i) {
+        const unsigned digit = static_cast<unsigned char>(data[i]) - unsigned{'0'};
+        if (digit >= 10) break;
+        kept = kept * 10 + digit;
+      }
+      if (i - first > 1 && number_ends(data, size, i, limit)) {
+        if (kept == 0) return {0.0, i, FailureCode::none};  // positive zero, whatever the sign
+        // M is kept padded to 18 digits and P = -places - padding, as below; below 10^15 the
+        // value cannot overflow.
+        const int significant = decimal_digits(kept);
+        const int places = static_cast<int>(i - point_at - 1);
+        const Scaled v =
+            decimal_value(kept, significant, -places - (kKeptDigits - significant), negative);
+        return {v.value, i, FailureCode::none};
+      }
     }
   }
-  const bool point = point_at != limit;
+  int significant = kept == 0 ? 0 : decimal_digits(kept);
+  if (!take_digits(data, i, limit, kept, significant)) return read_general<true>(text, start);
+  if (point_at == kNoPoint && i < limit && data[i] == '.') {
+    point_at = i++;
+    if (!take_digits(data, i, limit, kept, significant)) return read_general<true>(text, start);
+  }
+  const bool point = point_at != kNoPoint;
   const int places = point ? static_cast<int>(i - point_at - 1) : 0;  // digits after the point
   const bool any_digit = i - first > (point ? 1U : 0U);
   if (!any_digit) return read_general<true>(text, start);
   int exponent = 0;
   bool exponent_letter = false;
-  if (i < limit && ((text[i] | 0x20) == 'e' || (text[i] | 0x20) == 'd')) {
+  if (i < limit && ((data[i] | 0x20) == 'e' || (data[i] | 0x20) == 'd')) {
     exponent_letter = true;
     ++i;
     bool exponent_negative = false;
-    if (i < limit && (text[i] == '-' || text[i] == '+')) {
-      exponent_negative = text[i++] == '-';
-    } else if (i < limit && is_ignored(text[i])) {
+    if (i < limit && (data[i] == '-' || data[i] == '+')) {
+      exponent_negative = data[i++] == '-';
+    } else if (i < limit && is_ignored(data[i])) {
       return read_general<true>(text, start);  // a sign may still follow behind the ignored bytes
     }
-    for (; i < limit && is_digit(text[i]); ++i) {
-      exponent = std::min(kExponentCap, exponent * 10 + (text[i] - '0'));
+    for (; i < limit && is_digit(data[i]); ++i) {
+      exponent = std::min(kExponentCap, exponent * 10 + (data[i] - '0'));
     }
     if (exponent_negative) exponent = -exponent;
   }
-  if (i >= limit && limit < text.size())
-    return read_general<true>(text, start);  // the window's end: the general path
+  if (i >= limit && limit < size) return read_general<true>(text, start);  // the window's end
   std::size_t next = i;
-  while (next < limit && is_ignored(text[next])) ++next;
+  while (next < limit && is_ignored(data[next])) ++next;
   if (next < limit) {
-    const char c = text[next];
+    const char c = data[next];
     if (is_digit(c) || is_suffix(c)) return read_general<true>(text, start);
     if (!exponent_letter && (c == '.' || (c | 0x20) == 'e' || (c | 0x20) == 'd'))
       return read_general<true>(text, start);
-  } else if (limit < text.size()) {
+  } else if (limit < size) {
     return read_general<true>(text, start);
   }
   if (significant == 0) return {0.0, i, FailureCode::none};  // positive zero, whatever the sign
@@ -428,11 +527,31 @@ ReadResult read_general(std::string_view text, std::size_t start) noexcept {
 // decimal form, which it then begins).
 template <bool kShortcut>
 ReadResult read_text(std::string_view text) noexcept {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
   std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
-  if (i < text.size() && text[i] == '&') return read_radix(text, i + 1);
+  while (i < size && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n')) ++i;
+  if (i < size && data[i] == '&') return read_radix(text, i + 1);
   if constexpr (kShortcut) {
-    return read_plain(text, i);
+    // The most frequent number of all first: a whole number of up to 15 digits, perhaps signed,
+    // that the text's end or a byte that cannot continue it ends. Its value is the integer itself.
+    std::size_t j = i;
+    bool negative = false;
+    if (j < size && (data[j] == '-' || data[j] == '+')) negative = data[j++] == '-';
+    const std::size_t first = j;
+    const std::size_t short_limit = std::min(size, j + kShortIntegerDigits);
+    std::uint64_t kept = 0;
+    for (; j < short_limit; ++j) {
+      const unsigned digit = static_cast<unsigned char>(data[j]) - unsigned{'0'};
+      if (digit >= 10) break;
+      kept = kept * 10 + digit;
+    }
+    if (j != first && number_ends(data, size, j, std::min(size, i + kWindow))) {
+      // "-0" is positive zero.
+      const auto value = static_cast<double>(static_cast<std::int64_t>(negative ? 0 - kept : kept));
+      return {value, j, FailureCode::none};
+    }
+    return read_plain(text, i, j, kept);
   } else {
     return read_general<false>(text, i);
   }

@@ -264,6 +264,25 @@ TEST(NumberReader, LooksAtMostTwoHundredFiftyFiveBytesOfTheForm) {
   EXPECT_EQ(read_number(std::string(253, '0') + ".%").failure, FailureCode::type_mismatch);
   EXPECT_EQ(read_number(std::string(254, '0') + ".%").failure, FailureCode::none);
   EXPECT_EQ(read_number(zeros + "07").end, 255U);
+  // Blanks behind a short number reach the window's end as well: a suffix at offset 254 is
+  // checked, one at 255 is not seen.
+  struct SuffixCase {
+    std::string text;
+    FailureCode failure;
+    std::size_t end;
+  };
+  const SuffixCase kSuffixCases[] = {
+      {"  40000" + std::string(249, ' ') + "%", FailureCode::type_mismatch, 257},
+      {"  40000" + std::string(250, ' ') + "%", FailureCode::none, 7},
+      {"4.5" + std::string(251, '\t') + "%", FailureCode::type_mismatch, 255},
+      {"4.5" + std::string(252, '\t') + "%", FailureCode::none, 3},
+  };
+  for (const auto& c : kSuffixCases) {
+    SCOPED_TRACE(c.text.size());
+    const ReadResult r = read_number(c.text);
+    EXPECT_EQ(r.failure, c.failure);
+    EXPECT_EQ(r.end, c.end);
+  }
 
   // In radix form the window starts behind the base letter.
   const std::string hex_zeros(254, '0');
