@@ -13,11 +13,10 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tmux_pane import Pane, quote  # noqa: E402
+
 DEADLINE = 10.0  # seconds for any one thing to appear
-
-
-def quote(path):
-    return "'" + path.replace("'", "'\\''") + "'"
 
 
 def fail(message):
@@ -25,49 +24,15 @@ def fail(message):
     raise SystemExit(1)
 
 
-class Pane:
-    def __init__(self, workdir, command):
-        self.server = "veskar-editor-%d" % os.getpid()
-        self.base = ["tmux", "-u", "-L", self.server, "-f", "/dev/null"]
-        env = dict(os.environ, LC_ALL="C.UTF-8", TERM="xterm-256color")
-        shell = "cd %s && %s; echo $? > status; sleep 86400" % (quote(workdir), command)
-        self.run("new-session", "-d", "-s", "app", "-x", "80", "-y", "25", shell, env=env)
-
-    def run(self, *args, env=None):
-        return subprocess.run(self.base + list(args), check=True, capture_output=True,
-                              env=env, timeout=DEADLINE).stdout.decode("utf-8", "replace")
-
-    def keys(self, *names):
-        self.run("send-keys", "-t", "app", *names)
-
-    def literal(self, text):
-        self.run("send-keys", "-t", "app", "-l", text)
-
-    def screen(self):
-        return (self.run("capture-pane", "-p", "-t", "app").split("\n") + [""] * 25)[:25]
-
-    def state(self, *names):
-        formats = " ".join("#{%s}" % name for name in names)
-        return dict(zip(names, self.run("display", "-p", "-t", "app", formats).split()))
-
-    def cursor(self):
-        state = self.state("cursor_y", "cursor_x")
-        return int(state["cursor_y"]) + 1, int(state["cursor_x"]) + 1
-
+class EditorPane(Pane):
     def expect(self, what, line, text, cursor):
         """Waits until screen line `line` reads `text` and the cursor stands at `cursor`."""
-        end = time.monotonic() + DEADLINE
-        while time.monotonic() < end:
-            rows = self.screen()
-            if rows[line - 1] == text and self.cursor() == cursor:
-                return
-            time.sleep(0.03)
-        fail("%s: wanted line %d %r with the cursor at %s, got %r at %s\n%s" %
-             (what, line, text, cursor, self.screen()[line - 1], self.cursor(),
-              "\n".join(self.screen())))
-
-    def close(self):
-        subprocess.run(self.base + ["kill-server"], capture_output=True, timeout=DEADLINE)
+        try:
+            self.wait_until(lambda rows: rows[line - 1] == text and self.cursor() == cursor, what)
+        except AssertionError:
+            fail("%s: wanted line %d %r with the cursor at %s, got %r at %s\n%s" %
+                 (what, line, text, cursor, self.screen()[line - 1], self.cursor(),
+                  "\n".join(self.screen())))
 
 
 # (what, keys sent, literal text or None, the answer's line afterwards, cursor column)
@@ -108,7 +73,8 @@ def main():
         return 77
     demo = os.path.abspath(sys.argv[1])
     workdir = tempfile.mkdtemp(prefix="veskar-editor-")
-    pane = Pane(workdir, quote(demo))
+    pane = EditorPane("editor", "cd %s && %s; echo $? > status; sleep 86400" %
+                      (quote(workdir), quote(demo)), deadline=DEADLINE)
     try:
         pane.expect("the prompt", 1, "?", (1, 3))
         if pane.state("cursor_flag")["cursor_flag"] != "1":

@@ -17,42 +17,15 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tmux_pane import Pane, quote  # noqa: E402
+
 DEADLINE = 20.0  # seconds for any one thing to appear
 
 
-class Pane:
-    def __init__(self, workdir, command):
-        self.server = "veskar-screen-%d" % os.getpid()
-        self.base = ["tmux", "-u", "-L", self.server, "-f", "/dev/null"]
-        env = dict(os.environ, LC_ALL="C.UTF-8", TERM="xterm-256color")
-        shell = "cd %s && %s; sleep 86400" % (quote(workdir), command)
-        self.run("new-session", "-d", "-s", "app", "-x", "80", "-y", "25", shell, env=env)
-
-    def run(self, *args, env=None):
-        return subprocess.run(self.base + list(args), check=True, capture_output=True,
-                              env=env, timeout=DEADLINE).stdout.decode("utf-8", "replace")
-
-    def screen(self):
-        return self.run("capture-pane", "-p", "-t", "app").split("\n")[:25]
-
-    def state(self, *names):
-        formats = " ".join("#{%s}" % name for name in names)
-        return dict(zip(names, self.run("display", "-p", "-t", "app", formats).split()))
-
-    def wait_for(self, text):
-        end = time.monotonic() + DEADLINE
-        while time.monotonic() < end:
-            if any(text in row for row in self.screen()):
-                return
-            time.sleep(0.05)
-        fail("never appeared: %r\n%s" % (text, "\n".join(self.screen())))
-
-    def close(self):
-        subprocess.run(self.base + ["kill-server"], capture_output=True, timeout=DEADLINE)
-
-
-def quote(path):
-    return "'" + path.replace("'", "'\\''") + "'"
+def open_pane(workdir, command):
+    return Pane("screen", "cd %s && %s; sleep 86400" % (quote(workdir), command),
+                deadline=DEADLINE)
 
 
 def fail(message):
@@ -87,9 +60,9 @@ def check_normal_mode(workdir):
 
 
 def key_ends_the_wait(demo, workdir):
-    pane = Pane(workdir, quote(demo) + TAIL)
+    pane = open_pane(workdir, quote(demo) + TAIL)
     try:
-        pane.wait_for("Hit any key to return to system")
+        pane.wait_text("Hit any key to return to system")
         rows = pane.screen()
         check(rows[24] == FKEYS, "bottom line moved or changed: %r" % rows[24])
         check(all("line 01" not in row for row in rows), "the window did not scroll")
@@ -112,7 +85,7 @@ def key_ends_the_wait(demo, workdir):
         finished = os.path.join(workdir, "finished")
         end = time.monotonic() + DEADLINE
         while not os.path.exists(finished) and time.monotonic() < end:
-            pane.run("send-keys", "-t", "app", "x")
+            pane.keys("x")
             time.sleep(0.3)
         wait_for_file(finished)
         check(open(os.path.join(workdir, "status")).read().strip() == "1", "exit status")
@@ -131,9 +104,9 @@ def key_ends_the_wait(demo, workdir):
 
 
 def sigterm_ends_the_wait(demo, workdir):
-    pane = Pane(workdir, "sh -c 'echo $$ > pid; exec %s'" % demo.replace("'", "") + TAIL)
+    pane = open_pane(workdir, "sh -c 'echo $$ > pid; exec %s'" % demo.replace("'", "") + TAIL)
     try:
-        pane.wait_for("Hit any key to return to system")
+        pane.wait_text("Hit any key to return to system")
         pid = int(wait_for_file(os.path.join(workdir, "pid")))
         os.kill(pid, 15)
         wait_for_file(os.path.join(workdir, "finished"))

@@ -9,6 +9,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tmux_pane import Pane, quote  # noqa: E402
+
 BINARY = ""
 EXAMPLES = ""
 
@@ -17,11 +20,10 @@ SOURCE = b"; my setup\r\nAddress 2:332/100\r\nBaud 19200 ; fast\r\nSYSOP Nobody\
 PROMPT = "Select Language (0 = Italian, 1 = English):"
 
 
-class Tmux:
-    """A private tmux server with one 80x25 pane running the program in a fresh directory.
-
-    The pane's shell keeps running after the program ends, so the final screen, the exit status
-    and the terminal settings the program left behind can be read."""
+class Tmux(Pane):
+    """The program at 80 by 25 in a fresh directory, behind a shell that keeps the pane alive
+    after it ends, so the final screen, the exit status and the terminal settings the program
+    left behind can be read."""
 
     def __init__(self, files=None, shell=False):
         self.job_shell = shell
@@ -31,50 +33,32 @@ class Tmux:
         for name, data in (files or {"SRC.CFG": SOURCE}).items():
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(data)
-        self.socket = "veskar-test-%d-%d" % (os.getpid(), int(time.time() * 1000) % 100000)
-        script = ("stty sane; cd '%s' && '%s'; echo $? > status; stty -a > stty; "
-                  "touch done; sleep 86400") % (self.dir, BINARY)
+        script = ("stty sane; cd %s && %s; echo $? > status; stty -a > stty; touch done"
+                  % (quote(self.dir), quote(BINARY)))
         if shell:
             # An interactive shell with job control runs the program as a job of its own.
-            self.tmux("new-session", "-d", "-s", "app", "-x", "80", "-y", "25",
-                      "env", "PS1=$ ", "bash", "--norc", "--noprofile", "-i")
-            self.tmux("set-option", "-t", "app", "status", "off")
-            job = "sh -c \"%s\"" % script.replace("; sleep 86400", "").replace("$?", "\\$?")
-            self.tmux("send-keys", "-t", "app", "-l", job)
-            self.tmux("send-keys", "-t", "app", "Enter")
+            super().__init__("program", "env", "PS1=$ ", "bash", "--norc", "--noprofile", "-i")
+            self.literal("sh -c \"%s\"" % script.replace("$?", "\\$?"))
+            self.keys("Enter")
         else:
-            self.tmux("new-session", "-d", "-s", "app", "-x", "80", "-y", "25", "sh", "-c", script)
-            self.tmux("set-option", "-t", "app", "status", "off")
+            super().__init__("program", "sh", "-c", script + "; sleep 86400")
 
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args], check=True,
-                              stdout=subprocess.PIPE, timeout=20).stdout.decode("utf-8")
+    # The tests speak of typing text and of tmux commands.
+    text = Pane.literal
+    tmux = Pane.run
+    wait_for = Pane.wait_until
 
-    def keys(self, *keys):
-        self.tmux("send-keys", "-t", "app", *keys)
+    def answer(self, text, key="Enter"):
+        self.text(text)
+        self.keys(key)
 
-    def text(self, text):
-        self.tmux("send-keys", "-t", "app", "-l", text)
-
-    def screen(self):
-        rows = self.tmux("capture-pane", "-p", "-t", "app").split("\n")
-        return (rows + [""] * 25)[:25]
-
-    def cursor(self):
-        x, y = self.tmux("display", "-p", "-t", "app", "#{cursor_x} #{cursor_y}").split()
-        return int(y) + 1, int(x) + 1  # line, column from 1
-
-    def wait_for(self, predicate, what, seconds=10):
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            screen = self.screen()
-            if predicate(screen):
-                return screen
-            time.sleep(0.05)
-        raise AssertionError("timed out waiting for %s; screen:\n%s" % (what, "\n".join(self.screen())))
-
-    def wait_text(self, text, seconds=10):
-        return self.wait_for(lambda s: any(text in row for row in s), repr(text), seconds)
+    def convert(self, source="SRC.CFG", target="OUT.CFG"):
+        """Answers both path questions from the cleared screen on and waits for the end."""
+        self.wait_text(" Enter:")
+        self.answer(source)
+        self.wait_text("McMail's CFG")
+        self.answer(target)
+        return self.ended()
 
     def ended(self, seconds=10):
         deadline = time.time() + seconds
@@ -111,7 +95,7 @@ class Tmux:
             return f.read()
 
     def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
+        super().close()
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
@@ -273,11 +257,7 @@ class TerminalRun(unittest.TestCase):
         t.keys("Space")
         screen = t.wait_text(" Enter:")
         self.assertEqual(screen[24], fields)  # the cleared screen redraws it
-        t.text("SRC.CFG")
-        t.keys("Enter")
-        t.text("OUT.CFG")
-        t.keys("Enter")
-        self.assertEqual(t.ended(), 0)
+        self.assertEqual(t.convert(), 0)
         self.assertEqual(t.screen()[24], "")
 
     def test_stop_and_continue_under_a_job_control_shell(self):
@@ -297,12 +277,7 @@ class TerminalRun(unittest.TestCase):
         t.keys("Enter")
         t.wait_text("WARNING")
         t.keys("Space")
-        t.wait_text(" Enter:")
-        t.text("SRC.CFG")
-        t.keys("Enter")
-        t.text("OUT.CFG")
-        t.keys("Enter")
-        self.assertEqual(t.ended(), 0)
+        self.assertEqual(t.convert(), 0)
         self.assertEqual(t.read("OUT.CFG"), b"Address 2:332/100\r\nSpeed 19200\r\nSysop Nobody\r\n")
 
     def test_sigint_while_typing_is_ctrl_break(self):
