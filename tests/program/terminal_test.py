@@ -230,9 +230,9 @@ class TerminalRun(unittest.TestCase):
         t.tmux("resize-window", "-t", "app", "-x", "100", "-y", "30")
         time.sleep(0.2)
         t.tmux("resize-window", "-t", "app", "-x", "80", "-y", "25")
-        screen = t.wait_for(lambda s: s[9] == PROMPT + "1", "the screen after the resize")
+        screen = t.wait_for(lambda s: s[9] == PROMPT + "1" and t.cursor() == (10, len(PROMPT) + 2),
+                            "the screen after the resize")
         self.assertEqual(screen[1], "Referring to BINKLEY 2.59b and MCMAIL 1.0g4!")
-        self.assertEqual(t.cursor(), (10, len(PROMPT) + 2))
         t.keys("Enter")
         t.wait_text("WARNING")
         t.keys("Space")
@@ -262,6 +262,8 @@ class TerminalRun(unittest.TestCase):
 
     def test_stop_and_continue_under_a_job_control_shell(self):
         # A stop takes effect only where a shell with job control can continue the job.
+        if os.environ.get("VESKAR_MEMCHECK"):
+            self.skipTest("valgrind delivers stop signals its own way")
         t = self.start(shell=True)
         t.wait_text(PROMPT)
         t.text("1")
@@ -271,9 +273,11 @@ class TerminalRun(unittest.TestCase):
         t.text("fg")
         t.keys("Enter")
         # Continued: the program takes the terminal again and draws its screen anew.
-        screen = t.wait_for(lambda s: s[9] == PROMPT + "1", "the screen drawn again")
+        # The shell's lines are gone once the screen is drawn again.
+        screen = t.wait_for(lambda s: s[9] == PROMPT + "1" and not any("Stopped" in r for r in s)
+                            and t.cursor() == (10, len(PROMPT) + 2), "the screen drawn again")
         self.assertEqual(screen[1], "Referring to BINKLEY 2.59b and MCMAIL 1.0g4!")
-        self.assertEqual(t.cursor(), (10, len(PROMPT) + 2))
+        self.assertEqual(screen[10:24], [""] * 14)
         t.keys("Enter")
         t.wait_text("WARNING")
         t.keys("Space")
