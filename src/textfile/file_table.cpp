@@ -361,7 +361,9 @@ struct FileTable::Impl {
   void open_disk_for_writing(const Named& named, int number, Where where) {
     const NamedFile& name = named.name;
     for (const auto& record : records) {
-      if (record && record->disk_file() && record->canonical == name.canonical) {
+      // A character device named by its path is a disk file here: only the host's own identity
+      // check below leaves devices out.
+      if (record && record->device == Device::none && record->canonical == name.canonical) {
         raise_failure(FailureCode::file_already_open, where);
       }
     }

@@ -136,8 +136,14 @@ TEST_F(HostFaults, NullDeviceIsReadAndWrittenRaw) {
   FileTable files(host_, {});
   files.open_for_reading("/dev/null", 1);
   EXPECT_TRUE(files.at_end(1));
-  files.open_for_writing("/dev/null", 2);
-  files.open_for_writing("/dev/null", 3);  // a device is no file to protect
+  // The same spelling is the same canonical path, device or not; another spelling of a device
+  // is no file to protect.
+  EXPECT_EQ(failure_of([&] { files.open_for_writing("/dev/null", 2); }),
+            FailureCode::file_already_open);
+  files.open_for_writing("\\DEV\\NULL", 2);
+  EXPECT_EQ(failure_of([&] { files.open_for_writing("\\dev\\null", 3); }),
+            FailureCode::file_already_open);  // capitals are raised: the same canonical path
+  files.open_for_writing("\\dev/null", 3);
   files.write_line(2, "gone");
   files.close_all();
 }
