@@ -81,7 +81,6 @@ bool claim_text_space() {
 int run_program(ProgramEnd& end, console::Screen& screen, platform::KeySource& keys,
                 textfile::FileTable& files) {
   try {
-    if (!claim_text_space()) raise_failure(FailureCode::startup_out_of_memory);
     converter::conversion_run(screen, keys, files);
     return end.normal_end();
   } catch (const Failure& failure) {
@@ -95,6 +94,12 @@ int run_program(ProgramEnd& end, console::Screen& screen, platform::KeySource& k
 
 int main() {
   platform::install_signal_handlers();
+  // The start-up checks come before the terminal is touched: a refusal stands where the user's
+  // cursor is, and nothing else of the screen changes. There is nothing to close yet.
+  if (!claim_text_space()) {
+    platform::FdSink(STDOUT_FILENO).write(failure_report(FailureCode::startup_out_of_memory, {}));
+    return static_cast<int>(ExitStatus::failure);
+  }
   const console::Redirection redirection{!platform::is_terminal(STDIN_FILENO),
                                          !platform::is_terminal(STDOUT_FILENO)};
   platform::ConsoleDisplay display = platform::open_console_display();
@@ -106,11 +111,11 @@ int main() {
   textfile::ConsoleDevices devices;
   devices.write_screen = [&](std::string_view bytes) { screen.write_bytes(bytes); };
   devices.write_console = [&](std::string_view bytes) { screen.write_direct(bytes); };
-  devices.read_key = [&]() -> std::uint8_t {
+  devices.read_key = [&]() -> std::optional<std::uint8_t> {
     screen.flush();
     for (;;) {
       const auto key = keys->take(true);
-      if (!key) raise_failure(FailureCode::input_past_end_of_file);
+      if (!key) return std::nullopt;
       if (key->is_character()) return key->character;
     }
   };

@@ -151,9 +151,10 @@ bool in_word(char c) {
 
 class AnswerEditor {
  public:
-  AnswerEditor(Screen& screen, platform::KeySource& keys)
+  AnswerEditor(Screen& screen, platform::KeySource& keys, std::source_location where)
       : screen_(screen),
         keys_(keys),
+        where_(where),
         width_(screen.width()),
         last_line_(screen.height() - 1),
         origin_line_(screen.line()),
@@ -190,7 +191,7 @@ class AnswerEditor {
     screen_.flush();
     const std::optional<Key> key = keys_.take(true);
     if (echo_) screen_.hide_cursor();
-    if (!key) raise_failure(FailureCode::input_past_end_of_file);
+    if (!key) raise_failure(FailureCode::input_past_end_of_file, where_);
     return *key;
   }
 
@@ -359,6 +360,7 @@ class AnswerEditor {
 
   Screen& screen_;
   platform::KeySource& keys_;
+  const std::source_location where_;
   const int width_;
   const int last_line_;  // the text window's last line
   int origin_line_;      // can go below 1 when the answer scrolls its first line away
@@ -374,8 +376,9 @@ class AnswerEditor {
 
 }  // namespace
 
-std::string read_answer_line(Screen& screen, platform::KeySource& keys) {
-  return AnswerEditor(screen, keys).run();
+std::string read_answer_line(Screen& screen, platform::KeySource& keys,
+                             std::source_location where) {
+  return AnswerEditor(screen, keys, where).run();
 }
 
 }  // namespace veskar::console

@@ -2,6 +2,7 @@
 // key table, drawn from the cell under the cursor on.
 #pragma once
 
+#include <source_location>
 #include <string>
 
 #include "console/screen.hpp"
@@ -13,7 +14,9 @@ inline constexpr std::size_t kMaxAnswer = 255;
 
 // Returns when Enter ends the answer, with the cursor on the cell of the edit position (the
 // caller makes the new line). Ctrl+C or Ctrl+Break moves the cursor behind the answer and
-// raises the break end; redirected standard input that runs out raises failure 62.
-std::string read_answer_line(Screen& screen, platform::KeySource& keys);
+// raises the break end; redirected standard input that runs out raises failure 62 at `where`,
+// the step of the program that asked.
+std::string read_answer_line(Screen& screen, platform::KeySource& keys,
+                             std::source_location where = std::source_location::current());
 
 }  // namespace veskar::console

@@ -20,7 +20,8 @@ constexpr std::string_view kRedoFromStart = "Redo from start";
 constexpr char kBlank = ' ';
 
 // Writes the prompt, reads one answer and makes the new line after Enter.
-std::string prompt_and_read(Screen& screen, platform::KeySource& keys, std::string_view prompt) {
+std::string prompt_and_read(Screen& screen, platform::KeySource& keys, std::string_view prompt,
+                            std::source_location where) {
   screen.write_bytes(prompt);
   // A prompt that filled its last column leaves the cursor in pending wrap, and the answer's
   // first cell is then column 1 of the next line. The editor takes its origin from the cursor,
@@ -31,7 +32,7 @@ std::string prompt_and_read(Screen& screen, platform::KeySource& keys, std::stri
   if (screen.pending_wrap() && !screen.redirection().output) {
     screen.new_line();
   }
-  std::string answer = read_answer_line(screen, keys);
+  std::string answer = read_answer_line(screen, keys, where);
   screen.answer_new_line();
   return answer;
 }
@@ -99,9 +100,10 @@ std::optional<std::string> check_text(std::string_view answer) {
 
 }  // namespace
 
-float ask_for_number(Screen& screen, platform::KeySource& keys, std::string_view prompt) {
+float ask_for_number(Screen& screen, platform::KeySource& keys, std::string_view prompt,
+                     std::source_location where) {
   for (;;) {
-    const std::string answer = prompt_and_read(screen, keys, prompt);
+    const std::string answer = prompt_and_read(screen, keys, prompt, where);
     const NumberCheck check = check_number(answer);
     if (check.value) {
       return *check.value;
@@ -114,9 +116,10 @@ float ask_for_number(Screen& screen, platform::KeySource& keys, std::string_view
   }
 }
 
-std::string ask_for_text(Screen& screen, platform::KeySource& keys, std::string_view prompt) {
+std::string ask_for_text(Screen& screen, platform::KeySource& keys, std::string_view prompt,
+                         std::source_location where) {
   for (;;) {
-    const std::string answer = prompt_and_read(screen, keys, prompt);
+    const std::string answer = prompt_and_read(screen, keys, prompt, where);
     if (std::optional<std::string> text = check_text(answer)) {
       return std::move(*text);
     }

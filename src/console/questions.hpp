@@ -2,6 +2,7 @@
 // until the answer is good.
 #pragma once
 
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,11 @@
 
 namespace veskar::console {
 
-float ask_for_number(Screen& screen, platform::KeySource& keys, std::string_view prompt);
-std::string ask_for_text(Screen& screen, platform::KeySource& keys, std::string_view prompt);
+// Redirected standard input that runs out in the answer raises failure 62 at `where`, the
+// caller's step.
+float ask_for_number(Screen& screen, platform::KeySource& keys, std::string_view prompt,
+                     std::source_location where = std::source_location::current());
+std::string ask_for_text(Screen& screen, platform::KeySource& keys, std::string_view prompt,
+                         std::source_location where = std::source_location::current());
 
 }  // namespace veskar::console

@@ -422,7 +422,9 @@ struct FileTable::Impl {
   std::optional<std::uint8_t> take_byte(Record& record, Where where) {
     if (record.device == Device::keyboard) {
       if (!devices.read_key) raise_failure(FailureCode::device_io_error, where);
-      return devices.read_key();
+      const std::optional<std::uint8_t> key = devices.read_key();
+      if (!key) raise_failure(FailureCode::input_past_end_of_file, where);
+      return key;
     }
     if (!record.more_data) return std::nullopt;
     if (record.position == record.count) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -21,7 +22,9 @@ namespace veskar::textfile {
 // does not reach up into the console.
 struct ConsoleDevices {
   std::function<void(std::string_view)> write_screen;  // where show a line writes, byte by byte
-  std::function<std::uint8_t()> read_key;              // the next key's character byte
+  // The next key's character byte; nullopt when the keys have run out (redirected standard
+  // input exhausted), which is failure 62 at the step that read.
+  std::function<std::optional<std::uint8_t>()> read_key;
   // Where "CONS:" writes: the program's standard output, through the same sink as the rest of
   // the program's output so that the bytes keep their order. Left empty, "CONS:" writes to the
   // host's standard output handle directly.

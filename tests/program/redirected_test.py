@@ -1,6 +1,7 @@
 """The whole program with standard input and standard output redirected: exact bytes."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -144,10 +145,40 @@ class RedirectedRun(unittest.TestCase):
         self.assertEqual(run.status, 1)
         self.assertRegex(run.out, rb"\r\nInput past end of file in module VESKAR   at address ")
 
+    def test_answers_running_out_name_the_question_that_asked(self):
+        addresses = []
+        for answers in (b"", b"1\r ", b"1\r SRC.CFG\r"):
+            run = self.run_program(answers, files={"SRC.CFG": SOURCE})
+            self.assertEqual(run.status, 1)
+            found = re.search(rb"Input past end of file in module VESKAR   at address "
+                              rb"([0-9A-F]{4}:[0-9A-F]{4})\r\n$", run.out)
+            self.assertIsNotNone(found, run.out[-200:])
+            addresses.append(found.group(1))
+        self.assertEqual(len(set(addresses)), 3, addresses)
+
     def test_answers_running_out_in_the_key_wait_end_normally(self):
         run = self.run_program(b"1\r")
         self.assertEqual(run.status, 0)
         self.assertTrue(run.out.endswith(lines(*ENGLISH)))
+
+    def test_a_start_up_refusal_is_a_line_end_and_its_message(self):
+        with open(BINARY, "rb") as f:
+            if f.read(4) != b"\x7fELF":
+                self.skipTest("the program runs under a wrapper")
+        libraries = subprocess.run(["ldd", BINARY], stdout=subprocess.PIPE).stdout
+        if b"libasan" in libraries:
+            self.skipTest("AddressSanitizer needs more address space than the limit leaves")
+        # Between the address space the program needs to load and the one it needs with its
+        # text space lies a limit at which it must refuse to start, whatever this host's layout.
+        outcomes = set()
+        for limit in range(2000, 40000, 500):
+            run = subprocess.run(["sh", "-c", 'ulimit -v %d && exec "$0"' % limit, BINARY],
+                                 input=b"", stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                 timeout=30)
+            outcomes.add((run.returncode, run.stdout[:20]))
+            if run.stdout.startswith(b"VESKAR"):
+                break
+        self.assertIn((1, b"\r\nOut of memory"), outcomes)
 
     def test_the_bundled_example_converts_to_its_expected_output(self):
         names = sorted(os.listdir(EXAMPLES))
