@@ -21,6 +21,8 @@ constexpr bool in_poll_list(std::uint8_t scan) {
 
 // What the poll makes of one key: its text, or nothing for a key it drops.
 std::optional<std::string> poll_text(Key key) {
+  // Redirected standard input: the poll returns the next byte, whatever it is.
+  if (key.from_stream) return std::string(1, static_cast<char>(key.character));
   if (key.is_break()) return std::nullopt;
   const bool two_byte =
       key.scan != 0 && (key.character == 0x00 || key.character == 0xE0 || key.character == 0xF0);

@@ -58,11 +58,7 @@ std::optional<Key> StreamKeys::take(bool) {
       return Key::break_key();
     }
     if (ended_) return std::nullopt;
-    while (next_ < size_) {
-      const std::uint8_t byte = buffer_[next_++];
-      // NUL cannot be a character key (the pair 00h, 00h is Ctrl+Break): it is passed over.
-      if (byte != 0) return Key::byte(byte);
-    }
+    if (next_ < size_) return Key::stream_byte(buffer_[next_++]);
     fill();
   }
 }

@@ -129,7 +129,9 @@ void Terminal::enter_raw() {
   modes.c_cflag |= CS8;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  if (::tcsetattr(fd_, TCSAFLUSH, &modes) != 0) return;
+  // TCSANOW, not TCSAFLUSH: keys typed while the program started stay in the type-ahead, as
+  // they stayed in the PC's keyboard buffer.
+  if (::tcsetattr(fd_, TCSANOW, &modes) != 0) return;
   raw_ = true;
   g_saved = saved_;
   install_hooks_once();

@@ -122,10 +122,13 @@ class Pipe : public ::testing::Test {
 TEST_F(Pipe, EveryByteIsACharacterKeyUntilTheEnd) {
   StreamKeys keys(fds[0]);
   write_and_close(std::string_view("a\x1b\x7f\0\r", 5));
-  EXPECT_EQ(keys.take(false), Key::byte('a'));
-  EXPECT_EQ(keys.take(true), Key::byte(0x1B));  // no sequence, no pause: just the byte
-  EXPECT_EQ(keys.take(true), Key::byte(0x7F));
-  EXPECT_EQ(keys.take(true), Key::byte(0x0D));  // NUL passed over
+  EXPECT_EQ(keys.take(false), Key::stream_byte('a'));
+  EXPECT_EQ(keys.take(true), Key::stream_byte(0x1B));  // no sequence, no pause: just the byte
+  EXPECT_EQ(keys.take(true), Key::stream_byte(0x7F));
+  const std::optional<Key> nul = keys.take(true);  // a byte like any other, not the break pair
+  EXPECT_EQ(nul, Key::stream_byte(0x00));
+  EXPECT_FALSE(nul->is_break());
+  EXPECT_EQ(keys.take(true), Key::stream_byte(0x0D));
   EXPECT_FALSE(keys.ended());
   EXPECT_EQ(keys.take(true), std::nullopt);
   EXPECT_TRUE(keys.ended());
@@ -137,7 +140,7 @@ TEST_F(Pipe, InterruptWhileThePipeIsEmptyIsCtrlBreak) {
   ::raise(SIGINT);
   EXPECT_EQ(keys.take(true), Key::break_key());
   write_and_close("x");
-  EXPECT_EQ(keys.take(true), Key::byte('x'));
+  EXPECT_EQ(keys.take(true), Key::stream_byte('x'));
 }
 
 // A termination signal is taken once per process: this case comes last.

@@ -156,6 +156,11 @@ class RedirectedRun(unittest.TestCase):
             addresses.append(found.group(1))
         self.assertEqual(len(set(addresses)), 3, addresses)
 
+    def test_a_nul_byte_ends_the_key_wait_like_any_other(self):
+        run = self.run_program(b"1\r\x00SRC.CFG\rOUT.CFG\r", files={"SRC.CFG": SOURCE})
+        self.assertEqual(run.status, 0, run.out[-200:])
+        self.assertEqual(run.read("OUT.CFG"), TARGET)
+
     def test_answers_running_out_in_the_key_wait_end_normally(self):
         run = self.run_program(b"1\r")
         self.assertEqual(run.status, 0)
