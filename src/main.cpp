@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "console/screen.hpp"
@@ -121,8 +122,8 @@ int main() {
   };
   textfile::FileTable files(host, devices);
 
-  // After a stop and continue (job control), the terminal gets the program's modes back and the
-  // screen is drawn again, at the next key wait or file call.
+  // After a stop and continue (job control) or a new window size, the terminal gets the
+  // program's modes back and the screen is drawn again, at the next key wait or file call.
   struct Resume {
     platform::Terminal* terminal;
     console::Screen& screen;
