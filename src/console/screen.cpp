@@ -80,9 +80,9 @@ void Screen::flush_run() {
   run_.clear();
 }
 
-void Screen::put_byte(std::uint8_t byte) {
-  if (pending_wrap()) line_feed();
-  cell_at(line_, column_) = Cell{byte, kAttribute};
+// Glyphs at the cursor continue the waiting run when they follow it on its line; otherwise the
+// run goes to the display and a new one begins at the cursor.
+void Screen::join_run() {
   if (!run_.empty() &&
       (run_line_ != line_ || run_column_ + static_cast<int>(run_.size()) != column_)) {
     flush_run();
@@ -91,6 +91,12 @@ void Screen::put_byte(std::uint8_t byte) {
     run_line_ = line_;
     run_column_ = column_;
   }
+}
+
+void Screen::put_byte(std::uint8_t byte) {
+  if (pending_wrap()) line_feed();
+  cell_at(line_, column_) = Cell{byte, kAttribute};
+  join_run();
   run_ += static_cast<char>(byte);
   ++column_;
 }
@@ -99,14 +105,7 @@ void Screen::put_byte(std::uint8_t byte) {
 // result as byte by byte, in one piece.
 void Screen::put_run(std::string_view glyphs) {
   assert(!pending_wrap() && column_ - 1 + static_cast<int>(glyphs.size()) <= width_);
-  if (!run_.empty() &&
-      (run_line_ != line_ || run_column_ + static_cast<int>(run_.size()) != column_)) {
-    flush_run();
-  }
-  if (run_.empty()) {
-    run_line_ = line_;
-    run_column_ = column_;
-  }
+  join_run();
   Cell* cell = &cell_at(line_, column_);
   for (const char c : glyphs) *cell++ = Cell{static_cast<std::uint8_t>(c), kAttribute};
   run_ += glyphs;

@@ -90,6 +90,7 @@ class Screen {
   void scroll_window();
   void blank_lines(int first, int last);
   void flush_run();
+  void join_run();
   std::string bottom_line_text() const;
   Cell& cell_at(int line, int column);
 

@@ -358,6 +358,22 @@ struct FileTable::Impl {
     install(number, disk_record(name, Direction::reading, opened.handle, info), where);
   }
 
+  static FailureCode write_open_failure(HostError error) {
+    switch (error) {
+      case HostError::access_denied:
+        return FailureCode::path_file_access_error;
+      case HostError::not_found:
+        return FailureCode::file_not_found;
+      case HostError::path_not_found:
+        return FailureCode::path_not_found;
+      case HostError::sharing_violation:
+      case HostError::read_only:
+        return FailureCode::permission_denied;
+      default:
+        return FailureCode::too_many_files;
+    }
+  }
+
   void open_disk_for_writing(const Named& named, int number, Where where) {
     const NamedFile& name = named.name;
     for (const auto& record : records) {
@@ -368,38 +384,12 @@ struct FileTable::Impl {
       }
     }
     if (!name.on_current_drive) raise_failure(FailureCode::path_not_found, where);
+    // An existing file is opened and keeps its contents until the first flush; a missing one is
+    // created. A refusal of either means the same failure, except that "not found" can only
+    // come from the create.
     platform::HostOpen opened = open_named(named, HostAccess::write);
-    switch (opened.error) {
-      case HostError::none:
-        break;
-      case HostError::not_found:
-        opened = host.create(host_path);
-        switch (opened.error) {
-          case HostError::none:
-            break;
-          case HostError::access_denied:
-            raise_failure(FailureCode::path_file_access_error, where);
-          case HostError::not_found:
-            raise_failure(FailureCode::file_not_found, where);
-          case HostError::path_not_found:
-            raise_failure(FailureCode::path_not_found, where);
-          case HostError::sharing_violation:
-          case HostError::read_only:
-            raise_failure(FailureCode::permission_denied, where);
-          default:
-            raise_failure(FailureCode::too_many_files, where);
-        }
-        break;
-      case HostError::path_not_found:
-        raise_failure(FailureCode::path_not_found, where);
-      case HostError::access_denied:
-        raise_failure(FailureCode::path_file_access_error, where);
-      case HostError::sharing_violation:
-      case HostError::read_only:
-        raise_failure(FailureCode::permission_denied, where);
-      default:
-        raise_failure(FailureCode::too_many_files, where);
-    }
+    if (opened.error == HostError::not_found) opened = host.create(host_path);
+    if (opened.error != HostError::none) raise_failure(write_open_failure(opened.error), where);
     const platform::HostDeviceInfo info = inspect(opened.handle, where);
     // However the path was spelled (other letters, "/" for "\", ".\", a link), the file being
     // read must not be emptied by naming it as the target. The open above changed nothing yet.
