@@ -174,8 +174,10 @@ struct FileTable::Impl {
     return *records[number];
   }
 
+  // Written so that it cannot wrap: were the count ever to pass the budget, every charge would
+  // fail from then on, not every one pass.
   bool charge(std::size_t bytes) {
-    if (text_space - text_used < bytes) return false;
+    if (text_used > text_space || bytes > text_space - text_used) return false;
     text_used += bytes;
     return true;
   }

@@ -173,6 +173,37 @@ TEST(ReadLineTextSpace, SmallBudgetRunsOut) {
   EXPECT_EQ(host.open_handles(), 1u) << "the refused record gave its handle back";
 }
 
+// A line gives its charge back when the next one is read, and a record at its close, as the pass
+// reads the map once per source line: a budget that holds a few of them serves a long run, and
+// still refuses the one line that does not fit.
+TEST(ReadLineTextSpace, ChargesComeBackAndTheBudgetStillHoldsAfterALongRun) {
+  RecordingHostFiles host;
+  host.recording = false;
+  constexpr int kLines = 2000;
+  std::string source;
+  // 300 bytes and CR LF: many lines run across the end of a 512-byte buffer, many lie within one.
+  for (int i = 0; i < kLines; ++i) source += repeat(static_cast<char>('a' + i % 26), 300) + "\r\n";
+  host.add_file("/home/sysop/IN.TXT", source + repeat('z', 5000) + "\r\n");
+  host.add_file("/home/sysop/MAP.DAT", "kind\r\n");
+  FileTable files(host, {}, 4096);
+  files.open_for_reading("IN.TXT", 1);
+  std::string line;
+  std::string entry;
+  const auto next_line_and_map = [&] {
+    line = files.read_line(1);
+    files.open_for_reading("MAP.DAT", 3);
+    entry = files.read_line(3);
+    files.close(3);
+  };
+  for (int i = 0; i < kLines; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(failure_of(next_line_and_map), FailureCode::none);
+    ASSERT_EQ(line.size(), 300u);
+    ASSERT_EQ(entry, "kind");
+  }
+  EXPECT_EQ(failure_of([&] { (void)files.read_line(1); }), FailureCode::out_of_string_space);
+}
+
 TEST(ReadLineTextSpace, DefaultBudgetHoldsLongestLinesOnManyFiles) {
   RecordingHostFiles host;
   host.recording = false;
