@@ -65,6 +65,32 @@ TEST(KeywordMatch, LowersOnlyCapitalsOfTheLineAndComparesTheWholeKeyword) {
   }
 }
 
+// The bytes of a keyword are compared in blocks; at every length on and around a block boundary
+// each byte still counts, the first and the last too. Binkley has keywords of 19 bytes.
+TEST(KeywordMatch, EveryByteCountsAtEveryLength) {
+  const std::string letters = "holdafterbadconnectrecentactivitylines-1200";
+  for (std::size_t length = 1; length <= 40; ++length) {
+    SCOPED_TRACE(length);
+    const std::string keyword = letters.substr(0, length);
+    std::string line = keyword + " 3";
+    for (char& c : line) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    EXPECT_TRUE(keyword_matches(line, keyword));
+    EXPECT_TRUE(keyword_matches(line.substr(0, length), keyword));
+    EXPECT_FALSE(keyword_matches(line.substr(0, length - 1), keyword));
+    for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+      SCOPED_TRACE(at);
+      for (const char other : {'#', static_cast<char>(line[at] ^ 0x80)}) {
+        std::string changed = line;
+        changed[at] = other;
+        EXPECT_FALSE(keyword_matches(changed, keyword));
+      }
+      std::string capital_in_keyword = keyword;
+      capital_in_keyword[at] = line[at];
+      EXPECT_EQ(keyword_matches(line, capital_in_keyword), line[at] < 'A' || line[at] > 'Z');
+    }
+  }
+}
+
 TEST(JoinOutput, PutsNothingBetweenKeywordAndTail) {
   std::string output = "old contents";
   join_output(output, "Speed ", " 19200");

@@ -44,6 +44,44 @@ TEST(ConversionPass, TextEntryBaudToSpeed) {
   }
 }
 
+// Long keywords through the whole pass, at the lengths on and around the block sizes of the
+// comparison: each matches its line in capitals and misses it with the first or the last byte
+// changed. Every keyword begins with a letter of its own, so a changed line matches no other.
+TEST(ConversionPass, LongKeywordsMatchByEveryByte) {
+  const std::string rest = "oldafterbadconnectrecentactivitylines";
+  std::string map;
+  std::vector<std::string> source;
+  std::string target;
+  char first = 'k';  // to 't': none is the h of the Binkley keyword below
+  for (const std::size_t length : {7, 8, 9, 15, 16, 17, 19, 31, 32, 33}) {
+    const std::string keyword = first++ + rest.substr(0, length - 1);
+    const std::string label = "Len" + std::to_string(length);
+    map += crlf({"1", keyword, label});
+    std::string line = keyword;
+    for (char& c : line) c = static_cast<char>(c - 'a' + 'A');
+    line += " 3";
+    std::string first_changed = line;
+    first_changed.front() = 'Z';
+    std::string last_changed = line;
+    last_changed[length - 1] = '#';
+    source.insert(source.end(), {line, first_changed, last_changed});
+    target += crlf({label + " 3"});
+  }
+  map += crlf({"1", "holdafterbadconnect", "HoldAfterBadConnect"});
+  source.push_back("HoldAfterBadConnect 3");
+  target += crlf({"HoldAfterBadConnect 3"});
+
+  PassWorld world;
+  world.write_file("veskar.dat", map);
+  std::string bytes;
+  for (const std::string& line : source) bytes += line + "\r\n";
+  world.write_file("BINKLEY.CFG", bytes);
+  const PassOutcome outcome = world.run();
+  EXPECT_EQ(outcome.failure, FailureCode::none);
+  EXPECT_EQ(outcome.target, target);
+  EXPECT_EQ(outcome.map_opens, static_cast<int>(source.size()));
+}
+
 struct PassCase {
   const char* name;
   std::optional<std::string> map;  // nullopt: no map file at all
