@@ -278,6 +278,38 @@ TEST(Cp437Test, EveryByteHasItsOwnPrintableGlyph) {
   }
 }
 
+// The whole code page as the PC draws it, one row of sixteen glyphs per high nibble, written as
+// glyphs rather than code points: 00h is drawn as a blank, FFh as a no-break space. 20h-7Eh and
+// 80h-FFh are IBM's code page 437 mapping; 00h-1Fh and 7Fh the glyphs of the PC's character set.
+TEST(Cp437Test, EveryGlyphIsTheOneOfTheCodePageListing) {
+  const std::string_view rows[16] = {
+      " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼",       // 0x
+      "►◄↕‼¶§▬↨↑↓→←∟↔▲▼",       // 1x
+      " !\"#$%&'()*+,-./",      // 2x
+      "0123456789:;<=>?",       // 3x
+      "@ABCDEFGHIJKLMNO",       // 4x
+      "PQRSTUVWXYZ[\\]^_",      // 5x
+      "`abcdefghijklmno",       // 6x
+      "pqrstuvwxyz{|}~⌂",       // 7x
+      "ÇüéâäàåçêëèïîìÄÅ",       // 8x
+      "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ",       // 9x
+      "áíóúñÑªº¿⌐¬½¼¡«»",       // Ax
+      "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",       // Bx
+      "└┴┬├─┼╞╟╚╔╩╦╠═╬╧",       // Cx
+      "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",       // Dx
+      "αßΓπΣσµτΦΘΩδ∞φε∩",       // Ex
+      "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0",  // Fx
+  };
+  for (int high = 0; high < 16; ++high) {
+    SCOPED_TRACE(high);
+    std::string drawn;
+    for (int low = 0; low < 16; ++low) {
+      drawn += cp437_utf8(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    EXPECT_EQ(drawn, rows[high]);
+  }
+}
+
 TEST(TerminalSizeTest, FromTheTerminalOrTheFallback) {
   struct Case {
     unsigned short rows, columns;
