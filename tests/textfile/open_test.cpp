@@ -182,6 +182,37 @@ TEST(Devices, OpeningChecksDirectionAndAvailability) {
   }
 }
 
+// A device of the table that the host has but refuses, such as a serial port the user has no
+// access to.
+TEST(Devices, HostRefusalsRaiseByWhatTheyMean) {
+  struct Case {
+    const char* path;
+    bool writing;
+    const char* host_path;
+    HostError error;
+    FailureCode expected;
+  };
+  const std::vector<Case> cases = {
+      {"COM1:", false, "/dev/ttyS0", HostError::access_denied, FailureCode::path_file_access_error},
+      {"COM1:", true, "/dev/ttyS0", HostError::sharing_violation, FailureCode::permission_denied},
+      {"LPT1:", true, "/dev/lp0", HostError::not_found, FailureCode::device_unavailable},
+      {"COM2:", true, "/dev/ttyS1", HostError::path_not_found, FailureCode::device_unavailable},
+      {"LPT3:", true, "/dev/lp2", HostError::io_error, FailureCode::device_io_error},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.path << " refused with " << static_cast<int>(c.error));
+    RecordingHostFiles host;
+    host.add_file(c.host_path, "", true);
+    host.open_refusals[c.host_path] = c.error;
+    FileTable files(host, {});
+    EXPECT_EQ(failure_of([&] {
+                c.writing ? files.open_for_writing(c.path, 1) : files.open_for_reading(c.path, 1);
+              }),
+              c.expected);
+    EXPECT_EQ(host.open_handles(), 0u);
+  }
+}
+
 TEST(Devices, SerialPortAndPrinterLineEnds) {
   RecordingHostFiles host;
   host.add_file("/dev/ttyS0", "AB\rCD\r", true);
