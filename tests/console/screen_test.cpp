@@ -372,6 +372,30 @@ TEST_F(ScreenTest, FlushHandsCursorAndOutputOn) {
   EXPECT_FALSE(display.cursor_visible());
 }
 
+// After a stop and continue, or a new window size, the terminal may show anything: the whole
+// screen is drawn again from the model, the bottom line with its function-key line too, and the
+// cursor comes back where the question waits, in its shape.
+TEST_F(ScreenTest, RepaintDrawsEveryLineAndTheCursorAgain) {
+  for (int n = 1; n <= 30; ++n) screen.show_line(numbered(n));
+  screen.toggle_function_key_line();
+  screen.write_bytes("? ab");
+  screen.show_cursor(platform::CursorShape::half_block);
+  const std::string bottom = display.row(25);
+  display.clear_lines(1, 25);
+  display.hide_cursor();
+  display.move_cursor(1, 1);
+
+  screen.repaint();
+  expect_display_matches_model();
+  EXPECT_EQ(display.row(25), bottom);
+  EXPECT_EQ(display.text(25).substr(0, 9), "1       2");
+  EXPECT_EQ(display.text(23), numbered(30));
+  EXPECT_EQ(display.cursor_line(), 24);
+  EXPECT_EQ(display.cursor_column(), 5);
+  EXPECT_TRUE(display.cursor_visible());
+  EXPECT_EQ(display.cursor_shape(), platform::CursorShape::half_block);
+}
+
 TEST_F(RedirectedScreenTest, ShowLineWritesBytesWithCrLf) {
   screen.show_line("ab");
   EXPECT_EQ(out.bytes(), "ab\r\n");
