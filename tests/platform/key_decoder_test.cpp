@@ -207,6 +207,12 @@ TEST(KeyDecoder, EraseByteFollowsTheTerminal) {
 // is typed as usual.
 TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
   const std::string long_sequence = "\x1b[" + std::string(40, '1') + "~x";
+  // Past the cap the rest of the sequence is skipped, up to its final byte or a byte that cannot
+  // belong to it.
+  const std::string past_the_cap = "\x1b[" + std::string(40, '1');
+  const std::string control_past_the_cap = past_the_cap + "\x15" + "1\r";
+  const std::string escape_past_the_cap = past_the_cap + "\x1b[A";
+  const std::string blank_past_the_cap = past_the_cap + " 5~x";
   const std::vector<Case> cases = {
       {"bracketed paste markers", "\x1b[200~hi\x1b[201~", {chr('h'), chr('i')}},
       {"unknown number", "\x1b[99~x", {chr('x')}},
@@ -219,6 +225,11 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
       {"Linux bracket with another letter", "\x1b[[Zx", {chr('x')}},
       {"SS3 with an unknown final", "\x1bO~x", {chr('x')}},
       {"longer than the cap", long_sequence, {chr('x')}},
+      {"past the cap a control byte starts afresh",
+       control_past_the_cap,
+       {chr(0x15), chr('1'), chr(0x0D)}},
+      {"past the cap ESC begins a sequence", escape_past_the_cap, {scan(0x48)}},
+      {"past the cap a blank does not end the skip", blank_past_the_cap, {chr('x')}},
       {"Alt with a key without an Alt code", "\x1b\rx", {chr('x')}},
       {"ESC inside starts over", "\x1b[1;\x1b[A", {scan(0x48)}},
       {"a control byte inside stands on its own", "\x1b[1\x03", {chr(0x03)}},
