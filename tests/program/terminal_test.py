@@ -284,6 +284,25 @@ class TerminalRun(unittest.TestCase):
         self.assertEqual(t.convert(), 0)
         self.assertEqual(t.read("OUT.CFG"), b"Address 2:332/100\r\nSpeed 19200\r\nSysop Nobody\r\n")
 
+    def test_a_sequence_too_long_to_be_a_key_is_skipped_up_to_its_end(self):
+        # The cap is 32 bytes: ESC [ and forty digits are skipped, a blank among them too, up to
+        # the final byte, or up to a control byte, which then acts as the key it is.
+        too_long = ["1b", "5b"] + ["31"] * 40
+        t = self.start()
+        t.wait_text(PROMPT)
+        t.keys("-H", *too_long, "20", "35", "7e")
+        t.answer("1")
+        t.wait_text("WARNING")
+        t.keys("Space")
+        t.wait_text(" Enter:")
+        t.text("NOSUCH")
+        t.keys("-H", *too_long, "15")  # Ctrl+U erases what was typed
+        t.answer("SRC.CFG")
+        t.wait_text("McMail's CFG")
+        t.answer("OUT.CFG")
+        self.assertEqual(t.ended(), 0)
+        self.assertEqual(t.read("OUT.CFG"), b"Address 2:332/100\r\nSpeed 19200\r\nSysop Nobody\r\n")
+
     def test_sigint_while_typing_is_ctrl_break(self):
         t = self.start()
         t.wait_text(PROMPT)
