@@ -1,8 +1,6 @@
 #include "platform/byte_sink.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/fd_write.hpp"
 
 namespace veskar::platform {
 
@@ -16,13 +14,8 @@ void FdSink::write(std::string_view bytes) {
 }
 
 void FdSink::flush() {
-  std::string_view rest = buffer_;
-  while (!rest.empty()) {
-    ssize_t n = ::write(fd_, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // refused or cut short: dropped, as the DOS console output was
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+  // What the host refuses is dropped, as the DOS console output was.
+  write_fully(fd_, buffer_.data(), buffer_.size());
   buffer_.clear();
 }
 

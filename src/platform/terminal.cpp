@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 
+#include "platform/fd_write.hpp"
 #include "platform/signals.hpp"
 
 namespace veskar::platform {
@@ -29,15 +29,7 @@ std::terminate_handler g_previous_terminate = nullptr;
 bool g_hooks_installed = false;
 
 void write_exit_bytes(int fd) noexcept {
-  const char* rest = g_exit_bytes;
-  std::size_t left = g_exit_size.load();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, rest, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    rest += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  write_fully(fd, g_exit_bytes, g_exit_size.load());
 }
 
 // Async-signal-safe: write(2) and tcsetattr only. TCSANOW, not TCSADRAIN: the exit bytes have

@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string_view>
 
 #include "platform/cp437.hpp"
+#include "platform/fd_write.hpp"
 #include "platform/memory_display.hpp"
 
 namespace veskar::platform {
@@ -208,14 +208,8 @@ void TerminalDisplay::resume() {
 }
 
 void TerminalDisplay::write_all() {
-  std::string_view rest = out_;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(fd_, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // a terminal that is gone: nothing left to show it on
-    rest.remove_prefix(static_cast<std::size_t>(n));
-    written_ += static_cast<std::uint64_t>(n);
-  }
+  // A terminal that is gone takes nothing more: there is nothing left to show it on.
+  written_ += write_fully(fd_, out_.data(), out_.size());
   out_.clear();
 }
 
