@@ -50,8 +50,10 @@ def lines(*texts):
 
 
 class Run:
-    def __init__(self, answers, files=None, map_bytes=MAP):
+    def __init__(self, answers, files=None, map_bytes=MAP, dirs=()):
         self.dir = tempfile.mkdtemp(prefix="veskar-")
+        for name in dirs:
+            os.mkdir(os.path.join(self.dir, name))
         if map_bytes is not None:
             with open(os.path.join(self.dir, "veskar.dat"), "wb") as f:
                 f.write(map_bytes)
@@ -115,6 +117,50 @@ class RedirectedRun(unittest.TestCase):
         self.assertRegex(report, rb"^\r\nFile not found in module VESKAR   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")
         self.assertNotIn(b"Hit any key", run.out)
         self.assertEqual(run.read("OUT.CFG"), b"old\r\n")
+
+    def test_what_the_source_answer_names(self):
+        # The typed source path, its editing keys and the devices, each to the end of the run:
+        # the failure it raises at the open (before the target is touched), or the conversion.
+        report = rb"\r\n%s in module VESKAR   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$"
+        cases = [
+            # (what, source answer, directories, input after the target answer,
+            #  failure message or None, lines shown, target or None where none is made)
+            ("a path that ends in a separator", b"SRC.CFG\\", (), b"", b"Path not found", [], None),
+            ("a missing file in the root", b"\\NOSUCH.CFG", (), b"", b"File not found", [], None),
+            ("a missing file in a one-letter directory", b"A\\NOSUCH.CFG", ("A",), b"",
+             b"File not found", [], None),
+            # Ctrl+B (Ctrl+Left) from the end goes to the start of CFG0X, a word for the digit 0:
+            # Ctrl+E and Backspace leave SRC.
+            ("Ctrl+Left takes 0 as a word byte", b"SRC.CFG0X\x02\x05\x08", (), b"",
+             b"File not found", [], None),
+            # Ctrl+K (Home) and Ctrl+F (Ctrl+Right) twice stop on the 0 that begins a word:
+            # Ctrl+E leaves SRC.CFG and a blank that the text answer drops.
+            ("Ctrl+Right takes 0 as a word byte", b"SRC.CFG 0X\x0b\x06\x06\x05", (), b"", None,
+             SHOWN, TARGET),
+            ("byte E0h is typed like any other", b"SRC\xe0.CFG", (), b"", b"Bad file name", [], None),
+            ("byte F0h is typed like any other", b"SRC\xf0.CFG", (), b"", b"Bad file name", [], None),
+            # The keyboard device reads the keys up to Enter as one line; the pass then asks it
+            # whether it is at its end, which a keyboard cannot say.
+            ("the keyboard device", b"KYBD:", (), b"Baud 300 ; fast\r", b"Illegal function call",
+             [b"Baud 300 ; fast"], b"Speed 300\r\n"),
+        ]
+        for what, source, dirs, more, failure, shown, target in cases:
+            with self.subTest(what):
+                if source.startswith(b"\\NOSUCH") and "nosuch.cfg" in (n.lower() for n in os.listdir("/")):
+                    self.skipTest("the root holds a NOSUCH.CFG")
+                run = self.run_program(b"1\r " + source + b"\rOUT.CFG\r" + more,
+                                       files={"SRC.CFG": SOURCE}, dirs=dirs)
+                _, rest = split_banner(run.out)
+                _, after = rest.split(path_dialogue(), 1)
+                expected = lines(*shown)
+                self.assertEqual(after[:len(expected)], expected)
+                if failure is None:
+                    self.assertEqual(run.status, 0, after)
+                    self.assertEqual(after, expected)
+                else:
+                    self.assertEqual(run.status, 1, after)
+                    self.assertRegex(after[len(expected):], report % re.escape(failure))
+                self.assertEqual(run.read("OUT.CFG") if run.exists("OUT.CFG") else None, target)
 
     def test_bad_answer_is_asked_again_and_the_bell_sounds_once(self):
         run = self.run_program(b"abc\r1\r SRC.CFG\rOUT.CFG\r", files={"SRC.CFG": SOURCE})
