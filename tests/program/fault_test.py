@@ -133,6 +133,25 @@ class FaultRun(unittest.TestCase):
             self.assertEqual(proc.wait(timeout=60), 0)
         self.assertEqual(self.read("OUT.CFG"), expected_target(5000))
 
+    def test_an_interrupt_while_an_answer_waits_on_an_open_pipe_is_the_break(self):
+        # The terminal's Ctrl+Break is an interrupt signal; it must end a question that waits for
+        # more answers on a pipe that stays open, not leave it waiting for the pipe to close.
+        self.write("SRC.CFG", source_lines(3))
+        p = Prompted(self.dir)
+        self.addCleanup(lambda: p.proc.poll() is None and p.proc.kill())
+        p.answer(b"1\r SRC")
+        p.wait_for(b" : ")
+        time.sleep(0.2)  # the program now waits for the rest of the answer
+        p.proc.send_signal(signal.SIGINT)
+        try:
+            status = p.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.fail("the interrupt did not end the question")
+        self.assertEqual(status, 130)
+        self.assertEqual(p.finish(), 130)
+        self.assertTrue(p.seen.endswith(b" : *Break*"), p.seen[-100:])
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "OUT.CFG")))
+
     def test_termination_signals_flush_and_close_the_target(self):
         self.write("SRC.CFG", source_lines(400000))
         for sig in (signal.SIGTERM, signal.SIGHUP):
