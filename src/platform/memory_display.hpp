@@ -8,10 +8,8 @@ namespace veskar::platform {
 
 class MemoryDisplay final : public Display {
  public:
-  explicit MemoryDisplay(int width = 80, int height = 25) : width_(width), height_(height) {}
-
-  int width() const override { return width_; }
-  int height() const override { return height_; }
+  int width() const override { return 80; }
+  int height() const override { return 25; }
   void put(int, int, std::string_view) override {}
   void clear_lines(int, int) override {}
   void scroll_up(int, int) override {}
@@ -21,10 +19,6 @@ class MemoryDisplay final : public Display {
   void bell() override {}
   void flush() override {}
   void finish(int, int) override {}
-
- private:
-  int width_;
-  int height_;
 };
 
 }  // namespace veskar::platform

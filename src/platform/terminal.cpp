@@ -17,7 +17,6 @@ namespace {
 
 constexpr TerminalSize kFallbackSize{80, 25};
 constexpr int kMinHeight = 3;
-constexpr std::uint8_t kDefaultErase = 0x7F;
 
 // What an emergency way out needs, kept where a signal handler can reach it: plain data, armed
 // by storing the descriptor last and disarmed by taking it, so the undo runs at most once.
@@ -99,10 +98,9 @@ Terminal::Terminal(int fd, bool owned) : fd_(fd), owned_(owned) {
   termios modes{};
   if (::tcgetattr(fd_, &modes) == 0) {
     const cc_t erase = modes.c_cc[VERASE];
-    // A disabled erase character reads as 0 (_POSIX_VDISABLE on Linux).
+    // A disabled erase character reads as 0 (_POSIX_VDISABLE on Linux): Backspace stays 7Fh.
     if (erase != 0) erase_ = erase;
   }
-  if (erase_ == 0) erase_ = kDefaultErase;
 }
 
 Terminal::~Terminal() {

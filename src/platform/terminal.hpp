@@ -14,8 +14,8 @@
 namespace veskar::platform {
 
 struct TerminalSize {
-  int width = 80;
-  int height = 25;
+  int width;
+  int height;
   friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 

@@ -57,9 +57,7 @@ TerminalDisplay::TerminalDisplay(int fd, TerminalSize size, bool linux_console, 
       linux_console_(linux_console),
       terminal_(terminal) {
   out_ += kStart;
-  append_region(out_, 1, height_ - 1);  // homes the cursor
-  line_ = 1;
-  column_ = 1;
+  append_region(out_, 1, height_ - 1);  // homes the cursor, where line_ and column_ begin
   if (terminal_ != nullptr) terminal_->set_exit_bytes(exit_sequence());
   write_all();
 }
