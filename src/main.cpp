@@ -6,8 +6,11 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <thread>
+#include <vector>
 
+#include "cli/options.hpp"
 #include "console/screen.hpp"
 #include "converter/conversion_run.hpp"
 #include "lifecycle/failure.hpp"
@@ -79,10 +82,29 @@ bool claim_text_space() {
   return space != nullptr;
 }
 
+// --help, --version and a wrong command line are answered before anything else is touched; the
+// exit status, or nothing when the command line asks for the conversion.
+std::optional<int> answer_request(const cli::Options& options) {
+  switch (options.request) {
+    case cli::Request::convert:
+      break;
+    case cli::Request::help:
+      platform::FdSink(STDOUT_FILENO).write(cli::usage_text());
+      return static_cast<int>(ExitStatus::normal);
+    case cli::Request::version:
+      platform::FdSink(STDOUT_FILENO).write(cli::version_text());
+      return static_cast<int>(ExitStatus::normal);
+    case cli::Request::usage_error:
+      platform::FdSink(STDERR_FILENO).write(options.complaint);
+      return static_cast<int>(ExitStatus::usage_error);
+  }
+  return std::nullopt;
+}
+
 int run_program(ProgramEnd& end, console::Screen& screen, platform::KeySource& keys,
-                textfile::FileTable& files) {
+                textfile::FileTable& files, const cli::Options& options) {
   try {
-    converter::conversion_run(screen, keys, files);
+    converter::conversion_run(screen, keys, files, options.unmatched_path);
     return end.normal_end();
   } catch (const Failure& failure) {
     return end.failure_end(failure);
@@ -93,7 +115,10 @@ int run_program(ProgramEnd& end, console::Screen& screen, platform::KeySource& k
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const cli::Options options =
+      cli::parse_options(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  if (const std::optional<int> status = answer_request(options)) return *status;
   platform::install_signal_handlers();
   // The start-up checks come before the terminal is touched: a refusal stands where the user's
   // cursor is, and nothing else of the screen changes. There is nothing to close yet.
@@ -141,7 +166,7 @@ int main() {
   end.register_step([&] { files.close_all(); });
 
   try {
-    return run_program(end, screen, *keys, files);
+    return run_program(end, screen, *keys, files, options);
   } catch (const platform::TerminationRequested& termination) {
     try {
       end.termination_end();

@@ -23,19 +23,23 @@ constexpr bool is_comment(std::string_view line) noexcept {
   return !line.empty() && line.front() == ';';
 }
 
-void apply_text_entry(textfile::FileTable& files, std::string_view line, std::string_view keyword,
+// True when the entry matched and wrote its line.
+bool apply_text_entry(textfile::FileTable& files, std::string_view line, std::string_view keyword,
                       std::string_view target_keyword, std::string& output,
                       std::source_location where = std::source_location::current()) {
-  if (!keyword_matches(line, keyword)) return;
+  if (!keyword_matches(line, keyword)) return false;
   join_output(output, target_keyword, line.substr(keyword.size()), where);
   files.write_line(kTargetFile, output, where);
+  return true;
 }
 
 }  // namespace
 
 void conversion_pass(textfile::FileTable& files, console::Screen& screen,
-                     std::string_view source_path, std::string_view target_path) {
+                     std::string_view source_path, std::string_view target_path,
+                     std::optional<std::string_view> unmatched_path) {
   files.open_for_reading(source_path, kSourceFile);
+  if (unmatched_path) files.open_for_writing(*unmatched_path, kUnmatchedFile);
   files.open_for_writing(target_path, kTargetFile);
 
   // Each view that read_line returns dies at the next call on the table, and the map is read
@@ -55,22 +59,24 @@ void conversion_pass(textfile::FileTable& files, console::Screen& screen,
     screen.show_line(line);
     // Opened afresh for every line: a map edited during a long run counts from the next line on.
     files.open_for_reading(kMapName, kMapFile);
+    bool matched = false;
     do {
       const EntryKind kind = entry_kind(files.read_line(kMapFile));
       keyword.assign(files.read_line(kMapFile));
       const std::string_view target_keyword = files.read_line(kMapFile);
       switch (kind) {
         case EntryKind::numeric:
-          apply_numeric_entry(files, kTargetFile, line, keyword, target_keyword, output);
+          matched |= apply_numeric_entry(files, kTargetFile, line, keyword, target_keyword, output);
           break;
         case EntryKind::text:
-          apply_text_entry(files, line, keyword, target_keyword, output);
+          matched |= apply_text_entry(files, line, keyword, target_keyword, output);
           break;
         case EntryKind::other:
           break;
       }
     } while (!files.at_end(kMapFile));
     files.close(kMapFile);
+    if (unmatched_path && !matched) files.write_line(kUnmatchedFile, line);
   } while (!files.at_end(kSourceFile));
 
   files.close_all();

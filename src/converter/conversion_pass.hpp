@@ -2,6 +2,7 @@
 // "veskar.dat", into the target configuration.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "console/screen.hpp"
@@ -12,10 +13,15 @@ namespace veskar::converter {
 inline constexpr int kSourceFile = 1;
 inline constexpr int kTargetFile = 2;
 inline constexpr int kMapFile = 3;
+inline constexpr int kUnmatchedFile = 4;
 inline constexpr std::string_view kMapName = "veskar.dat";
 
-// Returns after the source has been read to its end and all files are closed.
+// Returns after the source has been read to its end and all files are closed. With an
+// unmatched path, every shown source line that no map entry matched is written there too, as
+// it was read; the file is opened after the source and before the target, so that it can be
+// neither of them.
 void conversion_pass(textfile::FileTable& files, console::Screen& screen,
-                     std::string_view source_path, std::string_view target_path);
+                     std::string_view source_path, std::string_view target_path,
+                     std::optional<std::string_view> unmatched_path = std::nullopt);
 
 }  // namespace veskar::converter

@@ -16,8 +16,8 @@ void show_lines(console::Screen& screen, const std::array<std::string_view, N>& 
 
 }  // namespace
 
-void conversion_run(console::Screen& screen, platform::KeySource& keys,
-                    textfile::FileTable& files) {
+void conversion_run(console::Screen& screen, platform::KeySource& keys, textfile::FileTable& files,
+                    std::optional<std::string_view> unmatched_path) {
   screen.clear();
   show_lines(screen, kBanner);
   const float language = console::ask_for_number(screen, keys, kLanguagePrompt);
@@ -37,7 +37,7 @@ void conversion_run(console::Screen& screen, platform::KeySource& keys,
   const std::string source = console::ask_for_text(screen, keys, kPathPrompt);
   screen.show_line(kTargetPrompt);
   const std::string target = console::ask_for_text(screen, keys, kPathPrompt);
-  conversion_pass(files, screen, source, target);
+  conversion_pass(files, screen, source, target, unmatched_path);
 }
 
 }  // namespace veskar::converter

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "console/screen.hpp"
@@ -58,6 +59,8 @@ inline constexpr std::string_view kTargetPrompt =
 inline constexpr std::string_view kPathPrompt = " : ";
 
 // Returns after the conversion pass; every failure inside it is raised and never returns here.
-void conversion_run(console::Screen& screen, platform::KeySource& keys, textfile::FileTable& files);
+// The unmatched path goes to the pass as it stands; the dialogue is the same with it or without.
+void conversion_run(console::Screen& screen, platform::KeySource& keys, textfile::FileTable& files,
+                    std::optional<std::string_view> unmatched_path = std::nullopt);
 
 }  // namespace veskar::converter

@@ -18,9 +18,10 @@ std::string_view number_text(std::string_view rest, char (&buffer)[numtext::kLon
                              std::source_location where = std::source_location::current());
 
 // Writes at most one line to the target file: when `keyword` begins `line`, the target keyword
-// followed by the number text of the rest. A failure (5, 6, 13) is raised at `where` before any
-// byte of that line reaches the file. `output` is the caller's reusable line buffer.
-void apply_numeric_entry(textfile::FileTable& files, int target_file, std::string_view line,
+// followed by the number text of the rest; true when it did. A failure (5, 6, 13) is raised at
+// `where` before any byte of that line reaches the file. `output` is the caller's reusable line
+// buffer.
+bool apply_numeric_entry(textfile::FileTable& files, int target_file, std::string_view line,
                          std::string_view keyword, std::string_view target_keyword,
                          std::string& output,
                          std::source_location where = std::source_location::current());

@@ -30,7 +30,7 @@ class EndConsole {
 
 // The exit status tells a caller how the run ended. (The DOS program always exited 0, which
 // reported a failed conversion as a success to any script.)
-enum class ExitStatus : int { normal = 0, failure = 1, break_end = 130 };
+enum class ExitStatus : int { normal = 0, failure = 1, usage_error = 2, break_end = 130 };
 
 // The bytes of the failure report: a line end, the message, " in module VESKAR   at address ",
 // the location as XXXX:XXXX, a line end. For a start-up refusal only the line end and the

@@ -283,5 +283,66 @@ TEST(ConversionPass, AnOutputLinePastTheTextLimitFailsAndKeepsTheLinesBefore) {
   EXPECT_EQ(outcome.target, crlf({"XYBaud 1"}));
 }
 
+// The lines the sysop must still carry over by hand: shown, and matched by no entry that writes.
+TEST(ConversionPass, UnmatchedLinesAreKeptAsReadAndChangeNothingElse) {
+  const std::string map =
+      crlf({"1", "address", "Address", "0", "baud", "Speed", "2", "sysop", "X"});
+  // A line that ends in a lone LF runs on into the next one, as read a line returns it.
+  const std::string source = crlf({"; comment", "Address 1:2/3", "Sysop Me", "", "BAUD 9600",
+                                   " Address 4", "Port\n1", "Port 2", "Hold\x1A"}) +
+                             "Never read\r\n";
+  PassWorld plain;
+  plain.write_file("veskar.dat", map);
+  plain.write_file("BINKLEY.CFG", source);
+  const PassOutcome without = plain.run();
+
+  PassWorld world;
+  world.write_file("veskar.dat", map);
+  world.write_file("BINKLEY.CFG", source);
+  world.write_file("LEFT.TXT", "old contents of the list\r\n");
+  const PassOutcome with = world.run("BINKLEY.CFG", "MCMAIL1.CFG", "LEFT.TXT");
+  EXPECT_EQ(with.failure, FailureCode::none);
+  EXPECT_EQ(world.read_file("LEFT.TXT"),
+            crlf({"Sysop Me", "", " Address 4", "Port\n1\r\nPort 2", "Hold"}));
+  EXPECT_EQ(with.target, crlf({"Address 1:2/3", "Speed 9600"}));
+  EXPECT_EQ(with.target, without.target);
+  EXPECT_EQ(with.shown, without.shown);
+  EXPECT_EQ(with.map_opens, without.map_opens);
+}
+
+// The list is a third file written by the pass: the name rules and the guard of the target
+// apply to it, against the source and the target both. It is opened before the target, so a
+// refusal leaves an old target as it was.
+TEST(ConversionPass, UnmatchedFileIsRefusedAsATargetWouldBe) {
+  struct Case {
+    std::string_view unmatched;
+    std::string_view target;
+    FailureCode failure;
+  };
+  const Case cases[] = {
+      {"binkley.cfg", "MCMAIL1.CFG", FailureCode::file_already_open},
+      {"./BinKley.cfg", "MCMAIL1.CFG", FailureCode::file_already_open},
+      {"LEFT.TXT", "left.txt", FailureCode::file_already_open},
+      {"unmatched.txt", "MCMAIL1.CFG", FailureCode::bad_file_name},
+      {"NODIR\\LEFT.TXT", "MCMAIL1.CFG", FailureCode::path_not_found},
+      {"", "MCMAIL1.CFG", FailureCode::bad_file_name_or_number},
+  };
+  const std::string source = crlf({"Baud 1"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unmatched);
+    PassWorld world;
+    world.write_file("veskar.dat", kBaudMap);
+    world.write_file("BINKLEY.CFG", source);
+    world.write_file("MCMAIL1.CFG", "old target\r\n");
+    const PassOutcome outcome = world.run("BINKLEY.CFG", c.target, c.unmatched);
+    EXPECT_EQ(outcome.failure, c.failure);
+    EXPECT_TRUE(outcome.shown.empty());
+    EXPECT_EQ(world.read_file("BINKLEY.CFG"), source);
+    if (c.target == "MCMAIL1.CFG") {
+      EXPECT_EQ(world.read_file("MCMAIL1.CFG"), "old target\r\n");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace veskar::testing

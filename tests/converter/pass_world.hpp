@@ -109,11 +109,11 @@ class PassWorld {
 
   // Runs the pass; a failure is caught where main would catch it, and the end-of-run step
   // (close all files) runs after it as at every end of the program.
-  PassOutcome run(std::string_view source = "BINKLEY.CFG",
-                  std::string_view target = "MCMAIL1.CFG") {
+  PassOutcome run(std::string_view source = "BINKLEY.CFG", std::string_view target = "MCMAIL1.CFG",
+                  std::optional<std::string_view> unmatched = std::nullopt) {
     PassOutcome outcome;
     try {
-      converter::conversion_pass(files_, screen_, source, target);
+      converter::conversion_pass(files_, screen_, source, target, unmatched);
     } catch (const Failure& failure) {
       outcome.failure = failure.code();
     }

@@ -1,0 +1,125 @@
+#include "cli/options.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace veskar::cli {
+namespace {
+
+constexpr std::string_view kProgram = "veskar";
+constexpr std::string_view kUnmatched = "--unmatched";
+
+// An argument as the complaint shows it: a byte that is not printable ASCII is written as \xNN,
+// so that what was typed on the command line cannot drive the terminal the message goes to.
+std::string shown(std::string_view argument) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (const char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      text += c;
+    } else {
+      text += "\\x";
+      text += kHex[byte >> 4];
+      text += kHex[byte & 0xF];
+    }
+  }
+  return text;
+}
+
+Options mistake(std::string_view what) {
+  Options options;
+  options.request = Request::usage_error;
+  options.complaint = std::string(kProgram) + ": " + std::string(what) + " (see '" +
+                      std::string(kProgram) + " --help')\n";
+  return options;
+}
+
+}  // namespace
+
+Options parse_options(std::span<const std::string_view> arguments) {
+  Options options;
+  bool help = false;
+  bool version = false;
+  bool options_ended = false;
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    const std::string_view argument = arguments[k];
+    if (options_ended || argument.size() < 2 || argument.front() != '-') {
+      // The paths are answers to the dialogue; a path on the command line would be left unused
+      // while the user believed it converted.
+      return mistake("unexpected argument '" + shown(argument) +
+                     "': the paths are asked for by the dialogue");
+    }
+    // A long option may carry its value behind "=".
+    std::string_view name = argument;
+    std::optional<std::string_view> value;
+    if (const auto equals = argument.find('=');
+        argument.starts_with("--") && equals != 2 && equals != std::string_view::npos) {
+      name = argument.substr(0, equals);
+      value = argument.substr(equals + 1);
+    }
+    const bool flag = name == "-h" || name == "--help" || name == "--version";
+    if (flag && value) return mistake("option '" + std::string(name) + "' takes no value");
+    if (name == "--") {
+      options_ended = true;
+    } else if (name == "-h" || name == "--help") {
+      help = true;
+    } else if (name == "--version") {
+      version = true;
+    } else if (name == kUnmatched) {
+      if (!value && k + 1 < arguments.size()) value = arguments[++k];
+      if (!value || value->empty()) return mistake("option '--unmatched' needs a file name");
+      options.unmatched_path = std::string(*value);
+    } else {
+      return mistake("unknown option '" + shown(argument) + "'");
+    }
+  }
+  if (help) {
+    options.request = Request::help;
+  } else if (version) {
+    options.request = Request::version;
+  }
+  return options;
+}
+
+std::string_view usage_text() noexcept {
+  return R"(Usage: veskar [--unmatched FILE]
+       veskar --help | --version
+
+Converts a BinkleyTerm 2.59b mailer configuration (BINKLEY.CFG) into a McMail
+1.0g4 one (MCMAIL1.CFG), line by line, through the keyword map veskar.dat in
+the current directory. With no options it asks, in this order:
+  1. the language of a notice: 0 Italian, 1 English (another number shows none);
+  2. any key, after the notice;
+  3. the DOS path of the Binkley configuration to read, e.g. \BINK\BINKLEY.CFG;
+  4. the DOS path of the McMail configuration to write, e.g. \MCM\MCMAIL1.CFG.
+Every source line that is not a comment (";") is shown; each map entry whose
+keyword begins it writes one line to the target, which is created or emptied.
+With standard input redirected its bytes are the answers; a CR ends each one.
+
+Options:
+  --unmatched FILE  also write the shown source lines that no map entry matched
+                    to FILE (a DOS path like the answers; created or emptied)
+  -h, --help        show this text and exit
+  --version         show the name and the version and exit
+
+Environment:
+  VESKAR_DRIVE_C    the host folder that drive C: stands for (unset: the root)
+
+Exit status:
+  0      the conversion ended normally
+  1      a failure ended the run; its report was shown
+  2      the command line was wrong
+  130    Ctrl+C, or an interrupt signal, broke off an answer
+  128+n  signal n ended the run, after the files were flushed and closed
+
+The manual: man veskar (in the sources: man ./doc/veskar.1).
+)";
+}
+
+std::string version_text() {
+  return std::string(kProgram) + " " + VESKAR_VERSION + "\n";
+}
+
+}  // namespace veskar::cli

@@ -1,0 +1,118 @@
+#include "cli/options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veskar::cli {
+namespace {
+
+struct OptionsCase {
+  std::vector<std::string_view> arguments;
+  Request request;
+  std::optional<std::string> unmatched;
+  std::string complaint;  // for a usage error
+};
+
+TEST(Options, CommandLines) {
+  const OptionsCase cases[] = {
+      {{}, Request::convert, std::nullopt, ""},
+      {{"-h"}, Request::help, std::nullopt, ""},
+      {{"--help"}, Request::help, std::nullopt, ""},
+      {{"--version"}, Request::version, std::nullopt, ""},
+      {{"--version", "--help"}, Request::help, std::nullopt, ""},
+      {{"--unmatched", "LEFT.TXT"}, Request::convert, "LEFT.TXT", ""},
+      {{"--unmatched=\\BINK\\LEFT.TXT"}, Request::convert, "\\BINK\\LEFT.TXT", ""},
+      // The value is taken as it stands, even when it looks like an option.
+      {{"--unmatched", "-h"}, Request::convert, "-h", ""},
+      {{"--unmatched", "A", "--unmatched", "B"}, Request::convert, "B", ""},
+      {{"--", "--unmatched", "A"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: unexpected argument '--unmatched': the paths are asked for by the dialogue "
+       "(see 'veskar --help')\n"},
+      {{"-x"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: unknown option '-x' (see 'veskar --help')\n"},
+      {{"--unmatched"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: option '--unmatched' needs a file name (see 'veskar --help')\n"},
+      {{"--unmatched="},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: option '--unmatched' needs a file name (see 'veskar --help')\n"},
+      {{"--unmatched", ""},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: option '--unmatched' needs a file name (see 'veskar --help')\n"},
+      {{"--help=yes"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: option '--help' takes no value (see 'veskar --help')\n"},
+      {{"--unmatch", "A"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: unknown option '--unmatch' (see 'veskar --help')\n"},
+      // A mistake anywhere wins over --help: the user learns what was wrong.
+      {{"--help", "--bogus"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: unknown option '--bogus' (see 'veskar --help')\n"},
+      {{"BINKLEY.CFG", "MCMAIL1.CFG"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: unexpected argument 'BINKLEY.CFG': the paths are asked for by the dialogue "
+       "(see 'veskar --help')\n"},
+      {{"-"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: unexpected argument '-': the paths are asked for by the dialogue "
+       "(see 'veskar --help')\n"},
+      // What reaches the terminal from the command line holds no control byte.
+      {{"-\x1B[2J\\\xE9"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: unknown option '-\\x1B[2J\\x5C\\xE9' (see 'veskar --help')\n"},
+  };
+  for (const OptionsCase& c : cases) {
+    std::string trace;
+    for (std::string_view argument : c.arguments) trace += std::string(argument) + " ";
+    SCOPED_TRACE(trace);
+    const Options options = parse_options(c.arguments);
+    EXPECT_EQ(options.request, c.request);
+    EXPECT_EQ(options.unmatched_path, c.unmatched);
+    EXPECT_EQ(options.complaint, c.complaint);
+  }
+}
+
+TEST(Options, UsageNamesEveryOptionAndExitStatusAndFitsTheScreen) {
+  const std::string_view usage = usage_text();
+  for (std::string_view word : {"--unmatched FILE", "-h, --help", "--version", "VESKAR_DRIVE_C",
+                                "veskar.dat", "man veskar", "  2 "}) {
+    EXPECT_NE(usage.find(word), std::string_view::npos) << word;
+  }
+  ASSERT_EQ(usage.back(), '\n');
+  std::size_t start = 0;
+  while (start < usage.size()) {
+    const std::size_t end = usage.find('\n', start);
+    EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
+    start = end + 1;
+  }
+}
+
+TEST(Options, VersionIsTheNameAndANumber) {
+  const std::string version = version_text();
+  ASSERT_TRUE(version.starts_with("veskar ")) << version;
+  ASSERT_TRUE(version.ends_with("\n")) << version;
+  const std::string number = version.substr(7, version.size() - 8);
+  EXPECT_FALSE(number.empty());
+  EXPECT_EQ(number.find_first_not_of("0123456789."), std::string::npos) << number;
+}
+
+}  // namespace
+}  // namespace veskar::cli
