@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   console::Screen screen(*display.display, out, redirection);
   const auto keys = open_keys(redirection.input, display.terminal.get());
 
-  platform::PosixHostFiles host;
+  platform::PosixHostFiles host(platform::drive_folder_from_environment());
   textfile::ConsoleDevices devices;
   devices.write_screen = [&](std::string_view bytes) { screen.write_bytes(bytes); };
   devices.write_console = [&](std::string_view bytes) { screen.write_direct(bytes); };

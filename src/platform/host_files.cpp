@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/signals.hpp"
@@ -164,6 +165,25 @@ std::optional<std::string> PosixHostFiles::find_entry(const std::string& directo
     if (equal_ignoring_case(entry->d_name, name)) return std::string(entry->d_name);
   }
   return std::nullopt;
+}
+
+std::string drive_folder_from_environment() {
+  const char* named = std::getenv("VESKAR_DRIVE_C");
+  if (named == nullptr || *named == '\0') return {};
+  std::string folder;
+  if (std::unique_ptr<char, void (*)(void*)> resolved(::realpath(named, nullptr), std::free);
+      resolved) {
+    folder = resolved.get();
+  } else {
+    folder = named;
+    if (folder.front() != '/') {
+      std::array<char, PATH_MAX + 1> here;
+      if (::getcwd(here.data(), here.size()) != nullptr)
+        folder = std::string(here.data()) + "/" + folder;
+    }
+  }
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  return folder;
 }
 
 }  // namespace veskar::platform

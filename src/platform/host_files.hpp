@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace veskar::platform {
 
@@ -74,10 +75,22 @@ class HostFiles {
                                                 std::string_view name) = 0;
   // The handle of the program's standard output.
   virtual HostHandle standard_output() = 0;
+  // The host folder that the drive C: stands for: absolute, "/" separated, without links or
+  // dots; empty when it is the host's root.
+  virtual std::string_view drive_folder() const { return {}; }
 };
+
+// The folder named by the environment variable VESKAR_DRIVE_C, for a mailer that lives in a
+// DOS emulator's drive folder: resolved against the working directory at start and through its
+// links, as the host reports working directories; kept as given (and made absolute) when it
+// cannot be resolved, so that the paths on C: fail as on a missing drive folder would. Empty
+// when the variable is unset or empty, or names the root.
+std::string drive_folder_from_environment();
 
 class PosixHostFiles final : public HostFiles {
  public:
+  explicit PosixHostFiles(std::string drive_folder = {}) : drive_folder_(std::move(drive_folder)) {}
+
   std::optional<std::string> current_directory() override;
   HostOpen open_existing(const std::string& path, HostAccess access) override;
   HostOpen create(const std::string& path) override;
@@ -89,6 +102,10 @@ class PosixHostFiles final : public HostFiles {
   std::optional<std::string> find_entry(const std::string& directory,
                                         std::string_view name) override;
   HostHandle standard_output() override { return 1; }
+  std::string_view drive_folder() const override { return drive_folder_; }
+
+ private:
+  std::string drive_folder_;
 };
 
 }  // namespace veskar::platform

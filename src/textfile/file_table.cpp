@@ -235,7 +235,7 @@ struct FileTable::Impl {
   const Named& named(std::string_view typed) {
     if (!last_name.valid || last_name.typed != typed || last_name.directory != directory) {
       last_name.valid = false;  // stays so if an allocation below throws
-      last_name.named.name = apply_name_rules(typed, directory);
+      last_name.named.name = apply_name_rules(typed, directory, host.drive_folder());
       last_name.named.host_path = last_name.named.name.host_path();
       last_name.typed.assign(typed);
       last_name.directory.assign(directory);

@@ -1,5 +1,7 @@
 #include "textfile/name_rules.hpp"
 
+#include <algorithm>
+
 namespace veskar::textfile {
 namespace {
 
@@ -25,6 +27,19 @@ struct Component {
   std::string host;       // as typed, or as the host named it
   bool typed;
 };
+
+// The components of a host path, each as the host names it.
+std::vector<std::string> host_parts(std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) parts.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
 
 // The canonical form of one typed component, or the failure it breaks the rules with.
 FailureCode canonical_component(std::string_view typed, std::string& out) {
@@ -76,7 +91,8 @@ bool needs_current_directory(std::string_view typed) noexcept {
   return typed.empty() || !is_separator(typed.front());
 }
 
-NamedFile apply_name_rules(std::string_view typed, std::string_view host_directory) noexcept {
+NamedFile apply_name_rules(std::string_view typed, std::string_view host_directory,
+                           std::string_view drive_folder) noexcept {
   if (typed.empty()) return refused(FailureCode::bad_file_name_or_number);
   char drive = kCurrentDrive;
   std::string_view rest = typed;
@@ -93,18 +109,21 @@ NamedFile apply_name_rules(std::string_view typed, std::string_view host_directo
     }
   }
 
+  // The components from the host's root. The first `top` of them are the drive folder's: the
+  // canonical path leaves them out and ".." does not climb above them.
   std::vector<Component> components;
-  if (!absolute) {
-    std::size_t start = 0;
-    while (start < host_directory.size()) {
-      std::size_t end = host_directory.find('/', start);
-      if (end == std::string_view::npos) end = host_directory.size();
-      if (end > start) {
-        std::string part(host_directory.substr(start, end - start));
-        components.push_back({'\\', part, part, false});
-      }
-      start = end + 1;
-    }
+  std::size_t top = 0;
+  const std::vector<std::string> folder = host_parts(drive_folder);
+  std::vector<std::string> directory;
+  if (!absolute) directory = host_parts(host_directory);
+  const bool in_folder = absolute || (directory.size() >= folder.size() &&
+                                      std::equal(folder.begin(), folder.end(), directory.begin()));
+  if (in_folder) {
+    for (const std::string& part : folder) components.push_back({'\\', part, part, false});
+    top = components.size();
+  }
+  for (std::size_t k = in_folder ? folder.size() : 0; k < directory.size(); ++k) {
+    components.push_back({'\\', directory[k], directory[k], false});
   }
 
   // Split the typed rest into components, each with the separator typed in front of it. A
@@ -143,7 +162,7 @@ NamedFile apply_name_rules(std::string_view typed, std::string_view host_directo
   for (const Typed& part : parts) {
     if (part.text == ".") continue;
     if (part.text == "..") {
-      if (components.empty()) return refused(FailureCode::bad_file_name);
+      if (components.size() == top) return refused(FailureCode::bad_file_name);
       components.pop_back();
       continue;
     }
@@ -159,14 +178,16 @@ NamedFile apply_name_rules(std::string_view typed, std::string_view host_directo
   result.on_current_drive = current;
   result.canonical = {drive, ':'};
   std::size_t typed_length = result.canonical.size();
-  if (components.empty()) {
+  if (components.size() == top) {
     result.canonical += '\\';
     ++typed_length;
   }
   for (std::size_t k = 0; k < components.size(); ++k) {
     const Component& component = components[k];
-    result.canonical += component.separator;
-    result.canonical += component.canonical;
+    if (k >= top) {
+      result.canonical += component.separator;
+      result.canonical += component.canonical;
+    }
     if (component.typed) {
       typed_length += 1 + component.canonical.size();
     } else {

@@ -2,10 +2,14 @@
 // that open for writing compares, and as the host path that is opened. Pure and noexcept: a
 // breach comes back as a failure code for the caller to raise.
 //
-// The host mapping: one drive, C:, whose root is the host's root; its current directory is the
-// host's working directory. The rules (refused bytes, wildcards, dots, the eight-byte name part,
-// the 129-byte limit) judge what the user typed; the working directory is taken as the host gives
-// it, so a directory such as /home/me/c++ does not make every relative path fail.
+// The host mapping: one drive, C:, whose root is a host folder (the host's root unless the user
+// names another, such as a DOS emulator's drive folder); its current directory is the host's
+// working directory. A path from the root stays inside the folder, and ".." stops at its top as
+// at a drive's root. A relative path follows the working directory wherever that is; inside the
+// folder the working directory is seen from the folder, as DOS would show it. The rules (refused
+// bytes, wildcards, dots, the eight-byte name part, the 129-byte limit) judge what the user
+// typed; the working directory is taken as the host gives it, so a directory such as
+// /home/me/c++ does not make every relative path fail.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +45,9 @@ struct NamedFile {
 bool needs_current_directory(std::string_view typed) noexcept;
 
 // host_directory is the host's working directory ("/" separated), used only when
-// needs_current_directory(typed).
-NamedFile apply_name_rules(std::string_view typed, std::string_view host_directory) noexcept;
+// needs_current_directory(typed). drive_folder is the host folder that C:\ stands for, absolute
+// and without links or dots; empty for the host's root.
+NamedFile apply_name_rules(std::string_view typed, std::string_view host_directory,
+                           std::string_view drive_folder = {}) noexcept;
 
 }  // namespace veskar::textfile

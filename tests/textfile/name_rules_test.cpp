@@ -18,7 +18,12 @@ struct NameCase {
   std::string canonical;  // when accepted
   std::string host_path;  // when accepted and given
   std::string directory = std::string(kHere);
+  std::string folder = "";  // the host folder that C:\ stands for; empty: the host's root
 };
+
+// A DOS emulator's drive folder, with the working directory inside it or outside it.
+constexpr std::string_view kFolder = "/home/sysop/dos/c";
+const std::string kInFolder = std::string(kFolder) + "/BINK";
 
 constexpr FailureCode kOk = FailureCode::none;
 constexpr FailureCode kBad = FailureCode::bad_file_name;
@@ -79,12 +84,32 @@ const std::vector<NameCase> kNameCases = {
     {"a", kOk, "C:\\home\\me\\c++\\A", "/home/me/c++/a", "/home/me/c++"},
     {"..\\a", kBad, "", "", "/"},
     {"a", kOk, "C:\\A", "/a", "/"},
+    // Drive C: as a host folder: a path from the root stays inside it, ".." stops at its top,
+    // and a working directory inside it is seen from the folder.
+    {"\\BINK\\BINKLEY.CFG", kOk, "C:\\BINK\\BINKLEY.CFG", "/home/sysop/dos/c/BINK/BINKLEY.CFG",
+     std::string(kHere), std::string(kFolder)},
+    {"c:/mcm/x", kOk, "C:/MCM/X", "/home/sysop/dos/c/mcm/x", std::string(kHere),
+     std::string(kFolder)},
+    {"\\", kOk, "C:\\", "/home/sysop/dos/c", std::string(kHere), std::string(kFolder)},
+    {"\\..\\..\\etc\\passwd", kBad, "", "", std::string(kHere), std::string(kFolder)},
+    {"\\a\\..\\..\\b", kBad, "", "", std::string(kHere), std::string(kFolder)},
+    {"a.cfg", kOk, "C:\\BINK\\A.CFG", "/home/sysop/dos/c/BINK/a.cfg", kInFolder,
+     std::string(kFolder)},
+    {"..\\MCM\\x", kOk, "C:\\MCM\\X", "/home/sysop/dos/c/MCM/x", kInFolder, std::string(kFolder)},
+    {"..\\..\\x", kBad, "", "", kInFolder, std::string(kFolder)},
+    {"C:", kOk, "C:\\", "/home/sysop/dos/c", std::string(kFolder), std::string(kFolder)},
+    {"a.cfg", kOk, "C:\\home\\sysop\\A.CFG", "/home/sysop/a.cfg", std::string(kHere),
+     std::string(kFolder)},
+    {"..\\..\\a", kOk, "C:\\A", "/a", std::string(kHere), std::string(kFolder)},
+    {"a", kOk, "C:\\home\\sysop\\dos\\cc\\A", "/home/sysop/dos/cc/a", "/home/sysop/dos/cc",
+     std::string(kFolder)},
+    {"d:\\x", kOk, "D:\\X", "", std::string(kHere), std::string(kFolder)},
 };
 
 TEST(NameRules, CanonicalPathOrFailure) {
   for (const NameCase& c : kNameCases) {
-    SCOPED_TRACE("typed: " + c.typed + " in " + c.directory);
-    const NamedFile name = apply_name_rules(c.typed, c.directory);
+    SCOPED_TRACE("typed: " + c.typed + " in " + c.directory + " with C: at " + c.folder);
+    const NamedFile name = apply_name_rules(c.typed, c.directory, c.folder);
     EXPECT_EQ(name.failure, c.failure);
     if (c.failure != kOk) continue;
     EXPECT_EQ(name.canonical, c.canonical);
@@ -121,6 +146,12 @@ TEST(NameRules, TypedComponentsAreMarkedForTheCaseBlindLookup) {
   ASSERT_EQ(name.failure, kOk);
   EXPECT_EQ(name.host_components, (std::vector<std::string>{"home", "Sub", "F.CFG"}));
   EXPECT_EQ(name.first_typed, 1u);
+
+  const NamedFile in_folder = apply_name_rules("\\bink\\binkley.cfg", kHere, kFolder);
+  ASSERT_EQ(in_folder.failure, kOk);
+  EXPECT_EQ(in_folder.host_components,
+            (std::vector<std::string>{"home", "sysop", "dos", "c", "bink", "binkley.cfg"}));
+  EXPECT_EQ(in_folder.first_typed, 4u);
 }
 
 struct DeviceCase {
