@@ -1,0 +1,48 @@
+# What `cmake --install` puts in place, and the Debian package that CPack makes of the same
+# (`cpack -G DEB` in the release build directory). The man page and the changelog are installed
+# compressed, as Debian wants them.
+find_program(VESKAR_GZIP gzip)
+set(VESKAR_PACKAGE_CONTACT "veskar developers <veskar@example.org>"
+    CACHE STRING "The maintainer named in the Debian package")
+
+set(docs)
+foreach(page doc/veskar.1 packaging/changelog)
+  get_filename_component(name ${page} NAME)
+  set(compressed ${CMAKE_BINARY_DIR}/${name}.gz)
+  add_custom_command(OUTPUT ${compressed}
+                     COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/${page}
+                             -DOUTPUT=${compressed} -DGZIP=${VESKAR_GZIP}
+                             -P ${CMAKE_SOURCE_DIR}/cmake/gzip.cmake
+                     DEPENDS ${CMAKE_SOURCE_DIR}/${page} ${CMAKE_SOURCE_DIR}/cmake/gzip.cmake
+                     VERBATIM)
+  list(APPEND docs ${compressed})
+endforeach()
+add_custom_target(veskar_compressed_docs ALL DEPENDS ${docs})
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                                GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+install(TARGETS veskar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_BINARY_DIR}/veskar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES examples/veskar.dat examples/BINKLEY.CFG DESTINATION ${CMAKE_INSTALL_DATADIR}/veskar)
+install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME veskar)
+set(CPACK_PACKAGE_VENDOR "the veskar developers")
+set(CPACK_PACKAGE_CONTACT "${VESKAR_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert a BinkleyTerm configuration into a McMail one")
+set(CPACK_PACKAGE_DESCRIPTION
+    "veskar converts the configuration of the BinkleyTerm 2.59b FidoNet mailer
+(BINKLEY.CFG) into one for the McMail 1.0g4 mailer (MCMAIL1.CFG), line by
+line, through a keyword map file, veskar.dat. It is a faithful rebuild of a
+small MS-DOS tool: the same dialogue, texts, keys, file rules and number
+formats, on an ordinary terminal.
+A sample keyword map and a sample Binkley configuration are included.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
