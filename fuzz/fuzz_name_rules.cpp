@@ -1,5 +1,5 @@
-// The name rules over arbitrary path bytes and working directories: never a crash, and an
-// accepted name keeps the promises the file layer relies on.
+// The name rules over arbitrary path bytes, working directories and drive folders: never a
+// crash, and an accepted name keeps the promises the file layer relies on.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,16 +11,35 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  // Bytes up to the first NUL are the working directory, the rest the typed path.
+  // Bytes up to the first NUL are the working directory, the rest the typed path; a second NUL
+  // puts the drive folder between the two.
   const std::size_t split = bytes.find('\0');
   const std::string_view directory =
       split == std::string_view::npos ? "/home/sysop" : bytes.substr(0, split);
-  const std::string_view typed = split == std::string_view::npos ? bytes : bytes.substr(split + 1);
+  std::string_view typed = split == std::string_view::npos ? bytes : bytes.substr(split + 1);
+  std::string_view folder;
+  if (const std::size_t second = typed.find('\0'); second != std::string_view::npos) {
+    folder = typed.substr(0, second);
+    typed.remove_prefix(second + 1);
+  }
 
   (void)veskar::textfile::find_device(typed);
-  (void)veskar::textfile::needs_current_directory(typed);
-  const veskar::textfile::NamedFile name = veskar::textfile::apply_name_rules(typed, directory);
+  const bool relative = veskar::textfile::needs_current_directory(typed);
+  const veskar::textfile::NamedFile name =
+      veskar::textfile::apply_name_rules(typed, directory, folder);
   if (name.failure != veskar::FailureCode::none) return 0;
+  // A path from the root of C: never leaves the drive folder, whatever its dots.
+  if (!relative && name.on_current_drive) {
+    std::string top;
+    for (std::size_t start = 0; start < folder.size();) {
+      std::size_t end = folder.find('/', start);
+      if (end == std::string_view::npos) end = folder.size();
+      if (end > start) top += "/" + std::string(folder.substr(start, end - start));
+      start = end + 1;
+    }
+    const std::string inside = name.host_path();
+    if (!top.empty() && inside != top && !inside.starts_with(top + "/")) std::abort();
+  }
   if (name.canonical.size() < 3 || name.canonical[1] != ':') std::abort();
   for (std::size_t i = 2; i < name.canonical.size(); ++i) {
     const char c = name.canonical[i];
