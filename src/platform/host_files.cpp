@@ -178,8 +178,9 @@ std::string drive_folder_from_environment() {
     folder = named;
     if (folder.front() != '/') {
       std::array<char, PATH_MAX + 1> here;
-      if (::getcwd(here.data(), here.size()) != nullptr)
+      if (::getcwd(here.data(), here.size()) != nullptr) {
         folder = std::string(here.data()) + "/" + folder;
+      }
     }
   }
   while (!folder.empty() && folder.back() == '/') folder.pop_back();

@@ -4,11 +4,11 @@
 //
 // The host mapping: one drive, C:, whose root is a host folder (the host's root unless the user
 // names another, such as a DOS emulator's drive folder); its current directory is the host's
-// working directory. A path from the root stays inside the folder, and ".." stops at its top as
-// at a drive's root. A relative path follows the working directory wherever that is; inside the
-// folder the working directory is seen from the folder, as DOS would show it. The rules (refused
-// bytes, wildcards, dots, the eight-byte name part, the 129-byte limit) judge what the user
-// typed; the working directory is taken as the host gives it, so a directory such as
+// working directory. A path from the root stays inside the folder: ".." above its top is
+// refused, as above a drive's root. A relative path follows the working directory wherever that is;
+// inside the folder the working directory is seen from the folder, as DOS would show it. The rules
+// (refused bytes, wildcards, dots, the eight-byte name part, the 129-byte limit) judge what the
+// user typed; the working directory is taken as the host gives it, so a directory such as
 // /home/me/c++ does not make every relative path fail.
 #pragma once
 
