@@ -18,6 +18,7 @@
 #include "platform/byte_sink.hpp"
 #include "platform/host_files.hpp"
 #include "platform/signals.hpp"
+#include "platform/standard_descriptors.hpp"
 #include "platform/stream_keys.hpp"
 #include "platform/terminal.hpp"
 #include "platform/terminal_display.hpp"
@@ -109,13 +110,17 @@ int run_program(ProgramEnd& end, console::Screen& screen, platform::KeySource& k
   } catch (const Failure& failure) {
     return end.failure_end(failure);
   } catch (const NormalEndRequest&) {
-    return end.normal_end();
+    const int status = end.normal_end();
+    return status == static_cast<int>(ExitStatus::normal)
+               ? static_cast<int>(ExitStatus::input_ended)
+               : status;
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::claim_standard_descriptors();
   const cli::Options options =
       cli::parse_options(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (const std::optional<int> status = answer_request(options)) return *status;

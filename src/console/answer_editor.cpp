@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lifecycle/failure.hpp"
+#include "platform/signals.hpp"
 
 namespace veskar::console {
 namespace {
@@ -378,6 +379,8 @@ class AnswerEditor {
 
 std::string read_answer_line(Screen& screen, platform::KeySource& keys,
                              std::source_location where) {
+  // Here, and only here, Ctrl+Break has a meaning: the interrupt signal that stands for it.
+  const platform::InterruptIsBreakKey break_key;
   return AnswerEditor(screen, keys, where).run();
 }
 

@@ -39,6 +39,9 @@ void conversion_pass(textfile::FileTable& files, console::Screen& screen,
                      std::string_view source_path, std::string_view target_path,
                      std::optional<std::string_view> unmatched_path) {
   files.open_for_reading(source_path, kSourceFile);
+  // The map is not open while the target is opened, but it is read for every line: a target
+  // that is the map would empty it at the first flush.
+  files.keep_from_writing(kMapName);
   if (unmatched_path) files.open_for_writing(*unmatched_path, kUnmatchedFile);
   files.open_for_writing(target_path, kTargetFile);
 

@@ -30,7 +30,15 @@ class EndConsole {
 
 // The exit status tells a caller how the run ended. (The DOS program always exited 0, which
 // reported a failed conversion as a success to any script.)
-enum class ExitStatus : int { normal = 0, failure = 1, usage_error = 2, break_end = 130 };
+// input_ended: the keys ran out at the wait for a key, which ends the program normally, though
+// nothing was converted.
+enum class ExitStatus : int {
+  normal = 0,
+  failure = 1,
+  usage_error = 2,
+  input_ended = 3,
+  break_end = 130
+};
 
 // The bytes of the failure report: a line end, the message, " in module VESKAR   at address ",
 // the location as XXXX:XXXX, a line end. For a start-up refusal only the line end and the

@@ -73,6 +73,16 @@ HostOpen open_with(const std::string& path, int flags, mode_t mode = 0) {
   }
 }
 
+HostDeviceInfo info_of(const struct stat& info) noexcept {
+  HostDeviceInfo result;
+  result.character_device =
+      S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+  result.directory = S_ISDIR(info.st_mode);
+  result.device = static_cast<std::uint64_t>(info.st_dev);
+  result.inode = static_cast<std::uint64_t>(info.st_ino);
+  return result;
+}
+
 bool equal_ignoring_case(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -85,6 +95,14 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) noexcept {
 }
 
 }  // namespace
+
+HostDeviceInfo HostFiles::identify(const std::string&) {
+  return {.error = HostError::other};
+}
+
+bool HostFiles::held_by_program(const HostDeviceInfo&) {
+  return false;
+}
 
 std::optional<std::string> PosixHostFiles::current_directory() {
   // Asked at every open of a relative path, so the buffer is not cleared first: getcwd writes
@@ -138,13 +156,28 @@ HostError PosixHostFiles::cut_to_length_zero(HostHandle handle) {
 HostDeviceInfo PosixHostFiles::device_info(HostHandle handle) {
   struct stat info {};
   if (::fstat(handle, &info) != 0) return {.error = error_of(errno)};
-  HostDeviceInfo result;
-  result.character_device =
-      S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
-  result.directory = S_ISDIR(info.st_mode);
-  result.device = static_cast<std::uint64_t>(info.st_dev);
-  result.inode = static_cast<std::uint64_t>(info.st_ino);
-  return result;
+  return info_of(info);
+}
+
+HostDeviceInfo PosixHostFiles::identify(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {.error = error_of(errno)};
+  return info_of(info);
+}
+
+bool PosixHostFiles::held_by_program(const HostDeviceInfo& file) {
+  // Both ends of a pipe are one host file, so the read end stands for the pipe. A device (a
+  // terminal, /dev/null) on standard input neither fills up nor has contents to lose: it may
+  // be written as well.
+  for (const int held : {STDIN_FILENO, signal_fd()}) {
+    struct stat info {};
+    if (held >= 0 && ::fstat(held, &info) == 0 && !S_ISCHR(info.st_mode) &&
+        static_cast<std::uint64_t>(info.st_dev) == file.device &&
+        static_cast<std::uint64_t>(info.st_ino) == file.inode) {
+      return true;
+    }
+  }
+  return false;
 }
 
 HostError PosixHostFiles::close(HostHandle handle) {

@@ -78,6 +78,14 @@ class HostFiles {
   // The host folder that the drive C: stands for: absolute, "/" separated, without links or
   // dots; empty when it is the host's root.
   virtual std::string_view drive_folder() const { return {}; }
+  // The file a path names (links followed), looked at without opening it; only the error and the
+  // identity are meaningful. A host that cannot tell says `other`.
+  virtual HostDeviceInfo identify(const std::string& path);
+  // Whether the file is one that the program holds open for itself: its standard input (unless
+  // that is a device such as a terminal), its own wake-up pipe. A file opened for writing must
+  // be none of them: writing the pipe that carries the answers, or the program's own, blocks for
+  // good once the pipe is full, and an answers file would be emptied while it is read.
+  virtual bool held_by_program(const HostDeviceInfo& file);
 };
 
 // The folder named by the environment variable VESKAR_DRIVE_C, for a mailer that lives in a
@@ -102,6 +110,8 @@ class PosixHostFiles final : public HostFiles {
   std::optional<std::string> find_entry(const std::string& directory,
                                         std::string_view name) override;
   HostHandle standard_output() override { return 1; }
+  HostDeviceInfo identify(const std::string& path) override;
+  bool held_by_program(const HostDeviceInfo& file) override;
   std::string_view drive_folder() const override { return drive_folder_; }
 
  private:

@@ -17,6 +17,7 @@ std::atomic<int> g_termination{0};
 std::atomic<int> g_interrupts{0};
 std::atomic<void (*)() noexcept> g_restore{nullptr};
 std::atomic<int> g_redraw{0};
+std::atomic<bool> g_interrupt_is_key{false};
 void (*g_continue_hook)(void*) = nullptr;
 void* g_continue_context = nullptr;
 int g_pipe[2] = {-1, -1};
@@ -40,7 +41,11 @@ extern "C" void on_termination(int signal) {
   if (g_termination.compare_exchange_strong(expected, signal)) wake();
 }
 
-extern "C" void on_interrupt(int) {
+extern "C" void on_interrupt(int signal) {
+  if (!g_interrupt_is_key.load()) {
+    on_termination(signal);
+    return;
+  }
   g_interrupts.fetch_add(1);
   wake();
 }
@@ -81,10 +86,36 @@ extern "C" void on_resize(int) {
   wake();
 }
 
-extern "C" void on_fatal(int signal) {
+// A fault of the program's own (or its own abort) cannot go on to a safe point: the terminal is
+// put back and the process dies at once. Sent by another process, the signal is a request to
+// end like any other.
+extern "C" void on_fault(int signal, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code <= 0 && info->si_pid != ::getpid()) {
+    on_termination(signal);
+    return;
+  }
   if (auto restore = g_restore.load()) restore();
   ::signal(signal, SIG_DFL);
   ::raise(signal);
+}
+
+// The signals whose default action ends the process and that the program's own code does not
+// raise: each one ends the run through the end sequence.
+constexpr int kTerminations[] = {
+    SIGHUP,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+bool ignored_at_start(int signal) {
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+         current.sa_handler == SIG_IGN;
 }
 
 void install(int signal, void (*handler)(int)) {
@@ -95,28 +126,42 @@ void install(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
+void install_ending(int signal, void (*handler)(int)) {
+  if (!ignored_at_start(signal)) install(signal, handler);
+}
+
+// The wake-up pipe, close-on-exec and non-blocking from its making on.
+void make_pipe() {
+  if (g_pipe[0] >= 0) return;
+  if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_pipe[0] = g_pipe[1] = -1;
+}
+
 }  // namespace
 
 void install_signal_handlers() {
-  if (g_pipe[0] < 0 && ::pipe(g_pipe) == 0) {
-    for (int fd : g_pipe) {
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-  }
+  make_pipe();
   ::signal(SIGPIPE, SIG_IGN);
-  install(SIGTERM, on_termination);
-  install(SIGHUP, on_termination);
-  install(SIGINT, on_interrupt);
+  ::signal(SIGXFSZ, SIG_IGN);
+  for (int signal : kTerminations) install_ending(signal, on_termination);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) install_ending(signal, on_termination);
+  install_ending(SIGINT, on_interrupt);
   install(SIGTSTP, on_stop);
   install(SIGWINCH, on_resize);
-  for (int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) {
+  for (int fault : kFaults) {
+    if (ignored_at_start(fault)) continue;
     struct sigaction action {};
-    action.sa_handler = on_fatal;
+    action.sa_sigaction = on_fault;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    sigaction(fatal, &action, nullptr);
+    action.sa_flags = SA_SIGINFO;
+    sigaction(fault, &action, nullptr);
   }
+}
+
+InterruptIsBreakKey::InterruptIsBreakKey() noexcept
+    : previous_(g_interrupt_is_key.exchange(true)) {}
+
+InterruptIsBreakKey::~InterruptIsBreakKey() {
+  g_interrupt_is_key.store(previous_);
 }
 
 void set_continue_hook(void (*hook)(void* context), void* context) {

@@ -1,7 +1,13 @@
-// Signals. Termination and hang-up end the program through its end sequence: the handler only
-// records the signal, and the program turns it into TerminationRequested at its next safe point
-// (a key wait, a host file call). An interrupt signal stands for the Ctrl+Break key. A closed
-// pipe on standard output is ignored. Fatal signals restore the terminal, then die as usual.
+// Signals. Every signal whose default action ends the process (termination, hang-up, quit, the
+// user signals, the timers, the realtime signals...) ends the program through its end sequence:
+// the handler only records the signal, and the program turns it into TerminationRequested at
+// its next safe point (a key wait, a host file call). An interrupt signal stands for the
+// Ctrl+Break key while a question reads its answer, and is a termination like the others at any
+// other time. A closed pipe on standard output is ignored, and so is a file that reaches the
+// size limit: the write fails instead, as on a full disk. A fault of the program itself (a bad
+// address, an abort) restores the terminal, then dies as usual; the same signal sent by another
+// process is a termination. A signal that was ignored when the program started stays ignored,
+// as the caller asked (nohup, a background job of a shell without job control).
 #pragma once
 
 namespace veskar::platform {
@@ -25,8 +31,22 @@ void set_continue_hook(void (*hook)(void* context), void* context);
 // Takes a pending interrupt signal (the Ctrl+Break key); true at most once per signal.
 bool take_interrupt();
 
+// While one lives, an interrupt signal is the Ctrl+Break key, put into the type-ahead; the
+// answer editor holds one while it reads an answer. Ctrl+Break means nothing anywhere else, so
+// there an interrupt ends the run as a termination signal does. Scopes may nest.
+class InterruptIsBreakKey {
+ public:
+  InterruptIsBreakKey() noexcept;
+  ~InterruptIsBreakKey();
+  InterruptIsBreakKey(const InterruptIsBreakKey&) = delete;
+  InterruptIsBreakKey& operator=(const InterruptIsBreakKey&) = delete;
+
+ private:
+  bool previous_;
+};
+
 // Readable whenever a signal has arrived that the program has not taken yet, so a key wait can
-// poll on it beside the terminal.
+// poll on it beside the terminal. -1 before install_signal_handlers.
 int signal_fd();
 
 // Called from a fatal signal handler: must restore the terminal with async-signal-safe calls

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "platform/host_files.hpp"
 #include "textfile/device_table.hpp"
@@ -152,6 +153,10 @@ struct FileTable::Impl {
   } last_name;
   std::string directory;  // the working directory of the open in progress
   std::string host_path;  // the host path an open in progress tries
+  // Files that no open for writing may name, as typed, and what they named at the open in
+  // progress.
+  std::vector<std::string> kept_from_writing;
+  std::vector<platform::HostDeviceInfo> kept_files;
 
   Impl(platform::HostFiles& host_files, ConsoleDevices console, std::size_t space)
       : host(host_files), devices(std::move(console)), text_space(space) {
@@ -386,6 +391,7 @@ struct FileTable::Impl {
       }
     }
     if (!name.on_current_drive) raise_failure(FailureCode::path_not_found, where);
+    find_kept_files();
     // An existing file is opened and keeps its contents until the first flush; a missing one is
     // created. A refusal of either means the same failure, except that "not found" can only
     // come from the create.
@@ -395,18 +401,62 @@ struct FileTable::Impl {
     const platform::HostDeviceInfo info = inspect(opened.handle, where);
     // However the path was spelled (other letters, "/" for "\", ".\", a link), the file being
     // read must not be emptied by naming it as the target. The open above changed nothing yet.
-    if (!info.character_device) {
-      for (const auto& record : records) {
-        if (record && record->disk_file() && record->host_device == info.device &&
-            record->host_inode == info.inode) {
-          host.close(opened.handle);
-          raise_failure(FailureCode::file_already_open, where);
-        }
-      }
+    if (in_use(info)) {
+      host.close(opened.handle);
+      raise_failure(FailureCode::file_already_open, where);
     }
     auto record = disk_record(name, Direction::writing, opened.handle, info);
     record->emptying_pending = !info.character_device;
     install(number, std::move(record), where);
+  }
+
+  static bool same_file(const platform::HostDeviceInfo& a, const platform::HostDeviceInfo& b) {
+    return a.device == b.device && a.inode == b.inode;
+  }
+
+  // A file open under a number (a device named by its path may be opened twice), one the
+  // program holds for itself, or one that is kept from writing.
+  bool in_use(const platform::HostDeviceInfo& info) {
+    if (!info.character_device) {
+      for (const auto& record : records) {
+        if (record && record->disk_file() && record->host_device == info.device &&
+            record->host_inode == info.inode) {
+          return true;
+        }
+      }
+    }
+    if (host.held_by_program(info)) return true;
+    return std::any_of(kept_files.begin(), kept_files.end(),
+                       [&](const platform::HostDeviceInfo& kept) { return same_file(kept, info); });
+  }
+
+  // What the kept names name now, under the working directory of this moment, found as an open
+  // would find them; looked at before the target is opened, so that a target created by the
+  // open is never taken for one of them. A name that names nothing keeps nothing.
+  void find_kept_files() {
+    kept_files.clear();
+    for (const std::string& typed : kept_from_writing) {
+      std::string working;
+      if (needs_current_directory(typed)) {
+        std::optional<std::string> current = host.current_directory();
+        if (!current) continue;
+        working = std::move(*current);
+      }
+      const NamedFile name = apply_name_rules(typed, working);
+      if (name.failure != FailureCode::none || !name.on_current_drive) continue;
+      platform::HostDeviceInfo found = host.identify(name.host_path());
+      if (found.error != HostError::none && name.first_typed < name.host_components.size()) {
+        found = host.identify(resolve_ignoring_case(name));
+      }
+      if (found.error == HostError::none) kept_files.push_back(found);
+    }
+  }
+
+  void keep_from_writing(std::string_view typed) {
+    if (std::find(kept_from_writing.begin(), kept_from_writing.end(), typed) ==
+        kept_from_writing.end()) {
+      kept_from_writing.emplace_back(typed);
+    }
   }
 
   // --- reading -----------------------------------------------------------------------------
@@ -683,6 +733,10 @@ void FileTable::close(int number, Where where) {
 
 void FileTable::close_all(Where where) {
   impl_->close_all(where);
+}
+
+void FileTable::keep_from_writing(std::string_view path) {
+  impl_->keep_from_writing(path);
 }
 
 }  // namespace veskar::textfile

@@ -57,6 +57,11 @@ class FileTable {
   void close(int number, Where where = Where::current());
   void close_all(Where where = Where::current());
 
+  // Names a file that no open for writing may be, however the target is spelled: it is looked
+  // up under the working directory at each open for writing, and a target that is the same host
+  // file is refused with 55 "File already open" before anything is written.
+  void keep_from_writing(std::string_view path);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

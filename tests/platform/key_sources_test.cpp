@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -75,6 +76,7 @@ TEST_F(Pty, LoneEscAfterThePause) {
 
 TEST_F(Pty, InterruptSignalIsCtrlBreak) {
   TerminalKeys keys(slave, 0x7F);
+  const InterruptIsBreakKey question;
   ::raise(SIGINT);
   EXPECT_EQ(keys.take(true), Key::break_key());
   EXPECT_EQ(keys.take(false), std::nullopt);
@@ -99,6 +101,29 @@ TEST_F(Pty, HangUpEndsTheInput) {
   master = -1;
   EXPECT_EQ(keys.take(true), std::nullopt);
   EXPECT_TRUE(keys.ended());
+}
+
+// Where no question waits, Ctrl+Break means nothing, and an interrupt signal ends the run as a
+// termination signal does. In a child of its own, and before the case that takes a termination:
+// one is taken once per process.
+TEST_F(Pty, InterruptOutsideAQuestionIsATermination) {
+  EXPECT_EXIT(
+      {
+        ::signal(SIGALRM, SIG_DFL);
+        ::alarm(10);  // a wait that never ends fails the case instead of hanging it
+        TerminalKeys keys(slave, 0x7F);
+        {
+          const InterruptIsBreakKey question;  // gone again: the next signal is no key
+        }
+        ::raise(SIGINT);
+        try {
+          keys.take(true);
+        } catch (const TerminationRequested& termination) {
+          std::_Exit(termination.signal);
+        }
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(SIGINT), "");
 }
 
 class Pipe : public ::testing::Test {
@@ -137,6 +162,7 @@ TEST_F(Pipe, EveryByteIsACharacterKeyUntilTheEnd) {
 
 TEST_F(Pipe, InterruptWhileThePipeIsEmptyIsCtrlBreak) {
   StreamKeys keys(fds[0]);
+  const InterruptIsBreakKey question;
   ::raise(SIGINT);
   EXPECT_EQ(keys.take(true), Key::break_key());
   write_and_close("x");

@@ -1,6 +1,6 @@
 """Faults during a whole conversion, made real: a full disk, a directory that goes away or turns
-read-only between the two answers, a reader that closes the pipe, termination signals, bad
-input of every byte value."""
+read-only between the two answers, a reader that closes the pipe, an interrupt while an answer
+waits, bad input of every byte value. (The signals that end a run are rows of process_test.)"""
 
 import os
 import random
@@ -11,6 +11,9 @@ import sys
 import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from prompted import Prompted  # noqa: E402
 
 BINARY = ""
 EXAMPLES = ""
@@ -30,35 +33,6 @@ def expected_target(count):
 def mount_tmpfs(path, size, *options):
     subprocess.run(["mount", "-t", "tmpfs", "-o", ",".join(("size=%s" % size,) + options),
                     "tmpfs", path], check=True)
-
-
-class Prompted:
-    """The program with answers written as its prompts come, standard output read as it goes."""
-
-    def __init__(self, cwd):
-        self.proc = subprocess.Popen([BINARY], cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        self.seen = b""
-
-    def wait_for(self, text, count=1, seconds=10):
-        deadline = time.time() + seconds
-        os.set_blocking(self.proc.stdout.fileno(), False)
-        while self.seen.count(text) < count:
-            if time.time() > deadline:
-                raise AssertionError("no %r in %r" % (text, self.seen[-300:]))
-            chunk = self.proc.stdout.read()
-            if chunk:
-                self.seen += chunk
-            else:
-                time.sleep(0.02)
-
-    def answer(self, data):
-        self.proc.stdin.write(data)
-        self.proc.stdin.flush()
-
-    def finish(self):
-        out, _ = self.proc.communicate(timeout=30)
-        self.seen += out or b""
-        return self.proc.returncode
 
 
 class FaultRun(unittest.TestCase):
@@ -102,7 +76,7 @@ class FaultRun(unittest.TestCase):
     def test_target_directory_removed_between_the_answers_is_76(self):
         os.mkdir(os.path.join(self.dir, "OUT"))
         self.write("SRC.CFG", source_lines(3))
-        p = Prompted(self.dir)
+        p = Prompted(BINARY, self.dir)
         p.answer(b"1\r SRC.CFG\r")
         p.wait_for(b" : ", count=2)
         os.rmdir(os.path.join(self.dir, "OUT"))
@@ -113,7 +87,7 @@ class FaultRun(unittest.TestCase):
     def test_target_directory_turned_read_only_between_the_answers_is_70(self):
         path = self.mount_point("RO", "64k")
         self.write("SRC.CFG", source_lines(3))
-        p = Prompted(self.dir)
+        p = Prompted(BINARY, self.dir)
         p.answer(b"1\r SRC.CFG\r")
         p.wait_for(b" : ", count=2)
         subprocess.run(["mount", "-o", "remount,ro", path], check=True)
@@ -137,7 +111,7 @@ class FaultRun(unittest.TestCase):
         # The terminal's Ctrl+Break is an interrupt signal; it must end a question that waits for
         # more answers on a pipe that stays open, not leave it waiting for the pipe to close.
         self.write("SRC.CFG", source_lines(3))
-        p = Prompted(self.dir)
+        p = Prompted(BINARY, self.dir)
         self.addCleanup(lambda: p.proc.poll() is None and p.proc.kill())
         p.answer(b"1\r SRC")
         p.wait_for(b" : ")
@@ -151,29 +125,6 @@ class FaultRun(unittest.TestCase):
         self.assertEqual(p.finish(), 130)
         self.assertTrue(p.seen.endswith(b" : *Break*"), p.seen[-100:])
         self.assertFalse(os.path.exists(os.path.join(self.dir, "OUT.CFG")))
-
-    def test_termination_signals_flush_and_close_the_target(self):
-        self.write("SRC.CFG", source_lines(400000))
-        for sig in (signal.SIGTERM, signal.SIGHUP):
-            with self.subTest(signal=sig.name):
-                with open(os.path.join(self.dir, "answers"), "wb") as f:
-                    f.write(b"1\r SRC.CFG\rOUT.CFG\r")
-                with open(os.path.join(self.dir, "answers"), "rb") as answers:
-                    proc = subprocess.Popen([BINARY], cwd=self.dir, stdin=answers,
-                                            stdout=subprocess.DEVNULL)
-                    target = os.path.join(self.dir, "OUT.CFG")
-                    deadline = time.time() + 20
-                    while (not os.path.exists(target) or os.path.getsize(target) < 4096) \
-                            and time.time() < deadline:
-                        time.sleep(0.01)
-                    proc.send_signal(sig)
-                    self.assertEqual(proc.wait(timeout=30), -sig)
-                written = self.read("OUT.CFG")
-                full = expected_target(400000)
-                self.assertLess(len(written), len(full), "the signal came too late to test")
-                self.assertTrue(full.startswith(written))
-                # Close flushed the whole buffer: the file ends on a line end, not at 512 bytes.
-                self.assertTrue(written.endswith(b"\r\n"))
 
     def run_measured(self, answers):
         """Runs the program; returns its status, its standard output and its peak resident memory

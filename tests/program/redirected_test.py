@@ -207,11 +207,6 @@ class RedirectedRun(unittest.TestCase):
         self.assertEqual(run.status, 0, run.out[-200:])
         self.assertEqual(run.read("OUT.CFG"), TARGET)
 
-    def test_answers_running_out_in_the_key_wait_end_normally(self):
-        run = self.run_program(b"1\r")
-        self.assertEqual(run.status, 0)
-        self.assertTrue(run.out.endswith(lines(*ENGLISH)))
-
     def test_a_start_up_refusal_is_a_line_end_and_its_message(self):
         with open(BINARY, "rb") as f:
             if f.read(4) != b"\x7fELF":

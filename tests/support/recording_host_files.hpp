@@ -31,7 +31,8 @@ class RecordingHostFiles final : public platform::HostFiles {
     cut,
     device_info,
     close,
-    find_entry
+    find_entry,
+    identify
   };
 
   struct Call {
@@ -51,6 +52,8 @@ class RecordingHostFiles final : public platform::HostFiles {
   std::vector<Call> calls;
   std::map<std::string, File> files;
   std::set<std::string> directories{"/"};
+  // Files the program holds for itself (its standard input, say): no target may be one.
+  std::set<std::string> held;
   std::string working_directory = "/home/sysop";
   bool recording = true;
 
@@ -198,6 +201,21 @@ class RecordingHostFiles final : public platform::HostFiles {
   }
 
   HostHandle standard_output() override { return 1; }
+
+  platform::HostDeviceInfo identify(const std::string& path) override {
+    record({Op::identify, path, 0});
+    if (directories.contains(path)) return {.directory = true, .device = 1};
+    if (!directories.contains(parent_of(path))) return {.error = HostError::path_not_found};
+    if (!files.contains(path)) return {.error = HostError::not_found};
+    const File& file = files.at(path);
+    return {.character_device = file.character_device, .device = 1, .inode = file.inode};
+  }
+
+  bool held_by_program(const platform::HostDeviceInfo& info) override {
+    return std::any_of(held.begin(), held.end(), [&](const std::string& path) {
+      return files.contains(path) && files.at(path).inode == info.inode;
+    });
+  }
 
  private:
   struct Open {
