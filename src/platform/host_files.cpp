@@ -129,16 +129,20 @@ HostTransfer PosixHostFiles::read(HostHandle handle, std::span<std::uint8_t> int
   }
 }
 
+// A write is no safe point: it runs in the middle of a line (a full buffer), and a termination
+// taken there would cut the target mid-line or leave it uncut. Only a write that the signal
+// interrupts (a pipe that nobody empties) ends there, as it would never finish.
 HostTransfer PosixHostFiles::write(HostHandle handle, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    check_termination();
     const ssize_t put = ::write(handle, bytes.data() + done, bytes.size() - done);
     if (put > 0) {
       done += static_cast<std::size_t>(put);
     } else if (put == 0) {
       return {HostError::no_space, done};
-    } else if (errno != EINTR) {
+    } else if (errno == EINTR) {
+      check_termination();
+    } else {
       return {error_of(errno), done};
     }
   }
@@ -146,7 +150,6 @@ HostTransfer PosixHostFiles::write(HostHandle handle, std::span<const std::uint8
 }
 
 HostError PosixHostFiles::cut_to_length_zero(HostHandle handle) {
-  check_termination();
   for (;;) {
     if (::ftruncate(handle, 0) == 0) return HostError::none;
     if (errno != EINTR) return error_of(errno);

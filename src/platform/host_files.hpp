@@ -2,7 +2,8 @@
 // host call (the name lookup excepted, which lists one directory). Nothing here raises: every
 // refusal comes back as a HostError that says what it means, and the file layer decides which
 // failure that is. The POSIX implementation checks for a pending termination signal at the start
-// of every read and write, so a long conversion ends at a safe point.
+// of every read, which comes between two lines of the target, so a long conversion ends at a
+// safe point; a write checks only when the signal interrupts it.
 #pragma once
 
 #include <cstddef>

@@ -114,20 +114,23 @@ class ProcessRows(unittest.TestCase):
         _, empty_input, _ = f.shell("</dev/null")
         self.assertRegex(empty_input, report(b"Input past end of file"))
         rows = [
-            # redirections, answers, status, standard output
+            # redirections, answers, status, standard output (None: the target is looked at)
             ("<&-", None, 1, empty_input),  # as </dev/null: 62 at the first question
             ("<&- >&-", None, 1, b""),      # 62 as well, nothing shown anywhere, no hang
             ("2>&-", ANSWERS, 0, None),     # the conversion, whole
             ("<&- 2>&-", None, 1, empty_input),
         ]
         for redirections, answers, status, out in rows:
+            if MEMCHECK and "2>&-" in redirections:
+                continue  # the memory checker cannot start without its standard error
             with self.subTest(redirections=redirections):
                 got_status, got_out, got_err = f.shell(redirections, answers, seconds=10)
                 self.assertEqual(got_status, status)
                 self.assertEqual(got_err, b"")
                 if out is not None:
                     self.assertEqual(got_out, out)
-        self.assertEqual(f.read("OUT.CFG"), expected_target(3))
+                else:
+                    self.assertEqual(f.read("OUT.CFG"), expected_target(3))
 
     def test_the_programs_own_descriptors_are_close_on_exec(self):
         f = self.folder()
@@ -201,6 +204,9 @@ class ProcessRows(unittest.TestCase):
         for name in ("SIGPWR", "SIGSTKFLT"):
             if hasattr(signal, name):
                 rows.append(getattr(signal, name))
+        if MEMCHECK:  # signals the memory checker keeps for itself
+            kept = (signal.SIGRTMAX, getattr(signal, "SIGSTKFLT", 0))
+            rows = [sig for sig in rows if sig not in kept]
         # Every one: death by that signal, the target a whole-line part of the conversion.
         for sig in rows:
             with self.subTest(signal=signal.Signals(sig).name):

@@ -7,10 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/host_files.hpp"
+#include "platform/signals.hpp"
 #include "textfile/file_table.hpp"
 #include "textfile_support.hpp"
 
@@ -167,6 +170,36 @@ TEST_F(HostFaults, TargetThatGetsNoLineIsEmptiedAtTheEnd) {
     files.close_all();
     EXPECT_EQ(std::filesystem::file_size(dir_ / "old.cfg"), 0u);
   }
+}
+
+// A termination is taken between lines, at the next read, never in the flush a line makes half
+// way: the target's first flush empties it, and every line put stays whole. In a child of its
+// own, as a termination is taken once per process.
+TEST_F(HostFaults, TerminationWaitsForTheNextReadNotForAWrite) {
+  testing::write_host_file(dir_ / "out.cfg", std::string(2000, 'o'));
+  testing::write_host_file(dir_ / "src.cfg", "line\r\n");
+  std::string lines;
+  for (int i = 0; i < 20; ++i) lines += "line " + std::to_string(i) + std::string(40, '.') + "\r\n";
+  EXPECT_EXIT(
+      {
+        platform::install_signal_handlers();
+        FileTable files(host_, {});
+        files.open_for_reading("src.cfg", 1);
+        files.open_for_writing("out.cfg", 2);
+        ::raise(SIGTERM);
+        for (int i = 0; i < 20; ++i) {
+          files.write_line(2, "line " + std::to_string(i) + std::string(40, '.'));
+        }
+        try {
+          (void)files.read_line(1);
+        } catch (const platform::TerminationRequested& termination) {
+          files.close_all();
+          std::_Exit(termination.signal);
+        }
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(SIGTERM), "");
+  EXPECT_EQ(testing::read_host_file(dir_ / "out.cfg"), lines);
 }
 
 }  // namespace
