@@ -442,7 +442,7 @@ struct FileTable::Impl {
         if (!current) continue;
         working = std::move(*current);
       }
-      const NamedFile name = apply_name_rules(typed, working);
+      const NamedFile name = apply_name_rules(typed, working, host.drive_folder());
       if (name.failure != FailureCode::none || !name.on_current_drive) continue;
       platform::HostDeviceInfo found = host.identify(name.host_path());
       if (found.error != HostError::none && name.first_typed < name.host_components.size()) {
