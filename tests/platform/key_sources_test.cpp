@@ -116,12 +116,13 @@ TEST_F(Pty, InterruptOutsideAQuestionIsATermination) {
           const InterruptIsBreakKey question;  // gone again: the next signal is no key
         }
         ::raise(SIGINT);
+        int taken = 0;
         try {
           keys.take(true);
         } catch (const TerminationRequested& termination) {
-          std::_Exit(termination.signal);
+          taken = termination.signal;
         }
-        std::_Exit(0);
+        std::_Exit(taken);
       },
       ::testing::ExitedWithCode(SIGINT), "");
 }

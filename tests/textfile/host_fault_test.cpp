@@ -190,13 +190,14 @@ TEST_F(HostFaults, TerminationWaitsForTheNextReadNotForAWrite) {
         for (int i = 0; i < 20; ++i) {
           files.write_line(2, "line " + std::to_string(i) + std::string(40, '.'));
         }
+        int taken = 0;
         try {
           (void)files.read_line(1);
         } catch (const platform::TerminationRequested& termination) {
-          files.close_all();
-          std::_Exit(termination.signal);
+          taken = termination.signal;
         }
-        std::_Exit(0);
+        files.close_all();
+        std::_Exit(taken);
       },
       ::testing::ExitedWithCode(SIGTERM), "");
   EXPECT_EQ(testing::read_host_file(dir_ / "out.cfg"), lines);
