@@ -80,6 +80,9 @@ HostDeviceInfo info_of(const struct stat& info) noexcept {
   result.directory = S_ISDIR(info.st_mode);
   result.device = static_cast<std::uint64_t>(info.st_dev);
   result.inode = static_cast<std::uint64_t>(info.st_ino);
+  if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    result.size = static_cast<std::uint64_t>(info.st_size);
+  }
   return result;
 }
 

@@ -50,6 +50,9 @@ struct HostDeviceInfo {
   bool directory = false;
   std::uint64_t device = 0;  // with inode: the identity of the host file
   std::uint64_t inode = 0;
+  // The file's length as the host knows it at this moment; 0 for a byte stream, and for the
+  // files of a host's pseudo filesystems, whose reads nonetheless yield bytes.
+  std::uint64_t size = 0;
 };
 
 class HostFiles {

@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstring>
+#include <new>
 #include <optional>
 #include <span>
 #include <utility>
@@ -30,6 +32,11 @@ constexpr int kLastNumber = 255;
 // reading never takes bytes from the device that a later reader should get.
 constexpr std::size_t kBufferSize = 512;
 constexpr std::size_t kDeviceBufferSize = 1;
+// A file read whole is read in one host read where the host's size is right. Above this size
+// the 512-byte way keeps the memory bounded; the file reads the same either way.
+constexpr std::uint64_t kWholeReadLimit = 16 * 1024 * 1024;
+// Room behind a whole file's bytes, so that the line scan may load sixteen bytes at its end.
+constexpr std::size_t kScanPadding = 16;
 // A text holds at most 32767 bytes, and a line that reaches that length is refused.
 constexpr std::size_t kLineLimit = 32767;
 // Lines are charged to the text space in pieces of this size, as they are collected.
@@ -86,13 +93,15 @@ const std::uint8_t* find_disk_stop(const std::uint8_t* begin, const std::uint8_t
 
 enum class Direction { reading, writing };
 
-struct Record {
+// What a file record says of its file: a new record starts from these values, whatever buffers
+// it takes over from a record released before.
+struct RecordState {
   Direction direction = Direction::reading;
   Device device = Device::none;  // none: a file (or a character device) named by its path
   bool character_device = false;
   HostHandle handle = -1;
-  std::array<std::uint8_t, kBufferSize> buffer{};
   std::size_t capacity = kBufferSize;
+  bool read_whole = false;  // the bytes are in `whole`, read up to the host's end
   std::size_t count = 0;
   std::size_t position = 0;
   bool more_data = true;
@@ -100,9 +109,20 @@ struct Record {
   std::string canonical;
   std::uint64_t host_device = 0;
   std::uint64_t host_inode = 0;
+  std::uint64_t host_size = 0;
+};
+
+// A file record with its buffers, whose bytes count only as far as the state says.
+struct Record : RecordState {
+  std::array<std::uint8_t, kBufferSize> buffer{};
+  // A file read whole: all its bytes, in place of the buffer.
+  std::vector<std::uint8_t> whole;
 
   bool through_host() const { return handle >= 0; }
   bool disk_file() const { return device == Device::none && !character_device; }
+  // The bytes being read, and how far behind them a scan may load.
+  std::uint8_t* bytes() { return read_whole ? whole.data() : buffer.data(); }
+  std::size_t loadable() const { return read_whole ? whole.size() : buffer.size(); }
 };
 
 // A record's share of the text space: DOS kept the record and its buffer in the same data area.
@@ -140,7 +160,7 @@ struct FileTable::Impl {
 
   // The name rules are a pure function of the typed path and the working directory, and the
   // pass opens the map under one name for every source line, so the last outcome is kept with
-  // the host path it names. The working directory is still asked for at every open.
+  // the host path it names.
   struct Named {
     NamedFile name;
     std::string host_path;  // name.host_path()
@@ -151,12 +171,18 @@ struct FileTable::Impl {
     std::string directory;
     Named named;
   } last_name;
-  std::string directory;  // the working directory of the open in progress
+  // The program never changes its working directory, so the host is asked for it once, at the
+  // first relative path (and again at the next one while the host cannot tell).
+  std::optional<std::string> working_directory;
   std::string host_path;  // the host path an open in progress tries
   // Files that no open for writing may name, as typed, and what they named at the open in
   // progress.
   std::vector<std::string> kept_from_writing;
   std::vector<platform::HostDeviceInfo> kept_files;
+  // The last record released, kept for the next open: the pass opens and closes the map once
+  // per source line, and its record (with the room for a whole file's bytes) need not be
+  // allocated again every time.
+  std::unique_ptr<Record> spare_record;
 
   Impl(platform::HostFiles& host_files, ConsoleDevices console, std::size_t space)
       : host(host_files), devices(std::move(console)), text_space(space) {
@@ -171,6 +197,13 @@ struct FileTable::Impl {
   }
 
   static bool valid_number(int number) { return number >= kFirstNumber && number <= kLastNumber; }
+
+  std::unique_ptr<Record> new_record() {
+    if (!spare_record) return std::make_unique<Record>();
+    std::unique_ptr<Record> record = std::move(spare_record);
+    static_cast<RecordState&>(*record) = RecordState{};
+    return record;
+  }
 
   Record& open_record(int number, Where where) {
     if (!valid_number(number) || !records[number]) {
@@ -199,7 +232,11 @@ struct FileTable::Impl {
   void release(int number) {
     Record& record = *records[number];
     if (record.through_host()) host.close(record.handle);
-    records[number].reset();
+    if (spare_record) {
+      records[number].reset();
+    } else {
+      spare_record = std::move(records[number]);
+    }
     text_used -= kRecordCost;
   }
 
@@ -215,13 +252,13 @@ struct FileTable::Impl {
         raise_failure(code, where);
       }
     } else {
-      directory.clear();
+      std::string_view directory;
       if (needs_current_directory(path)) {
-        std::optional<std::string> current = host.current_directory();
+        const std::string* current = current_directory();
         if (!current) raise_failure(FailureCode::path_not_found, where);
-        directory = std::move(*current);
+        directory = *current;
       }
-      name = &named(path);
+      name = &named(path, directory);
       if (name->name.failure != FailureCode::none) raise_failure(name->name.failure, where);
     }
     if (!valid_number(number)) raise_failure(FailureCode::bad_file_name_or_number, where);
@@ -235,9 +272,14 @@ struct FileTable::Impl {
     }
   }
 
-  // What the typed path names under the working directory in `directory`; the reference stays
+  const std::string* current_directory() {
+    if (!working_directory) working_directory = host.current_directory();
+    return working_directory ? &*working_directory : nullptr;
+  }
+
+  // What the typed path names under the working directory `directory`; the reference stays
   // valid until the next open.
-  const Named& named(std::string_view typed) {
+  const Named& named(std::string_view typed, std::string_view directory) {
     if (!last_name.valid || last_name.typed != typed || last_name.directory != directory) {
       last_name.valid = false;  // stays so if an allocation below throws
       last_name.named.name = apply_name_rules(typed, directory, host.drive_folder());
@@ -254,7 +296,7 @@ struct FileTable::Impl {
     if (!(direction == Direction::reading ? serves_reading(device) : serves_writing(device))) {
       raise_failure(FailureCode::bad_file_mode, where);
     }
-    auto record = std::make_unique<Record>();
+    auto record = new_record();
     record->direction = direction;
     record->device = device;
     if (std::string_view host_path = host_device(device); !host_path.empty()) {
@@ -334,7 +376,7 @@ struct FileTable::Impl {
 
   std::unique_ptr<Record> disk_record(const NamedFile& name, Direction direction, HostHandle handle,
                                       const platform::HostDeviceInfo& info) {
-    auto record = std::make_unique<Record>();
+    auto record = new_record();
     record->direction = direction;
     record->handle = handle;
     record->character_device = info.character_device;
@@ -342,6 +384,7 @@ struct FileTable::Impl {
     record->canonical = name.canonical;
     record->host_device = info.device;
     record->host_inode = info.inode;
+    record->host_size = info.size;
     return record;
   }
 
@@ -430,17 +473,17 @@ struct FileTable::Impl {
                        [&](const platform::HostDeviceInfo& kept) { return same_file(kept, info); });
   }
 
-  // What the kept names name now, under the working directory of this moment, found as an open
-  // would find them; looked at before the target is opened, so that a target created by the
-  // open is never taken for one of them. A name that names nothing keeps nothing.
+  // What the kept names name now, found as an open would find them; looked at before the
+  // target is opened, so that a target created by the open is never taken for one of them. A
+  // name that names nothing keeps nothing.
   void find_kept_files() {
     kept_files.clear();
     for (const std::string& typed : kept_from_writing) {
-      std::string working;
+      std::string_view working;
       if (needs_current_directory(typed)) {
-        std::optional<std::string> current = host.current_directory();
+        const std::string* current = current_directory();
         if (!current) continue;
-        working = std::move(*current);
+        working = *current;
       }
       const NamedFile name = apply_name_rules(typed, working, host.drive_folder());
       if (name.failure != FailureCode::none || !name.on_current_drive) continue;
@@ -470,6 +513,10 @@ struct FileTable::Impl {
     }
     if (!record.more_data) return std::nullopt;
     if (record.position == record.count) {
+      if (record.read_whole) {
+        record.more_data = false;
+        return std::nullopt;
+      }
       const platform::HostTransfer got =
           host.read(record.handle, std::span(record.buffer.data(), record.capacity));
       if (got.error != HostError::none) raise_failure(read_failure(record, got.error), where);
@@ -480,7 +527,7 @@ struct FileTable::Impl {
         return std::nullopt;
       }
     }
-    const std::uint8_t byte = record.buffer[record.position++];
+    const std::uint8_t byte = record.bytes()[record.position++];
     if (byte == kEndOfFileMark && !record.character_device) {
       record.more_data = false;
       --record.position;
@@ -503,7 +550,7 @@ struct FileTable::Impl {
     line_charge = 0;
     Record& record = open_record(number, where);
     if (record.direction != Direction::reading) raise_failure(FailureCode::bad_file_mode, where);
-    if (std::optional<std::string_view> whole = line_in_buffer(record)) return *whole;
+    if (std::optional<std::string_view> direct = line_in_buffer(record)) return *direct;
     return collect_line(record, where);
   }
 
@@ -552,10 +599,9 @@ struct FileTable::Impl {
   // Nothing but a call on the table changes the buffer, so the view keeps the promise of read_line.
   std::optional<std::string_view> line_in_buffer(Record& record) {
     if (!record.disk_file() || !record.more_data) return std::nullopt;
-    const std::uint8_t* const begin = record.buffer.data() + record.position;
-    const std::uint8_t* const end = record.buffer.data() + record.count;
-    const std::uint8_t* const stop =
-        find_disk_stop(begin, end, record.buffer.data() + record.buffer.size());
+    const std::uint8_t* const begin = record.bytes() + record.position;
+    const std::uint8_t* const end = record.bytes() + record.count;
+    const std::uint8_t* const stop = find_disk_stop(begin, end, record.bytes() + record.loadable());
     if (stop == end || *stop != kCr || stop + 1 == end) return std::nullopt;
     const std::uint8_t after = stop[1];
     if (after == kEndOfFileMark) return std::nullopt;
@@ -573,7 +619,7 @@ struct FileTable::Impl {
   // the mark, a byte that would fail) goes the byte-by-byte way, with the same result.
   void append_run(Record& record) {
     if (record.device == Device::keyboard) return;
-    const std::uint8_t* const begin = record.buffer.data() + record.position;
+    const std::uint8_t* const begin = record.bytes() + record.position;
     const std::size_t room = std::min(kLineLimit - 1 - line.size(), line_charge - line.size());
     const std::uint8_t* const end = begin + std::min(record.count - record.position, room);
     const StopTable& stops = record.character_device ? kDeviceStops : kDiskStops;
@@ -589,11 +635,47 @@ struct FileTable::Impl {
     // A byte waiting in the buffer of a disk file being read answers without being taken.
     if (record.direction == Direction::reading && record.disk_file() && record.more_data &&
         record.position < record.count) {
-      if (record.buffer[record.position] != kEndOfFileMark) return false;
+      if (record.bytes()[record.position] != kEndOfFileMark) return false;
       record.more_data = false;
       return true;
     }
     return at_end_by_taking(record, where);
+  }
+
+  // The rest of a disk file that nothing has been read from yet, in one host read: one byte more
+  // is asked for than the host's size, so a read that comes back short at that size has met the
+  // end. Only a file that changed meanwhile, or one whose size the host does not know (its
+  // pseudo filesystems), takes more reads, up to the one that finds nothing.
+  std::optional<std::string_view> read_whole(int number, Where where) {
+    Record& record = open_record(number, where);
+    if (record.direction != Direction::reading || !record.disk_file() || record.read_whole ||
+        record.count != 0 || !record.more_data || record.host_size > kWholeReadLimit) {
+      return std::nullopt;
+    }
+    std::vector<std::uint8_t>& bytes = record.whole;  // kept from an earlier record, if any
+    record.read_whole = true;
+    std::size_t total = 0;
+    std::size_t ask = std::max<std::size_t>(record.host_size + 1, kBufferSize);
+    for (;;) {
+      if (bytes.size() < total + ask + kScanPadding) grow(bytes, total + ask + kScanPadding, where);
+      const platform::HostTransfer got =
+          host.read(record.handle, std::span(bytes.data() + total, ask));
+      if (got.error != HostError::none) raise_failure(read_failure(record, got.error), where);
+      total += got.bytes;
+      record.count = total;
+      if (got.bytes == 0 || (got.bytes < ask && total == record.host_size)) break;
+      ask = std::max(ask, total);  // a file that grows is read in steps that double
+    }
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), total);
+  }
+
+  // Only a file that grows while it is read can ask for more than the limit above.
+  static void grow(std::vector<std::uint8_t>& bytes, std::size_t size, Where where) {
+    try {
+      bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+      raise_failure(FailureCode::out_of_memory, where);
+    }
   }
 
   // Every other record, and a disk file whose buffer is used up or whose end was found.
@@ -637,10 +719,22 @@ struct FileTable::Impl {
     }
   }
 
-  void put_byte(int number, Record& record, std::uint8_t byte, Where where) {
-    if (record.character_device && byte == kEndOfFileMark) return;
-    if (record.position == record.capacity) flush_or_fail(number, where);
-    record.buffer[record.position++] = byte;
+  // The bytes go into the buffer as far as it has room, and it is flushed before a byte is put
+  // into it when full: so the host gets 512 bytes at a time. A character device never gets the
+  // end-of-file mark.
+  void put_bytes(int number, Record& record, std::string_view bytes, Where where) {
+    while (!bytes.empty()) {
+      if (record.character_device && static_cast<std::uint8_t>(bytes.front()) == kEndOfFileMark) {
+        bytes.remove_prefix(1);
+        continue;
+      }
+      if (record.position == record.capacity) flush_or_fail(number, where);
+      const std::size_t room = record.capacity - record.position;
+      const std::size_t taken = std::min(room, record.character_device ? 1 : bytes.size());
+      std::memcpy(record.buffer.data() + record.position, bytes.data(), taken);
+      record.position += taken;
+      bytes.remove_prefix(taken);
+    }
   }
 
   void write_line(int number, std::string_view text, Where where) {
@@ -661,8 +755,8 @@ struct FileTable::Impl {
       write_console(bytes);
       return;
     }
-    for (char c : text) put_byte(number, record, static_cast<std::uint8_t>(c), where);
-    for (char c : ending) put_byte(number, record, static_cast<std::uint8_t>(c), where);
+    put_bytes(number, record, text, where);
+    put_bytes(number, record, ending, where);
     if (record.character_device) flush_or_fail(number, where);
   }
 
@@ -713,6 +807,10 @@ void FileTable::open_for_reading(std::string_view path, int number, Where where)
 
 void FileTable::open_for_writing(std::string_view path, int number, Where where) {
   impl_->open(path, number, Direction::writing, where);
+}
+
+std::optional<std::string_view> FileTable::read_whole(int number, Where where) {
+  return impl_->read_whole(number, where);
 }
 
 std::string_view FileTable::read_line(int number, Where where) {

@@ -49,6 +49,12 @@ class FileTable {
 
   void open_for_reading(std::string_view path, int number, Where where = Where::current());
   void open_for_writing(std::string_view path, int number, Where where = Where::current());
+  // A disk file just opened for reading, read whole at once: its bytes, valid until the file is
+  // closed; read a line and at end then take their bytes from them with no host call. The bytes
+  // are those that reading through the 512-byte buffer would meet: the buffer's size could show
+  // only to a writer racing the reader. Nullopt, with nothing read, for a device or a byte stream,
+  // a file already read from and one above 16 MiB; these go on through the buffer.
+  std::optional<std::string_view> read_whole(int number, Where where = Where::current());
   // The line without its line end; the returned view stays valid until the next call on this
   // table.
   std::string_view read_line(int number, Where where = Where::current());

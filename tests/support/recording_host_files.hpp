@@ -172,6 +172,7 @@ class RecordingHostFiles final : public platform::HostFiles {
       const File& file = files.at(open.path);
       info.character_device = file.character_device;
       info.inode = file.inode;
+      if (!file.character_device) info.size = file.bytes.size();
     }
     info.device = 1;
     return info;
