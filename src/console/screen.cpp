@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 
 namespace veskar::console {
 namespace {
@@ -44,6 +46,22 @@ bool acts(std::uint8_t byte) {
     default:
       return false;
   }
+}
+
+// How many bytes at the start of `bytes` are glyphs only. Every byte that acts lies below the
+// blank, so eight bytes at a time are passed over while none of them does: a byte below 0x20 is
+// one whose top three bits are clear.
+std::size_t glyph_run(std::string_view bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  std::size_t glyphs = 0;
+  for (; glyphs + sizeof(std::uint64_t) <= bytes.size(); glyphs += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + glyphs, sizeof word);
+    const std::uint64_t top = word & (kOnes * 0xE0);
+    if (((top - kOnes) & ~top & (kOnes * 0x80)) != 0) break;  // a byte with top bits clear
+  }
+  while (glyphs < bytes.size() && !acts(static_cast<std::uint8_t>(bytes[glyphs]))) ++glyphs;
+  return glyphs;
 }
 
 }  // namespace
@@ -231,27 +249,30 @@ void Screen::write_screen_byte(std::uint8_t byte) {
 }
 
 // The output column of redirected standard output moves as the screen's cursor column would;
-// the bytes themselves go out unchanged, CR and LF as CR LF.
+// the bytes themselves go out unchanged, CR and LF as CR LF. A run of glyphs goes out in one
+// piece and moves the column a step per byte.
 void Screen::write_out(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + 2);
-  for (const char c : bytes) {
-    const auto byte = static_cast<std::uint8_t>(c);
+  while (!bytes.empty()) {
+    const std::size_t glyphs = glyph_run(bytes);
+    if (glyphs > 0) {
+      out_.write(bytes.substr(0, glyphs));
+      advance_output_column(glyphs);
+      bytes.remove_prefix(glyphs);
+      continue;
+    }
+    const auto byte = static_cast<std::uint8_t>(bytes.front());
+    bytes.remove_prefix(1);
     if (byte == kReturn || byte == kLineFeed) {
-      out += kLineEnd;
+      out_.write(kLineEnd);
       output_column_ = 1;
       continue;
     }
-    out += c;
+    out_.write(std::string_view(reinterpret_cast<const char*>(&byte), 1));
     const int visible = std::min(output_column_, width_);
     switch (byte) {
-      case kBell:
-      case kUp:
-      case kDown:
-        break;
       case kTab:
         do {
-          output_column_ = output_column_ > width_ ? 2 : output_column_ + 1;
+          advance_output_column(1);
         } while (!at_tab_stop(output_column_) && output_column_ <= width_);
         break;
       case kHome:
@@ -264,12 +285,26 @@ void Screen::write_out(std::string_view bytes) {
       case kLeft:
         output_column_ = visible > 1 ? visible - 1 : 1;
         break;
-      default:
-        output_column_ = output_column_ > width_ ? 2 : output_column_ + 1;
+      default:  // the bell, up and down leave the column
         break;
     }
   }
-  out_.write(out);
+}
+
+// A glyph at column W + 1 (pending wrap) lands in column 1 of the next line and leaves the
+// column at 2.
+void Screen::advance_output_column(std::size_t glyphs) {
+  while (glyphs > 0) {
+    if (output_column_ > width_) {
+      output_column_ = 2;
+      --glyphs;
+      continue;
+    }
+    const std::size_t step =
+        std::min(glyphs, static_cast<std::size_t>(width_ + 1 - output_column_));
+    output_column_ += static_cast<int>(step);
+    glyphs -= step;
+  }
 }
 
 // --- the operations of the program ---------------------------------------------------------

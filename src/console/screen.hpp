@@ -86,6 +86,7 @@ class Screen {
   void line_feed();
   void draw_bottom_line();
   void write_out(std::string_view bytes);
+  void advance_output_column(std::size_t glyphs);
   void write_screen_byte(std::uint8_t byte);
   void scroll_window();
   void blank_lines(int first, int last);
