@@ -1,8 +1,12 @@
 #include "converter/conversion_pass.hpp"
 
+#include <cstdint>
+#include <optional>
 #include <source_location>
 #include <string>
+#include <vector>
 
+#include "converter/keyword_index.hpp"
 #include "converter/match.hpp"
 #include "converter/numeric_entry.hpp"
 
@@ -33,6 +37,100 @@ bool apply_text_entry(textfile::FileTable& files, std::string_view line, std::st
   return true;
 }
 
+// Both ways of coming by an entry, read just now or kept, apply it here: a failure of its rule
+// names the same place either way. True when the entry matched and wrote its line.
+bool apply_entry(textfile::FileTable& files, EntryKind kind, std::string_view line,
+                 std::string_view keyword, std::string_view target_keyword, std::string& output) {
+  switch (kind) {
+    case EntryKind::numeric:
+      return apply_numeric_entry(files, kTargetFile, line, keyword, target_keyword, output);
+    case EntryKind::text:
+      return apply_text_entry(files, line, keyword, target_keyword, output);
+    case EntryKind::other:
+      break;
+  }
+  return false;
+}
+
+// The entries of the map as the pass read it last, kept with the bytes they were read from.
+// The same bytes read by the same rules give the same entries and, as their reading ended well
+// before, no failure, so a cycle that finds the map's bytes unchanged applies these instead of
+// reading its lines again. Nothing else the reading depends on changes during the pass: the text
+// space then holds the open files' records and the one line being read.
+class KeptMap {
+ public:
+  bool holds(std::string_view bytes) const { return kept_ && bytes == bytes_; }
+
+  void start() {
+    kept_ = false;
+    entries_.clear();
+    text_.clear();
+    index_.clear();
+  }
+
+  // Entries that can write nothing (another kind; a keyword with a capital letter, which the
+  // index leaves out) need not be kept.
+  void add(EntryKind kind, std::string_view keyword, std::string_view target_keyword) {
+    if (kind == EntryKind::other) return;
+    index_.add(keyword, static_cast<std::uint32_t>(entries_.size()));
+    entries_.push_back({kind, text_.size(), keyword.size(), target_keyword.size()});
+    text_.append(keyword);
+    text_.append(target_keyword);
+  }
+
+  void keep(std::string_view bytes) {
+    bytes_.assign(bytes);
+    kept_ = true;
+  }
+
+  // True when an entry matched and wrote its line.
+  bool apply(textfile::FileTable& files, std::string_view line, std::string& output) {
+    index_.find(line, found_);
+    bool matched = false;
+    for (const std::uint32_t number : found_) {
+      const Entry& entry = entries_[number];
+      const std::string_view keyword(text_.data() + entry.text, entry.keyword);
+      const std::string_view target_keyword(text_.data() + entry.text + entry.keyword,
+                                            entry.target);
+      matched |= apply_entry(files, entry.kind, line, keyword, target_keyword, output);
+    }
+    return matched;
+  }
+
+ private:
+  struct Entry {
+    EntryKind kind;
+    std::size_t text;     // where its keyword begins in text_, its target keyword behind it
+    std::size_t keyword;  // the lengths
+    std::size_t target;
+  };
+
+  bool kept_ = false;
+  std::string bytes_;
+  std::vector<Entry> entries_;
+  std::string text_;
+  KeywordIndex index_;
+  std::vector<std::uint32_t> found_;
+};
+
+// The map's lines read one after the other, each entry applied as soon as its three lines are
+// in: a read that fails ends the pass after the entries before it have written their lines.
+// `keeping`, when given, gets every entry as it is read. True when an entry matched.
+bool read_and_apply(textfile::FileTable& files, std::string_view line, std::string& keyword,
+                    std::string& output, KeptMap* keeping) {
+  bool matched = false;
+  do {
+    const EntryKind kind = entry_kind(files.read_line(kMapFile));
+    keyword.assign(files.read_line(kMapFile));
+    // Used straight from the table: the entry's last read, copied before the table is called
+    // again.
+    const std::string_view target_keyword = files.read_line(kMapFile);
+    if (keeping) keeping->add(kind, keyword, target_keyword);
+    matched |= apply_entry(files, kind, line, keyword, target_keyword, output);
+  } while (!files.at_end(kMapFile));
+  return matched;
+}
+
 }  // namespace
 
 void conversion_pass(textfile::FileTable& files, console::Screen& screen,
@@ -48,11 +146,10 @@ void conversion_pass(textfile::FileTable& files, console::Screen& screen,
   // Each view that read_line returns dies at the next call on the table, and the map is read
   // while the source line is still needed, so the line and the source keyword are copied into
   // buffers that live for the whole pass: after the first few lines they no longer allocate.
-  // The target keyword is used straight from the table: it is the entry's last read and is
-  // copied into the output line before the table is called again.
   std::string line;
   std::string keyword;
   std::string output;
+  KeptMap kept;
 
   // Both loops test for the end only after a read: an empty source or map is a read past its
   // end (62), never a quiet no-op.
@@ -60,24 +157,18 @@ void conversion_pass(textfile::FileTable& files, console::Screen& screen,
     line.assign(files.read_line(kSourceFile));
     if (is_comment(line)) continue;
     screen.show_line(line);
-    // Opened afresh for every line: a map edited during a long run counts from the next line on.
+    // Opened and read afresh for every line: a map edited during a long run counts from the
+    // next line on, and a map removed fails at that line.
     files.open_for_reading(kMapName, kMapFile);
-    bool matched = false;
-    do {
-      const EntryKind kind = entry_kind(files.read_line(kMapFile));
-      keyword.assign(files.read_line(kMapFile));
-      const std::string_view target_keyword = files.read_line(kMapFile);
-      switch (kind) {
-        case EntryKind::numeric:
-          matched |= apply_numeric_entry(files, kTargetFile, line, keyword, target_keyword, output);
-          break;
-        case EntryKind::text:
-          matched |= apply_text_entry(files, line, keyword, target_keyword, output);
-          break;
-        case EntryKind::other:
-          break;
-      }
-    } while (!files.at_end(kMapFile));
+    const std::optional<std::string_view> bytes = files.read_whole(kMapFile);
+    bool matched;
+    if (bytes && kept.holds(*bytes)) {
+      matched = kept.apply(files, line, output);
+    } else {
+      if (bytes) kept.start();
+      matched = read_and_apply(files, line, keyword, output, bytes ? &kept : nullptr);
+      if (bytes) kept.keep(*bytes);
+    }
     files.close(kMapFile);
     if (unmatched_path && !matched) files.write_line(kUnmatchedFile, line);
   } while (!files.at_end(kSourceFile));
