@@ -412,6 +412,20 @@ TEST_F(RedirectedScreenTest, LineEndBytesBecomeCrLf) {
   EXPECT_TRUE(display.calls_of(Kind::put).empty());
 }
 
+// Glyphs are passed over eight at a time; a line end anywhere among them still turns into CR LF.
+TEST_F(RedirectedScreenTest, LineEndsAmongManyGlyphs) {
+  const std::string glyphs = "ab\xE0 \x1b\x7f\x80Z~!";
+  for (std::size_t before = 0; before < 24; ++before) {
+    SCOPED_TRACE(before);
+    RecordingSink sink;
+    Screen redirected(display, sink, Redirection{false, true});
+    std::string text;
+    while (text.size() < before) text += glyphs[text.size() % glyphs.size()];
+    redirected.write_bytes(text + "\n" + glyphs + "\r" + text);
+    EXPECT_EQ(sink.bytes(), text + "\r\n" + glyphs + "\r\n" + text);
+  }
+}
+
 TEST_F(RedirectedScreenTest, OutputColumnDecidesTheNewLineOfShowLine) {
   struct Case {
     std::string before;
@@ -425,6 +439,16 @@ TEST_F(RedirectedScreenTest, OutputColumnDecidesTheNewLineOfShowLine) {
       {"\t", 73, true},
       {std::string(80, 'p'), 1, true},  // pending wrap: no room at all
       {"abc\r", 80, false},             // CR took the column back to 1
+      // A glyph in pending wrap lands in column 1 of the next line: 81 glyphs leave column 2,
+      // 170 leave column 11.
+      {std::string(81, 'p'), 79, false},
+      {std::string(81, 'p'), 80, true},
+      {std::string(170, 'p'), 70, false},
+      {std::string(170, 'p'), 71, true},
+      {std::string(75, 'p') + "\x1c" + std::string(3, 'p'), 1, false},  // right, and 3 more
+      {std::string(75, 'p') + "\x1c" + std::string(3, 'p'), 2, true},
+      {std::string(10, 'p') + "\x1d" + std::string(64, 'p'), 7, false},  // left among glyphs
+      {std::string(10, 'p') + "\x1d" + std::string(64, 'p'), 8, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before + "/" + std::to_string(c.length));

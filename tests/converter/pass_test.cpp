@@ -2,6 +2,7 @@
 // that ended the pass, one table row per behaviour.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -258,18 +259,111 @@ TEST(ConversionPass, TargetNamedAsTheSourceIsRefusedBeforeAnythingIsRead) {
   }
 }
 
-// The map is not held between lines: a map edited while the pass runs (a user at the editor)
-// counts from the next line on.
+// The map is read for every line: a map edited while the pass runs (a user at the editor)
+// counts from the next line on, whatever the edit, and a map removed fails at that line.
 TEST(ConversionPass, ReadsTheMapAfreshForEveryLine) {
-  PassWorld world;
-  world.write_file("veskar.dat", crlf({"1", "baud", "First"}));
-  world.write_file("BINKLEY.CFG", crlf({"Baud 1", "Baud 2"}));
-  world.on_map_open([&world](int opens) {
-    if (opens == 2) world.write_file("veskar.dat", crlf({"1", "baud", "Second"}));
-  });
-  const PassOutcome outcome = world.run();
-  EXPECT_EQ(outcome.failure, FailureCode::none);
-  EXPECT_EQ(outcome.target, crlf({"First 1", "Second 2"}));
+  // An entry behind 64 KB of entries that match nothing.
+  std::string large;
+  for (int entry = 0; large.size() <= 65536; ++entry) {
+    large += crlf({"1", "nothing" + std::to_string(entry), "None"});
+  }
+  large += crlf({"1", "baud", "Large"});
+  struct Case {
+    const char* name;
+    std::optional<std::string> second;  // the map from the second line on; nullopt: removed
+    FailureCode failure;
+    std::string target;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"another size",
+       crlf({"1", "baud", "Second"}),
+       FailureCode::none,
+       crlf({"First 1", "Second 2", "Second 3"}),
+       {"Baud 1", "Baud 2", "Baud 3"}},
+      {"one byte, the same size",
+       crlf({"1", "baud", "FirsT"}),
+       FailureCode::none,
+       crlf({"First 1", "FirsT 2", "FirsT 3"}),
+       {"Baud 1", "Baud 2", "Baud 3"}},
+      {"a map over 64 KB",
+       large,
+       FailureCode::none,
+       crlf({"First 1", "Large 2", "Large 3"}),
+       {"Baud 1", "Baud 2", "Baud 3"}},
+      {"removed",
+       std::nullopt,
+       FailureCode::file_not_found,
+       crlf({"First 1"}),
+       {"Baud 1", "Baud 2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PassWorld world;
+    world.write_file("veskar.dat", crlf({"1", "baud", "First"}));
+    world.write_file("BINKLEY.CFG", crlf({"Baud 1", "Baud 2", "Baud 3"}));
+    world.on_map_open([&](int opens) {
+      if (opens != 2) return;
+      if (c.second) {
+        world.write_file("veskar.dat", *c.second);
+      } else {
+        std::filesystem::remove(world.dir() / "veskar.dat");
+      }
+    });
+    const PassOutcome outcome = world.run();
+    EXPECT_EQ(outcome.failure, c.failure);
+    EXPECT_EQ(outcome.target, c.target);
+    EXPECT_EQ(outcome.shown, as_shown(c.shown));
+  }
+}
+
+// From its second line on the pass finds the map's bytes as it left them and applies the
+// entries it kept; here the map gets other bytes before every opening (an end-of-file mark and
+// the count behind its last entry) that read as the same lines, so that every line reads the
+// map afresh. Both must write the same and fail the same, at the same place.
+TEST(ConversionPass, KeptEntriesWriteWhatFreshlyReadOnesWrite) {
+  const std::string map =
+      crlf({"1", "address", "Address", "1", "addr",    "Aka",   "0", "baud",     "Speed",
+            "1", "",        "All=",    "2", "baud",    "Two",   "1", "Baud",     "Capital",
+            "0", "port",    "Port",    "1", "address", "Again", "1", "baudrate", "Rate "});
+  struct Case {
+    const char* name;
+    std::string source;
+    FailureCode failure;
+  };
+  const Case cases[] = {
+      {"every kind of line",
+       crlf({"Address 1:2/3", "; comment", "", "BaudRate 9600", "ADDRESS 2:3/4", "Port 2",
+             "Unknown x", "baud 38400 ; fast", "addr"}),
+       FailureCode::none},
+      {"a numeric entry that overflows on a later line",
+       crlf({"Address 1:2/3", "Port 1", "Baud 300", "Port 1E400", "Address never"}),
+       FailureCode::overflow},
+      {"a numeric entry that is no number", crlf({"Port 1", "Baud 2", "Port 12.5%"}),
+       FailureCode::type_mismatch},
+      {"an output line past the text limit",
+       crlf({"Address 1", "Address 2", std::string(32765, 'a')}),
+       FailureCode::illegal_function_call},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PassWorld kept;
+    kept.write_file("veskar.dat", map);
+    kept.write_file("BINKLEY.CFG", c.source);
+    const PassOutcome with_kept = kept.run();
+    PassWorld fresh;
+    fresh.write_file("BINKLEY.CFG", c.source);
+    fresh.on_map_open(
+        [&](int opens) { fresh.write_file("veskar.dat", map + "\x1a" + std::to_string(opens)); });
+    const PassOutcome read_fresh = fresh.run();
+    EXPECT_EQ(with_kept.failure, c.failure);
+    EXPECT_EQ(with_kept.failure, read_fresh.failure);
+    EXPECT_EQ(with_kept.where, read_fresh.where);
+    EXPECT_EQ(with_kept.target, read_fresh.target);
+    EXPECT_EQ(with_kept.shown, read_fresh.shown);
+    EXPECT_EQ(with_kept.map_opens, read_fresh.map_opens);
+    EXPECT_NE(with_kept.target, "");
+  }
 }
 
 TEST(ConversionPass, AnOutputLinePastTheTextLimitFailsAndKeepsTheLinesBefore) {

@@ -72,6 +72,7 @@ class CountingHostFiles final : public platform::HostFiles {
 // What one pass left behind.
 struct PassOutcome {
   FailureCode failure = FailureCode::none;
+  FailureLocation where;              // of the failure
   std::optional<std::string> target;  // the target's bytes; nullopt when no file was made
   std::vector<std::string> shown;     // the screen lines, trailing blanks dropped
   int map_opens = 0;
@@ -116,6 +117,7 @@ class PassWorld {
       converter::conversion_pass(files_, screen_, source, target, unmatched);
     } catch (const Failure& failure) {
       outcome.failure = failure.code();
+      outcome.where = failure.where();
     }
     files_.close_all();
     screen_.flush();

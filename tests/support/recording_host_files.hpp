@@ -47,6 +47,9 @@ class RecordingHostFiles final : public platform::HostFiles {
     bool character_device = false;  // reads consume, writes append
     std::uint64_t inode = 0;
     std::size_t consumed = 0;  // a character device's bytes already read
+    // The size that device information tells, when it is not the size of the bytes (a file
+    // that changes after the size was asked, a host's pseudo file).
+    std::optional<std::size_t> size_told;
   };
 
   std::vector<Call> calls;
@@ -172,7 +175,7 @@ class RecordingHostFiles final : public platform::HostFiles {
       const File& file = files.at(open.path);
       info.character_device = file.character_device;
       info.inode = file.inode;
-      if (!file.character_device) info.size = file.bytes.size();
+      if (!file.character_device) info.size = file.size_told.value_or(file.bytes.size());
     }
     info.device = 1;
     return info;

@@ -91,21 +91,27 @@ TEST(OpenRefusals, PathsTheHostCannotReach) {
   EXPECT_EQ(host.open_handles(), 0u);
 }
 
-// The keyword map file is opened once per source line: the open itself must stay a fixed few
-// host calls (the working directory, the open, the device information).
-TEST(OpenHostCalls, MapFileOpenReadAndClose) {
+// The keyword map file is opened and read once per source line: a cycle of it is four host
+// calls (the open, the device information with the size, one read, the close). Only the first
+// open of a relative path asks for the working directory, which the program never changes.
+TEST(OpenHostCalls, MapFileCycle) {
   RecordingHostFiles host;
   host.add_file("/home/sysop/veskar.dat", std::string(2048, 'm'));
   FileTable files(host, {});
-  files.open_for_reading("veskar.dat", 3);
-  while (!files.at_end(3)) (void)files.read_line(3);
-  files.close(3);
-  std::vector<Call> expected{{Op::current_directory, {}, 0},
-                             {Op::open_existing, "/home/sysop/veskar.dat", 0},
-                             {Op::device_info, {}, 0}};
-  for (int i = 0; i < 5; ++i) expected.push_back({Op::read, {}, 512});
-  expected.push_back({Op::close, {}, 0});
-  EXPECT_EQ(host.calls, expected);
+  const std::vector<Call> cycle{{Op::open_existing, "/home/sysop/veskar.dat", 0},
+                                {Op::device_info, {}, 0},
+                                {Op::read, {}, 2049},
+                                {Op::close, {}, 0}};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    host.calls.clear();
+    files.open_for_reading("veskar.dat", 3);
+    EXPECT_EQ(files.read_whole(3)->size(), 2048u);
+    files.close(3);
+    std::vector<Call> expected = cycle;
+    if (round == 0) expected.insert(expected.begin(), {Op::current_directory, {}, 0});
+    EXPECT_EQ(host.calls, expected);
+  }
 }
 
 struct Console {

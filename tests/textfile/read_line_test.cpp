@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host_files.hpp"
@@ -11,6 +13,7 @@
 namespace veskar::textfile {
 namespace {
 
+using platform::HostError;
 using testing::failure_of;
 using testing::RecordingHostFiles;
 using Op = RecordingHostFiles::Op;
@@ -59,16 +62,22 @@ const std::vector<LineCase> kLineCases = {
 
 class ReadLineOverRealFiles : public testing::ScratchDirectory {};
 
-// Every case is read twice: with at end asked before every line, as the conversion pass
-// does, and without, so that at end's taking and putting back a byte changes nothing.
+// Every case is read with at end asked before every line, as the conversion pass does, and
+// without, so that at end's taking and putting back a byte changes nothing; and each way through
+// the 512-byte buffer and read whole, which must yield the same lines.
 TEST_F(ReadLineOverRealFiles, YieldsTheLinesThenRefusesAtEnd) {
   platform::PosixHostFiles host;
   for (const LineCase& c : kLineCases) {
-    for (bool ask_at_end : {true, false}) {
-      SCOPED_TRACE(std::string(c.name) + (ask_at_end ? ", asking at end" : ""));
+    for (const auto& [ask_at_end, whole] : {std::pair{true, false}, std::pair{false, false},
+                                            std::pair{true, true}, std::pair{false, true}}) {
+      SCOPED_TRACE(std::string(c.name) + (ask_at_end ? ", asking at end" : "") +
+                   (whole ? ", read whole" : ""));
       testing::write_host_file(dir_ / "SOURCE.CFG", c.bytes);
       FileTable files(host, {});
       files.open_for_reading("source.cfg", 1);
+      if (whole) {
+        ASSERT_EQ(files.read_whole(1), c.bytes);
+      }
       std::vector<std::string> got;
       while (ask_at_end ? !files.at_end(1) : got.size() < c.lines.size()) {
         got.emplace_back(files.read_line(1));
@@ -119,6 +128,77 @@ TEST(ReadLineHostCalls, OneReadPerBuffer) {
     std::vector<std::size_t> reads;
     for (const auto& call : host.calls_of(Op::read)) reads.push_back(call.size);
     EXPECT_EQ(reads, c.reads);
+  }
+}
+
+struct WholeCase {
+  const char* name;
+  std::string bytes;
+  std::optional<std::size_t> size_told;  // the host's size, when it is not the bytes' own
+  std::vector<std::size_t> reads;        // the sizes asked of the host, in order
+};
+
+// One read where the host's size is right: one byte more than the size is asked for, and the
+// short read that comes back has met the end. A size that is wrong by the time of the read
+// (the file changed, or the host does not know it) costs more reads, up to one that finds
+// nothing, and never a byte less. Lines and the end test then make no host call.
+TEST(ReadWholeHostCalls, OneReadWhereTheSizeIsRight) {
+  const std::vector<WholeCase> cases = {
+      {"a 2048-byte map", repeat('m', 2046) + "\r\n", std::nullopt, {2049}},
+      {"an empty file", "", std::nullopt, {512}},
+      {"a 70000-byte file", repeat('m', 69998) + "\r\n", std::nullopt, {70001}},
+      {"grown after its size was told", repeat('g', 298) + "\r\n", 100, {512, 512}},
+      {"cut after its size was told", repeat('c', 48) + "\r\n", 100, {512, 512}},
+      {"grown past the room asked for", repeat('p', 1998) + "\r\n", 600, {601, 601, 1202, 2000}},
+      {"a pseudo file whose size is 0", repeat('q', 1298) + "\r\n", 0, {512, 512, 1024, 1300}},
+  };
+  for (const WholeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHostFiles host;
+    host.add_file("/home/sysop/veskar.dat", c.bytes).size_told = c.size_told;
+    FileTable files(host, {});
+    files.open_for_reading("veskar.dat", 3);
+    host.calls.clear();
+    EXPECT_EQ(files.read_whole(3), c.bytes);
+    std::vector<std::size_t> reads;
+    for (const auto& call : host.calls_of(Op::read)) reads.push_back(call.size);
+    EXPECT_EQ(reads, c.reads);
+    host.calls.clear();
+    while (!files.at_end(3)) (void)files.read_line(3);
+    EXPECT_EQ(failure_of([&] { (void)files.read_line(3); }), FailureCode::input_past_end_of_file);
+    EXPECT_TRUE(host.calls.empty());
+  }
+}
+
+// What is not a disk file just opened stays with the buffer: nothing is read.
+TEST(ReadWholeHostCalls, LeavesDevicesAndFilesBegunToTheBuffer) {
+  RecordingHostFiles host;
+  host.add_file("/dev/ttyS9", "A\r\n", true);
+  host.add_file("/home/sysop/IN.TXT", "A\r\nB\r\n");
+  FileTable files(host, {});
+  files.open_for_reading("\\dev\\ttyS9", 1);
+  files.open_for_reading("IN.TXT", 2);
+  EXPECT_EQ(files.read_line(2), "A");
+  files.open_for_writing("OUT.TXT", 4);
+  host.calls.clear();
+  EXPECT_EQ(files.read_whole(1), std::nullopt);
+  EXPECT_EQ(files.read_whole(2), std::nullopt);
+  EXPECT_EQ(files.read_whole(4), std::nullopt);
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_EQ(files.read_line(2), "B");
+  EXPECT_EQ(failure_of([&] { (void)files.read_whole(9); }), FailureCode::bad_file_name_or_number);
+}
+
+TEST(ReadWholeHostCalls, ReadErrorsRaiseAsReadingDoes) {
+  for (const auto& [error, expected] :
+       {std::pair{HostError::io_error, FailureCode::path_file_access_error},
+        std::pair{HostError::sharing_violation, FailureCode::permission_denied}}) {
+    RecordingHostFiles host;
+    host.add_file("/home/sysop/veskar.dat", "1\r\n");
+    FileTable files(host, {});
+    files.open_for_reading("veskar.dat", 3);
+    host.read_error = error;
+    EXPECT_EQ(failure_of([&] { (void)files.read_whole(3); }), expected);
   }
 }
 
