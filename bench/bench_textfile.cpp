@@ -1,9 +1,11 @@
-// Reading through the numbered text files against the host's plain read(2) of the same bytes:
-// lines per second over a 100,000-line file, and the open, read to end and close of a 2 KB map
-// file as the conversion pass does once per source line. Each subject reports its time as a
-// ratio to its baseline measured in the same run, and the host calls that one open makes.
+// Reading through the numbered text files against the host's plain calls for the same bytes:
+// lines per second over a 100,000-line file read 512 bytes at a time, and the cycle of a 2 KB map
+// file as the conversion pass makes it once per source line (open, read whole, close) against
+// open, fstat, one read and close. Each subject reports its time as a ratio to its baseline
+// measured in the same run, and the host calls that one cycle makes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -138,12 +140,19 @@ void BM_ReadLines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 
-void BM_OpenMapBaseline(benchmark::State& state) {
+void BM_MapCycleBaseline(benchmark::State& state) {
   fixture();
-  for (auto _ : state) benchmark::DoNotOptimize(plain_read("veskar.dat"));
+  char buffer[kMapBytes + 1];
+  for (auto _ : state) {
+    const int fd = ::open("veskar.dat", O_RDONLY);
+    struct stat info;
+    ::fstat(fd, &info);
+    benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));
+    ::close(fd);
+  }
 }
 
-void BM_OpenMap(benchmark::State& state) {
+void BM_MapCycle(benchmark::State& state) {
   fixture();
   CountingHostFiles host;
   veskar::textfile::FileTable files(host, {});
@@ -151,10 +160,8 @@ void BM_OpenMap(benchmark::State& state) {
   for (auto _ : state) {
     const long before = host.calls;
     files.open_for_reading("veskar.dat", 3);
-    const long opened = host.calls;
-    while (!files.at_end(3)) benchmark::DoNotOptimize(files.read_line(3).data());
+    benchmark::DoNotOptimize(files.read_whole(3));
     files.close(3);
-    state.counters["host_calls_per_open"] = static_cast<double>(opened - before);
     calls_per_cycle = host.calls - before;
   }
   state.counters["host_calls_per_cycle"] = static_cast<double>(calls_per_cycle);
@@ -162,8 +169,8 @@ void BM_OpenMap(benchmark::State& state) {
 
 BENCHMARK(BM_ReadLinesBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenMapBaseline)->Unit(benchmark::kMicrosecond)->Iterations(100'000);
-BENCHMARK(BM_OpenMap)->Unit(benchmark::kMicrosecond)->Iterations(100'000);
+BENCHMARK(BM_MapCycleBaseline)->Unit(benchmark::kMicrosecond)->Iterations(100'000);
+BENCHMARK(BM_MapCycle)->Unit(benchmark::kMicrosecond)->Iterations(100'000);
 
 // Prints each subject's time per iteration as a ratio to its baseline from the same run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -175,12 +182,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double ns = run.GetAdjustedRealTime();
       if (name.starts_with("BM_ReadLinesBaseline")) {
         g_read_baseline_ns = ns;
-      } else if (name.starts_with("BM_OpenMapBaseline")) {
+      } else if (name.starts_with("BM_MapCycleBaseline")) {
         g_open_baseline_ns = ns;
       } else if (name.starts_with("BM_ReadLines") && g_read_baseline_ns > 0) {
         std::printf("  ReadLines / baseline: %.2f\n", ns / g_read_baseline_ns);
-      } else if (name.starts_with("BM_OpenMap") && g_open_baseline_ns > 0) {
-        std::printf("  OpenMap / baseline: %.2f\n", ns / g_open_baseline_ns);
+      } else if (name.starts_with("BM_MapCycle") && g_open_baseline_ns > 0) {
+        std::printf("  MapCycle / baseline: %.2f\n", ns / g_open_baseline_ns);
       }
     }
   }

@@ -88,28 +88,31 @@ def main():
         print("| " + " | ".join(row) + " |")
 
     conv = run_benchmark("bench_conversion")
-    ours, awk, floor = (ns(conv[k]) / 1e6 for k in ("BM_conversion_pass", "BM_awk_baseline", "BM_map_reread_floor"))
-    print("\n## Conversion of 100,000 lines with a 60-entry map, re-read for every line\n")
-    print("| what | time | awk / it |")
+    ours, bare, awk = (ns(conv[k]) / 1e6 for k in ("BM_conversion_pass", "BM_bare_loop", "BM_awk_baseline"))
+    print("\n## Conversion of 100,000 lines with a 60-entry map, read for every line\n")
+    print("| what | time | time / bare loop's |")
     print("|---|---|---|")
-    print("| veskar conversion pass | %.0f ms | %.2f |" % (ours, awk / ours))
-    print("| awk, map held in memory | %.0f ms | 1.00 |" % awk)
-    print("| bare host calls of re-reading the map (open, device info, reads, close, cwd) | %.0f ms | %.2f |" % (floor, awk / floor))
+    print("| veskar conversion pass | %.0f ms | %.2f (goal: at most 1.25) |" % (ours, ours / bare))
+    print("| bare loop: open, fstat, one read, close per line | %.0f ms | 1.00 |" % bare)
+    print("| awk, map held in memory | %.0f ms | %.2f |" % (awk, awk / bare))
+    costs = subprocess.run([sys.executable, os.path.join(ROOT, "bench", "pass_costs.py"),
+                            os.path.relpath(BUILD, ROOT)], capture_output=True, text=True).stdout
+    print("\nA whole run of 10,000 lines (`bench/pass_costs.py`):\n\n" +
+          "\n".join("    " + row for row in costs.splitlines()))
 
     files = run_benchmark("bench_textfile")
     print("\n## Text files\n")
-    print("| what | veskar | plain read(2) of the same bytes | veskar / plain |")
+    print("| what | veskar | plain host calls for the same bytes | veskar / plain |")
     print("|---|---|---|---|")
     for what, ours, base, unit, scale in (
             ("read a 100,000-line file", "BM_ReadLines", "BM_ReadLinesBaseline", "ms", 1e6),
-            ("open, read to end, close a 2 KB map, once", "BM_OpenMap", "BM_OpenMapBaseline", "µs", 1e3)):
+            ("open, read whole, close a 2 KB map, once", "BM_MapCycle", "BM_MapCycleBaseline", "µs", 1e3)):
         print("| %s | %.2f %s | %.2f %s | %.2f |" % (what, ns(files[ours]) / scale, unit,
                                                     ns(files[base]) / scale, unit,
                                                     ns(files[ours]) / ns(files[base])))
-    calls = files["BM_OpenMap"].get("host_calls_per_open")
+    calls = files["BM_MapCycle"].get("host_calls_per_cycle")
     if calls:
-        print("\nHost calls per open: %d; per whole map cycle: %d." %
-              (calls, files["BM_OpenMap"].get("host_calls_per_cycle", 0)))
+        print("\nHost calls per map cycle: %d." % calls)
 
     disp = run_benchmark("bench_display")
     shown = disp["BM_ScreenLinesThroughTerminalDisplay"]
