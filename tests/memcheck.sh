@@ -20,7 +20,7 @@ wrapper=$(mktemp)
 trap 'rm -f "$wrapper"' EXIT
 printf '#!/bin/sh\nexec %s "%s" "$@"\n' "${memcheck[*]}" "$build/veskar" > "$wrapper"
 chmod +x "$wrapper"
-for script in redirected_test terminal_test fault_test command_line_test process_test; do
+for script in redirected_test terminal_test fault_test command_line_test process_test map_test; do
   if VESKAR_MEMCHECK=1 python3 "$root/tests/program/$script.py" "$wrapper" "$root/examples" \
       >/dev/null 2>&1; then
     echo "clean: the program under $script"

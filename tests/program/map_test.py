@@ -1,0 +1,193 @@
+"""The keyword map as the real program reads it: afresh for every source line, whatever happens to
+the map between two lines, and with sources that are a pipe or a device. The source is fed line
+by line through a named pipe; the kernel reports (inotify) each time the program closes the map
+after reading it, so the map can be changed between two lines at a known moment."""
+
+import ctypes
+import os
+import pty
+import re
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import unittest
+
+BINARY = ""
+ANSWERS = b"1\r SRC.CFG\rOUT.CFG\r"
+FIRST = b"1\r\nbaud\r\nFirst\r\n"
+IN_CLOSE_NOWRITE = 0x10
+IS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
+
+
+def report(message, shown=b""):
+    """The end of standard output: the lines shown last, then the failure report."""
+    return re.compile(re.escape(shown) + rb"\r\n" + message +
+                      rb" in module VESKAR   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+
+
+class MapCloses:
+    """Counts the closes of veskar.dat by a reader, as the kernel reports them."""
+
+    def __init__(self, directory):
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = libc.inotify_init1(os.O_CLOEXEC | os.O_NONBLOCK)
+        if self.fd < 0 or libc.inotify_add_watch(self.fd, directory.encode(), IN_CLOSE_NOWRITE) < 0:
+            raise unittest.SkipTest("no inotify here")
+        self.seen = 0
+
+    def wait(self, count, seconds=10):
+        deadline = time.time() + seconds
+        while self.seen < count:
+            left = deadline - time.time()
+            if left <= 0:
+                raise AssertionError("the map was read %d times, not %d" % (self.seen, count))
+            if not select.select([self.fd], [], [], left)[0]:
+                continue
+            events = os.read(self.fd, 4096)
+            offset = 0
+            while offset < len(events):
+                _, _, _, length = struct.unpack_from("iIII", events, offset)
+                name = events[offset + 16:offset + 16 + length].rstrip(b"\0")
+                offset += 16 + length
+                self.seen += name == b"veskar.dat"
+
+    def close(self):
+        os.close(self.fd)
+
+
+class FedRun:
+    """The program converting SRC.CFG, a named pipe that the test writes line by line."""
+
+    def __init__(self, work):
+        source = os.path.join(work, "SRC.CFG")
+        os.mkfifo(source)
+        self.closes = MapCloses(work)
+        with open(os.path.join(work, "answers"), "wb") as f:
+            f.write(ANSWERS)
+        with open(os.path.join(work, "answers"), "rb") as answers:
+            self.proc = subprocess.Popen([BINARY], cwd=work, stdin=answers, stdout=subprocess.PIPE)
+        deadline = time.time() + 10
+        while True:  # the pipe opens once the program opens it for reading
+            try:
+                self.pipe = os.open(source, os.O_WRONLY | os.O_NONBLOCK)
+                break
+            except OSError:
+                if time.time() > deadline or self.proc.poll() is not None:
+                    raise AssertionError("the program never opened its source")
+                time.sleep(0.01)
+        os.set_blocking(self.pipe, True)
+        self.lines = 0
+
+    def line(self, text, map_read=True):
+        """One source line; returns once the program has read the map for it."""
+        os.write(self.pipe, text + b"\r\n")
+        if map_read:
+            self.lines += 1
+            self.closes.wait(self.lines)
+
+    def finish(self):
+        os.close(self.pipe)
+        out, _ = self.proc.communicate(timeout=30)
+        self.closes.close()
+        return self.proc.returncode, out
+
+
+class MapRun(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="veskar-map-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def write(self, name, data):
+        with open(os.path.join(self.dir, name), "wb") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+    def test_the_map_changed_between_two_lines_counts_from_the_next(self):
+        large = b"".join(b"1\r\nnothing%d\r\nNone\r\n" % n for n in range(4000)) + b"1\r\nbaud\r\nLarge\r\n"
+        self.assertGreater(len(large), 65536)
+        cases = (
+            ("another size", b"1\r\nbaud\r\nSecond\r\n", b"Second"),
+            ("one byte, the same size", b"1\r\nbaud\r\nFirsT\r\n", b"FirsT"),
+            ("a map over 64 KB", large, b"Large"),
+            ("removed", None, None),
+        )
+        for name, second, target in cases:
+            with self.subTest(name):
+                self.setUp()
+                self.write("veskar.dat", FIRST)
+                run = FedRun(self.dir)
+                run.line(b"Baud 1")
+                if second is None:
+                    os.remove(os.path.join(self.dir, "veskar.dat"))
+                    run.line(b"Baud 2", map_read=False)
+                    status, out = run.finish()
+                    self.assertEqual(status, 1)
+                    self.assertRegex(out, report(b"File not found", b"Baud 1\r\nBaud 2\r\n"))
+                    self.assertEqual(self.read("OUT.CFG"), b"First 1\r\n")
+                    continue
+                self.write("veskar.dat", second)
+                run.line(b"Baud 2")
+                run.line(b"Baud 3")
+                status, out = run.finish()
+                self.assertEqual(status, 0)
+                self.assertIn(b"Baud 1\r\nBaud 2\r\nBaud 3\r\n", out)
+                self.assertEqual(self.read("OUT.CFG"), b"First 1\r\n%s 2\r\n%s 3\r\n" % (target, target))
+
+    def test_a_map_that_cannot_be_read_fails_at_the_first_line_shown(self):
+        for how in ("a directory", "unreadable"):
+            with self.subTest(how):
+                self.setUp()
+                self.write("SRC.CFG", b"; comment\r\nBaud 1\r\nBaud 2\r\n")
+                command = [BINARY]
+                if how == "a directory":
+                    os.mkdir(os.path.join(self.dir, "veskar.dat"))
+                else:
+                    self.write("veskar.dat", FIRST)
+                    os.chmod(os.path.join(self.dir, "veskar.dat"), 0)
+                    if IS_ROOT:  # root reads any file: the program runs as nobody
+                        if not shutil.which("setpriv") or os.environ.get("VESKAR_MEMCHECK"):
+                            self.skipTest("cannot run the program as another user here")
+                        os.chmod(self.dir, 0o777)
+                        command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + command
+                run = subprocess.run(command, cwd=self.dir, input=ANSWERS, stdout=subprocess.PIPE, timeout=30)
+                self.assertEqual(run.returncode, 1)
+                self.assertRegex(run.stdout, report(rb"Path/File access error", b" : \r\nBaud 1\r\n"))
+                self.assertEqual(self.read("OUT.CFG"), b"")
+
+    def test_sources_that_are_a_pipe_or_a_device_convert(self):
+        self.write("veskar.dat", FIRST + b"1\r\naddress\r\nAddress\r\n")
+        with self.subTest("a named pipe"):
+            run = FedRun(self.dir)
+            run.line(b"Baud 1")
+            run.line(b"ADDRESS 2")
+            self.assertEqual(run.finish()[0], 0)
+            self.assertEqual(self.read("OUT.CFG"), b"First 1\r\nAddress 2\r\n")
+        with self.subTest("a terminal device"):
+            # Its lines pass as they are written (no CR translation, no echo); the end-of-file
+            # key at the start of a line is the end of the source.
+            master, slave = pty.openpty()
+            self.addCleanup(os.close, master)
+            self.addCleanup(os.close, slave)
+            modes = termios.tcgetattr(slave)
+            modes[0] &= ~(termios.ICRNL | termios.INLCR | termios.IGNCR | termios.IXON)
+            modes[3] &= ~(termios.ECHO | termios.ISIG)
+            termios.tcsetattr(slave, termios.TCSANOW, modes)
+            device = os.ttyname(slave).replace("/", "\\").encode()
+            proc = subprocess.Popen([BINARY], cwd=self.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            os.write(master, b"Baud 3\r\naddress 4\r\n" + bytes([modes[6][termios.VEOF][0]]))
+            out, _ = proc.communicate(b"1\r " + device + b"\rOUT.CFG\r", timeout=30)
+            self.assertEqual(proc.returncode, 0, out[-300:])
+            self.assertEqual(self.read("OUT.CFG"), b"First 3\r\nAddress 4\r\n")
+
+
+if __name__ == "__main__":
+    BINARY = os.path.abspath(sys.argv[1])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
