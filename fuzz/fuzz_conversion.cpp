@@ -2,7 +2,10 @@
 // in a temporary directory. The input is split at its first 0xFF byte: the map before it, the
 // source after it (no 0xFF: all map, empty source). Every raised failure is an ordinary end;
 // what counts is that nothing crashes, leaks or reads out of bounds, and that the target never
-// holds more than the pass could have written.
+// holds more than the pass could have written. Each input runs twice: as it is, where the pass
+// applies the entries it kept from the map's first reading, and with the map given other bytes
+// before every opening (an end-of-file mark and a count behind it) that read as the same lines,
+// so that every line reads it afresh. Both must end alike and write the same target.
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,6 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,6 +35,79 @@ class NullSink final : public veskar::platform::ByteSink {
   void flush() override {}
 };
 
+void write_file(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The host's files, with the map written anew before every opening when `map` is set.
+class RewritingHostFiles final : public veskar::platform::HostFiles {
+ public:
+  using HostError = veskar::platform::HostError;
+  using HostHandle = veskar::platform::HostHandle;
+
+  explicit RewritingHostFiles(std::optional<std::string_view> map) : map_(map) {}
+
+  std::optional<std::string> current_directory() override { return host_.current_directory(); }
+  veskar::platform::HostOpen open_existing(const std::string& path,
+                                           veskar::platform::HostAccess access) override {
+    if (map_ && std::filesystem::path(path).filename() == veskar::converter::kMapName) {
+      write_file(path, std::string(*map_) + '\x1a' + std::to_string(++opens_));
+    }
+    return host_.open_existing(path, access);
+  }
+  veskar::platform::HostOpen create(const std::string& path) override { return host_.create(path); }
+  veskar::platform::HostTransfer read(HostHandle handle, std::span<std::uint8_t> into) override {
+    return host_.read(handle, into);
+  }
+  veskar::platform::HostTransfer write(HostHandle handle,
+                                       std::span<const std::uint8_t> bytes) override {
+    return host_.write(handle, bytes);
+  }
+  HostError cut_to_length_zero(HostHandle handle) override {
+    return host_.cut_to_length_zero(handle);
+  }
+  veskar::platform::HostDeviceInfo device_info(HostHandle handle) override {
+    return host_.device_info(handle);
+  }
+  HostError close(HostHandle handle) override { return host_.close(handle); }
+  std::optional<std::string> find_entry(const std::string& directory,
+                                        std::string_view name) override {
+    return host_.find_entry(directory, name);
+  }
+  HostHandle standard_output() override { return host_.standard_output(); }
+
+ private:
+  veskar::platform::PosixHostFiles host_;
+  std::optional<std::string_view> map_;
+  int opens_ = 0;
+};
+
+struct Outcome {
+  veskar::FailureCode failure = veskar::FailureCode::none;
+  veskar::FailureLocation where;
+  std::string target;
+};
+
+Outcome convert(const std::filesystem::path& dir, std::optional<std::string_view> rewritten_map) {
+  NullSink out;
+  veskar::platform::MemoryDisplay display;
+  veskar::console::Screen screen(display, out, veskar::console::Redirection{false, true});
+  RewritingHostFiles host(rewritten_map);
+  veskar::textfile::FileTable files(host, veskar::textfile::ConsoleDevices{});
+  Outcome outcome;
+  try {
+    veskar::converter::conversion_pass(files, screen, "SOURCE.CFG", "TARGET.CFG");
+  } catch (const veskar::Failure& failure) {
+    outcome.failure = failure.code();
+    outcome.where = failure.where();
+    files.close_all();
+  }
+  std::ifstream in(dir / "TARGET.CFG", std::ios::binary);
+  outcome.target.assign(std::istreambuf_iterator<char>(in), {});
+  return outcome;
+}
+
 const std::filesystem::path& workspace() {
   static const std::filesystem::path dir = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "veskar-fuzz-XXXXXX").string();
@@ -43,11 +122,6 @@ const std::filesystem::path& workspace() {
   return dir;
 }
 
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -59,23 +133,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       split == std::string_view::npos ? std::string_view{} : input.substr(split + 1);
   write_file(dir / "veskar.dat", map);
   write_file(dir / "SOURCE.CFG", source);
-
-  NullSink out;
-  veskar::platform::MemoryDisplay display;
-  veskar::console::Screen screen(display, out, veskar::console::Redirection{false, true});
-  veskar::platform::PosixHostFiles host;
-  veskar::textfile::FileTable files(host, veskar::textfile::ConsoleDevices{});
-  try {
-    veskar::converter::conversion_pass(files, screen, "SOURCE.CFG", "TARGET.CFG");
-  } catch (const veskar::Failure&) {
-    files.close_all();
+  std::filesystem::remove(dir / "TARGET.CFG");
+  const Outcome kept = convert(dir, std::nullopt);
+  write_file(dir / "SOURCE.CFG", source);
+  std::filesystem::remove(dir / "TARGET.CFG");
+  const Outcome fresh = convert(dir, map);
+  if (kept.failure != fresh.failure || !(kept.where == fresh.where) ||
+      kept.target != fresh.target) {
+    std::abort();
   }
   // Each output line is at most a map line plus a source line (or a 23-byte number) and CR LF,
   // and there is at most one per entry per source line.
-  std::error_code no_file;
-  const auto written = std::filesystem::file_size(dir / "TARGET.CFG", no_file);
-  if (no_file) return 0;
   const auto bound = (map.size() / 3 + 1) * (source.size() + 1) * (map.size() + source.size() + 25);
-  if (written > bound) std::abort();
+  if (kept.target.size() > bound) std::abort();
   return 0;
 }
