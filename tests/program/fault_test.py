@@ -4,16 +4,15 @@ waits, bad input of every byte value. (The signals that end a run are rows of pr
 
 import os
 import random
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from prompted import Prompted  # noqa: E402
+from scratch_case import ScratchCase  # noqa: E402
 
 BINARY = ""
 EXAMPLES = ""
@@ -35,19 +34,12 @@ def mount_tmpfs(path, size, *options):
                     "tmpfs", path], check=True)
 
 
-class FaultRun(unittest.TestCase):
+class FaultRun(ScratchCase):
+    prefix = "veskar-fault-"
+
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="veskar-fault-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
+        super().setUp()
         self.write("veskar.dat", MAP)
-
-    def write(self, name, data):
-        with open(os.path.join(self.dir, name), "wb") as f:
-            f.write(data)
-
-    def read(self, name):
-        with open(os.path.join(self.dir, name), "rb") as f:
-            return f.read()
 
     def mount_point(self, name, size="8k", *options):
         if not IS_ROOT:

@@ -12,10 +12,12 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import termios
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from scratch_case import ScratchCase  # noqa: E402
 
 BINARY = ""
 ANSWERS = b"1\r SRC.CFG\rOUT.CFG\r"
@@ -97,18 +99,8 @@ class FedRun:
         return self.proc.returncode, out
 
 
-class MapRun(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="veskar-map-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
-
-    def write(self, name, data):
-        with open(os.path.join(self.dir, name), "wb") as f:
-            f.write(data)
-
-    def read(self, name):
-        with open(os.path.join(self.dir, name), "rb") as f:
-            return f.read()
+class MapRun(ScratchCase):
+    prefix = "veskar-map-"
 
     def test_the_map_changed_between_two_lines_counts_from_the_next(self):
         large = b"".join(b"1\r\nnothing%d\r\nNone\r\n" % n for n in range(4000)) + b"1\r\nbaud\r\nLarge\r\n"
