@@ -68,8 +68,8 @@ class KeptMap {
     index_.clear();
   }
 
-  // Entries that can write nothing (another kind; a keyword with a capital letter, which the
-  // index leaves out) need not be kept.
+  // An entry of another kind writes nothing and is not kept; one whose keyword holds a capital
+  // letter matches no line, and the index never finds it.
   void add(EntryKind kind, std::string_view keyword, std::string_view target_keyword) {
     if (kind == EntryKind::other) return;
     index_.add(keyword, static_cast<std::uint32_t>(entries_.size()));
