@@ -152,7 +152,7 @@ bool in_word(char c) {
 
 class AnswerEditor {
  public:
-  AnswerEditor(Screen& screen, platform::KeySource& keys, std::source_location where)
+  AnswerEditor(Screen& screen, platform::KeySource& keys, SourceLocation where)
       : screen_(screen),
         keys_(keys),
         where_(where),
@@ -361,7 +361,7 @@ class AnswerEditor {
 
   Screen& screen_;
   platform::KeySource& keys_;
-  const std::source_location where_;
+  const SourceLocation where_;
   const int width_;
   const int last_line_;  // the text window's last line
   int origin_line_;      // can go below 1 when the answer scrolls its first line away
@@ -377,8 +377,7 @@ class AnswerEditor {
 
 }  // namespace
 
-std::string read_answer_line(Screen& screen, platform::KeySource& keys,
-                             std::source_location where) {
+std::string read_answer_line(Screen& screen, platform::KeySource& keys, SourceLocation where) {
   // Here, and only here, Ctrl+Break has a meaning: the interrupt signal that stands for it.
   const platform::InterruptIsBreakKey break_key;
   return AnswerEditor(screen, keys, where).run();

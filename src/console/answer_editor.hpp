@@ -2,10 +2,10 @@
 // key table, drawn from the cell under the cursor on.
 #pragma once
 
-#include <source_location>
 #include <string>
 
 #include "console/screen.hpp"
+#include "lifecycle/source_location.hpp"
 #include "platform/keys.hpp"
 
 namespace veskar::console {
@@ -17,6 +17,6 @@ inline constexpr std::size_t kMaxAnswer = 255;
 // raises the break end; redirected standard input that runs out raises failure 62 at `where`,
 // the step of the program that asked.
 std::string read_answer_line(Screen& screen, platform::KeySource& keys,
-                             std::source_location where = std::source_location::current());
+                             SourceLocation where = SourceLocation::current());
 
 }  // namespace veskar::console

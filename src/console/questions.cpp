@@ -21,7 +21,7 @@ constexpr char kBlank = ' ';
 
 // Writes the prompt, reads one answer and makes the new line after Enter.
 std::string prompt_and_read(Screen& screen, platform::KeySource& keys, std::string_view prompt,
-                            std::source_location where) {
+                            SourceLocation where) {
   screen.write_bytes(prompt);
   // A prompt that filled its last column leaves the cursor in pending wrap, and the answer's
   // first cell is then column 1 of the next line. The editor takes its origin from the cursor,
@@ -101,7 +101,7 @@ std::optional<std::string> check_text(std::string_view answer) {
 }  // namespace
 
 float ask_for_number(Screen& screen, platform::KeySource& keys, std::string_view prompt,
-                     std::source_location where) {
+                     SourceLocation where) {
   for (;;) {
     const std::string answer = prompt_and_read(screen, keys, prompt, where);
     const NumberCheck check = check_number(answer);
@@ -117,7 +117,7 @@ float ask_for_number(Screen& screen, platform::KeySource& keys, std::string_view
 }
 
 std::string ask_for_text(Screen& screen, platform::KeySource& keys, std::string_view prompt,
-                         std::source_location where) {
+                         SourceLocation where) {
   for (;;) {
     const std::string answer = prompt_and_read(screen, keys, prompt, where);
     if (std::optional<std::string> text = check_text(answer)) {

@@ -2,11 +2,11 @@
 // until the answer is good.
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "console/screen.hpp"
+#include "lifecycle/source_location.hpp"
 #include "platform/keys.hpp"
 
 namespace veskar::console {
@@ -14,8 +14,8 @@ namespace veskar::console {
 // Redirected standard input that runs out in the answer raises failure 62 at `where`, the
 // caller's step.
 float ask_for_number(Screen& screen, platform::KeySource& keys, std::string_view prompt,
-                     std::source_location where = std::source_location::current());
+                     SourceLocation where = SourceLocation::current());
 std::string ask_for_text(Screen& screen, platform::KeySource& keys, std::string_view prompt,
-                         std::source_location where = std::source_location::current());
+                         SourceLocation where = SourceLocation::current());
 
 }  // namespace veskar::console

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <vector>
 
 #include "converter/keyword_index.hpp"
 #include "converter/match.hpp"
 #include "converter/numeric_entry.hpp"
+#include "lifecycle/source_location.hpp"
 
 namespace veskar::converter {
 
@@ -30,7 +30,7 @@ constexpr bool is_comment(std::string_view line) noexcept {
 // True when the entry matched and wrote its line.
 bool apply_text_entry(textfile::FileTable& files, std::string_view line, std::string_view keyword,
                       std::string_view target_keyword, std::string& output,
-                      std::source_location where = std::source_location::current()) {
+                      SourceLocation where = SourceLocation::current()) {
   if (!keyword_matches(line, keyword)) return false;
   join_output(output, target_keyword, line.substr(keyword.size()), where);
   files.write_line(kTargetFile, output, where);

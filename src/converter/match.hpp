@@ -5,12 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "lifecycle/failure.hpp"
+#include "lifecycle/source_location.hpp"
 
 namespace veskar::converter {
 
@@ -74,7 +74,7 @@ constexpr bool keyword_matches(std::string_view line, std::string_view keyword) 
 // result would pass the text limit; `output` is then left unchanged and nothing is written.
 // `output` is the caller's buffer, reused from line to line so that the pass does not allocate.
 inline void join_output(std::string& output, std::string_view target_keyword, std::string_view tail,
-                        std::source_location where = std::source_location::current()) {
+                        SourceLocation where = SourceLocation::current()) {
   if (target_keyword.size() + tail.size() > kMaxTextLength) {
     raise_failure(FailureCode::illegal_function_call, where);
   }

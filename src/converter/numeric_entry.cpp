@@ -8,7 +8,7 @@
 namespace veskar::converter {
 
 std::string_view number_text(std::string_view rest, char (&buffer)[numtext::kLongestNumberText],
-                             std::source_location where) {
+                             SourceLocation where) {
   const numtext::ReadResult read = numtext::read_number(rest);
   if (read.failure != FailureCode::none) raise_failure(read.failure, where);
   return {buffer, numtext::write_number(read.value, buffer)};
@@ -16,7 +16,7 @@ std::string_view number_text(std::string_view rest, char (&buffer)[numtext::kLon
 
 bool apply_numeric_entry(textfile::FileTable& files, int target_file, std::string_view line,
                          std::string_view keyword, std::string_view target_keyword,
-                         std::string& output, std::source_location where) {
+                         std::string& output, SourceLocation where) {
   if (!keyword_matches(line, keyword)) return false;
   // The target keyword may be a view into the file table's line buffer: it is copied into
   // `output` before the table is called again.

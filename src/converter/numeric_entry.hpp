@@ -3,10 +3,10 @@
 // "Speed 38400" for the entry baud -> Speed.
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
 
+#include "lifecycle/source_location.hpp"
 #include "numtext/number_writer.hpp"
 #include "textfile/file_table.hpp"
 
@@ -15,7 +15,7 @@ namespace veskar::converter {
 // The number text that stands for `rest`, the line behind its keyword, written into `buffer`.
 // Raises 6 or 13 at `where` when the number reader refuses the rest.
 std::string_view number_text(std::string_view rest, char (&buffer)[numtext::kLongestNumberText],
-                             std::source_location where = std::source_location::current());
+                             SourceLocation where = SourceLocation::current());
 
 // Writes at most one line to the target file: when `keyword` begins `line`, the target keyword
 // followed by the number text of the rest; true when it did. A failure (5, 6, 13) is raised at
@@ -23,7 +23,6 @@ std::string_view number_text(std::string_view rest, char (&buffer)[numtext::kLon
 // buffer.
 bool apply_numeric_entry(textfile::FileTable& files, int target_file, std::string_view line,
                          std::string_view keyword, std::string_view target_keyword,
-                         std::string& output,
-                         std::source_location where = std::source_location::current());
+                         std::string& output, SourceLocation where = SourceLocation::current());
 
 }  // namespace veskar::converter

@@ -60,7 +60,7 @@ std::string_view message_text(FailureCode code) noexcept {
   return "Unprintable error";
 }
 
-FailureLocation FailureLocation::from(const std::source_location& where) noexcept {
+FailureLocation FailureLocation::from(const SourceLocation& where) noexcept {
   return {file_tag(where.file_name()), static_cast<std::uint16_t>(where.line())};
 }
 
@@ -68,7 +68,7 @@ const char* Failure::what() const noexcept {
   return message_text(code_).data();
 }
 
-void raise_failure(FailureCode code, std::source_location where) {
+void raise_failure(FailureCode code, SourceLocation where) {
   throw Failure(code, FailureLocation::from(where));
 }
 

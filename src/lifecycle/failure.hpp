@@ -5,9 +5,10 @@
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "lifecycle/source_location.hpp"
 
 namespace veskar {
 
@@ -54,7 +55,7 @@ struct FailureLocation {
   std::uint16_t first = 0;
   std::uint16_t second = 0;
 
-  static FailureLocation from(const std::source_location& where) noexcept;
+  static FailureLocation from(const SourceLocation& where) noexcept;
   friend bool operator==(const FailureLocation&, const FailureLocation&) = default;
 };
 
@@ -77,7 +78,6 @@ struct NormalEndRequest {};
 
 // The public operations of the file and number layers take the caller's location as a default
 // argument and hand it on here, so the report names the converter's step, not a file routine.
-[[noreturn]] void raise_failure(FailureCode code,
-                                std::source_location where = std::source_location::current());
+[[noreturn]] void raise_failure(FailureCode code, SourceLocation where = SourceLocation::current());
 
 }  // namespace veskar

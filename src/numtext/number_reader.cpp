@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "numtext/bit_cast.hpp"
 #include "numtext/extended.hpp"
 #include "numtext/number_reader_detail.hpp"
 #include "numtext/power_table.hpp"
@@ -120,7 +121,7 @@ bool exact_double(std::uint64_t kept, int e10, double& out) noexcept {
   const std::uint64_t quotient = kept * five.inverse;
   if (quotient > five.largest_quotient || quotient >= kExactLimit) return false;
   // 2^e10 as a double: exact, and so is the product with a quotient below 2^53.
-  const double two_to = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + e10) << 52);
+  const double two_to = bit_cast<double>(static_cast<std::uint64_t>(1023 + e10) << 52);
   out = static_cast<double>(static_cast<std::int64_t>(quotient)) * two_to;
   return true;
 }
@@ -136,7 +137,7 @@ struct Scaled {
 [[gnu::noinline]] Scaled scaled_value(std::uint64_t m, int e, std::uint64_t sign) noexcept {
   const Extended v = scale(extended_from_integer(m), e);
   if (!less(v, kLargestDouble)) return {0.0, true};
-  return {std::bit_cast<double>(double_bits_from_extended(v) | sign), false};
+  return {bit_cast<double>(double_bits_from_extended(v) | sign), false};
 }
 
 // The value of a byte as a radix digit, 0..15 for "0".."9", "A".."F" and "a".."f"; every other

@@ -1,10 +1,10 @@
 #include "numtext/number_writer.hpp"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "numtext/bit_cast.hpp"
 #include "numtext/extended.hpp"
 #include "numtext/power_table.hpp"
 
@@ -69,7 +69,7 @@ int generate_digits(std::uint64_t magnitude_bits, char (&digits)[kDigits]) noexc
 }  // namespace
 
 std::size_t write_number(double value, char (&out)[kLongestNumberText]) noexcept {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto bits = bit_cast<std::uint64_t>(value);
   const std::uint64_t magnitude_bits = bits & ~(std::uint64_t{1} << 63);
   char* p = out;
   *p++ = (bits >> 63) != 0 && magnitude_bits != 0 ? '-' : ' ';

@@ -8,9 +8,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "lifecycle/source_location.hpp"
 
 namespace veskar::platform {
 class HostFiles;
@@ -38,7 +39,7 @@ inline constexpr std::size_t kTextSpaceBytes = 4 * 1024 * 1024;
 
 class FileTable {
  public:
-  using Where = std::source_location;
+  using Where = SourceLocation;
 
   // text_space is the budget in bytes; a smaller one lets a test reach failures 7 and 14.
   FileTable(platform::HostFiles& host, ConsoleDevices devices,

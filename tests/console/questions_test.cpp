@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "console/screen.hpp"
 #include "lifecycle/failure.hpp"
+#include "numtext/bit_cast.hpp"
 #include "support/recording_display.hpp"
 #include "support/scripted_keys.hpp"
 
@@ -31,7 +31,7 @@ constexpr int kWidth = 80;
 constexpr int kHeight = 25;
 
 std::uint32_t bits(float value) {
-  return std::bit_cast<std::uint32_t>(value);
+  return bit_cast<std::uint32_t>(value);
 }
 
 // A console on a cleared 80 x 25 screen, as the conversion run has it when it asks.

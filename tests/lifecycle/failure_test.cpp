@@ -55,7 +55,7 @@ TEST(FailureCatalogue, EveryNumberHasItsExactText) {
 }
 
 TEST(FailureLocation, TellsCallSitesApart) {
-  auto here = [](std::source_location where = std::source_location::current()) {
+  auto here = [](SourceLocation where = SourceLocation::current()) {
     return FailureLocation::from(where);
   };
   const FailureLocation a = here();
@@ -66,7 +66,7 @@ TEST(FailureLocation, TellsCallSitesApart) {
 }
 
 TEST(RaiseFailure, ThrowsTheNumberAndTheCallersLocation) {
-  const auto where = std::source_location::current();
+  const auto where = SourceLocation::current();
   try {
     raise_failure(FailureCode::disk_full, where);
     FAIL() << "raise_failure returned";

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cstdint>
 #include <random>
+
+#include "numtext/bit_cast.hpp"
 
 namespace veskar::numtext {
 namespace {
@@ -71,15 +72,14 @@ TEST(Extended, RoundsToDoubleTiesToEvenSubnormalsIncluded) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(double_bits_from_extended(c.in), std::bit_cast<std::uint64_t>(c.out));
+    EXPECT_EQ(double_bits_from_extended(c.in), bit_cast<std::uint64_t>(c.out));
   }
 }
 
 TEST(Extended, HoldsEveryDoubleExactly) {
-  EXPECT_EQ(extended_from_double_bits(std::bit_cast<std::uint64_t>(0x1p-1074)),
-            (Extended{kTop, -1074}));
-  EXPECT_EQ(extended_from_double_bits(std::bit_cast<std::uint64_t>(DBL_MAX)), kLargestDouble);
-  EXPECT_EQ(extended_from_double_bits(std::bit_cast<std::uint64_t>(-2.0)), (Extended{kTop, 1}));
+  EXPECT_EQ(extended_from_double_bits(bit_cast<std::uint64_t>(0x1p-1074)), (Extended{kTop, -1074}));
+  EXPECT_EQ(extended_from_double_bits(bit_cast<std::uint64_t>(DBL_MAX)), kLargestDouble);
+  EXPECT_EQ(extended_from_double_bits(bit_cast<std::uint64_t>(-2.0)), (Extended{kTop, 1}));
   std::mt19937_64 random(64);
   for (int i = 0; i < 100000; ++i) {
     const std::uint64_t bits = random() & 0x7FEFFFFFFFFFFFFF;  // finite magnitudes

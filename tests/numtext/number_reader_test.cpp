@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "numtext/bit_cast.hpp"
 #include "numtext/number_reader_detail.hpp"
 #include "numtext/number_writer.hpp"
 
@@ -18,7 +18,7 @@ namespace veskar::numtext {
 namespace {
 
 std::uint64_t bits_of(double d) {
-  return std::bit_cast<std::uint64_t>(d);
+  return bit_cast<std::uint64_t>(d);
 }
 
 struct ValueCase {

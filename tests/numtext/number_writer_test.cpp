@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "numtext/bit_cast.hpp"
 #include "numtext/number_reader.hpp"
 
 namespace veskar::numtext {
@@ -161,7 +161,7 @@ TEST(NumberWriter, WritesEveryFiniteDoubleSoThatItReadsBack) {
     const std::uint64_t word = random();
     const std::uint64_t field = random() % 2047;
     const std::uint64_t bits = (word & 0x800FFFFFFFFFFFFF) | (field << 52);
-    if (!check_round_trip(std::bit_cast<double>(bits))) ++overflowing;
+    if (!check_round_trip(bit_cast<double>(bits))) ++overflowing;
     if (::testing::Test::HasFailure()) FAIL() << "stopped after the first bad value";
   }
   // Only values above 1.7976931348623155E308 can overflow on reading back: a handful.

@@ -2,17 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <random>
 
+#include "numtext/bit_cast.hpp"
+
 namespace veskar::numtext {
 namespace {
 
 std::uint32_t bits_of(float f) {
-  return std::bit_cast<std::uint32_t>(f);
+  return bit_cast<std::uint32_t>(f);
 }
 
 struct SingleCase {
@@ -69,7 +70,7 @@ TEST(RoundToSingle, AgreesWithTheDefaultRoundingOfTheProcessor) {
     // Exponents around the float range, where every case of the rounding lives.
     const std::uint64_t field = 1023 - 160 + random() % 300;
     const std::uint64_t bits = (random() & 0x800FFFFFFFFFFFFF) | (field << 52);
-    const double in = std::bit_cast<double>(bits);
+    const double in = bit_cast<double>(bits);
     const auto expected = static_cast<float>(in);
     const SingleResult r = round_to_single(in);
     ASSERT_EQ(bits_of(r.value), bits_of(expected)) << in;
