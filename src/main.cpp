@@ -1,7 +1,5 @@
 // veskar: wires the layers together, makes the start-up checks, runs the conversion and ends
 // the program through its one end sequence.
-#include <unistd.h>
-
 #include <chrono>
 #include <memory>
 #include <new>
@@ -15,14 +13,10 @@
 #include "converter/conversion_run.hpp"
 #include "lifecycle/failure.hpp"
 #include "lifecycle/program_end.hpp"
-#include "platform/byte_sink.hpp"
+#include "platform/console_host.hpp"
 #include "platform/host_files.hpp"
 #include "platform/signals.hpp"
 #include "platform/standard_descriptors.hpp"
-#include "platform/stream_keys.hpp"
-#include "platform/terminal.hpp"
-#include "platform/terminal_display.hpp"
-#include "platform/terminal_keys.hpp"
 #include "textfile/file_table.hpp"
 
 namespace {
@@ -32,9 +26,8 @@ using namespace veskar;
 // The end of the program as the console and the terminal see it.
 class ProgramConsole final : public EndConsole {
  public:
-  ProgramConsole(console::Screen& screen, platform::KeySource& keys, platform::ByteSink& out,
-                 platform::Terminal* terminal)
-      : screen_(screen), keys_(keys), out_(out), terminal_(terminal) {}
+  ProgramConsole(console::Screen& screen, platform::HostConsole& host)
+      : screen_(screen), host_(host) {}
 
   void write_direct(std::string_view bytes) override {
     screen_.write_direct(bytes);
@@ -46,35 +39,25 @@ class ProgramConsole final : public EndConsole {
   }
   // Lets the keys of the last moments settle before they are thrown away.
   void pause() override { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
-  void discard_typeahead() override { keys_.discard(); }
+  void discard_typeahead() override { host_.keys().discard(); }
   void wait_any_key() override {
     screen_.flush();
     try {
-      keys_.take(true);
+      host_.keys().take(true);
     } catch (const platform::TerminationRequested&) {
       // A termination signal ends the wait as a key would; the end sequence goes on.
     }
   }
   void restore() override {
     screen_.finish();
-    out_.flush();
-    if (terminal_) terminal_->restore();
+    host_.standard_output().flush();
+    host_.restore();
   }
 
  private:
   console::Screen& screen_;
-  platform::KeySource& keys_;
-  platform::ByteSink& out_;
-  platform::Terminal* terminal_;
+  platform::HostConsole& host_;
 };
-
-std::unique_ptr<platform::KeySource> open_keys(bool input_redirected,
-                                               const platform::Terminal* terminal) {
-  if (!input_redirected && terminal) {
-    return std::make_unique<platform::TerminalKeys>(terminal->fd(), terminal->erase_byte());
-  }
-  return std::make_unique<platform::StreamKeys>(STDIN_FILENO);
-}
 
 // The text space is claimed whole at start, so that a host without the memory refuses to start
 // instead of failing in the middle of a conversion.
@@ -90,13 +73,13 @@ std::optional<int> answer_request(const cli::Options& options) {
     case cli::Request::convert:
       break;
     case cli::Request::help:
-      platform::FdSink(STDOUT_FILENO).write(cli::usage_text());
+      platform::write_standard_output(cli::usage_text());
       return static_cast<int>(ExitStatus::normal);
     case cli::Request::version:
-      platform::FdSink(STDOUT_FILENO).write(cli::version_text());
+      platform::write_standard_output(cli::version_text());
       return static_cast<int>(ExitStatus::normal);
     case cli::Request::usage_error:
-      platform::FdSink(STDERR_FILENO).write(options.complaint);
+      platform::write_standard_error(options.complaint);
       return static_cast<int>(ExitStatus::usage_error);
   }
   return std::nullopt;
@@ -128,15 +111,14 @@ int main(int argc, char** argv) {
   // The start-up checks come before the terminal is touched: a refusal stands where the user's
   // cursor is, and nothing else of the screen changes. There is nothing to close yet.
   if (!claim_text_space()) {
-    platform::FdSink(STDOUT_FILENO).write(failure_report(FailureCode::startup_out_of_memory, {}));
+    platform::write_standard_output(failure_report(FailureCode::startup_out_of_memory, {}));
     return static_cast<int>(ExitStatus::failure);
   }
-  const console::Redirection redirection{!platform::is_terminal(STDIN_FILENO),
-                                         !platform::is_terminal(STDOUT_FILENO)};
-  platform::ConsoleDisplay display = platform::open_console_display();
-  platform::FdSink out(STDOUT_FILENO);
-  console::Screen screen(*display.display, out, redirection);
-  const auto keys = open_keys(redirection.input, display.terminal.get());
+  const auto host_console = platform::open_host_console();
+  const console::Redirection redirection{host_console->input_redirected(),
+                                         host_console->output_redirected()};
+  console::Screen screen(host_console->display(), host_console->standard_output(), redirection);
+  platform::KeySource& keys = host_console->keys();
 
   platform::PosixHostFiles host(platform::drive_folder_from_environment());
   textfile::ConsoleDevices devices;
@@ -145,7 +127,7 @@ int main(int argc, char** argv) {
   devices.read_key = [&]() -> std::optional<std::uint8_t> {
     screen.flush();
     for (;;) {
-      const auto key = keys->take(true);
+      const auto key = keys.take(true);
       if (!key) return std::nullopt;
       if (key->is_character()) return key->character;
     }
@@ -155,23 +137,23 @@ int main(int argc, char** argv) {
   // After a stop and continue (job control) or a new window size, the terminal gets the
   // program's modes back and the screen is drawn again, at the next key wait or file call.
   struct Resume {
-    platform::Terminal* terminal;
+    platform::HostConsole& host;
     console::Screen& screen;
-  } resume{display.terminal.get(), screen};
+  } resume{*host_console, screen};
   platform::set_continue_hook(
       [](void* context) {
         auto& r = *static_cast<Resume*>(context);
-        if (r.terminal) r.terminal->resume_raw();
+        r.host.resume();
         r.screen.repaint();
       },
       &resume);
 
-  ProgramConsole end_console(screen, *keys, out, display.terminal.get());
+  ProgramConsole end_console(screen, *host_console);
   ProgramEnd end(end_console);
   end.register_step([&] { files.close_all(); });
 
   try {
-    return run_program(end, screen, *keys, files, options);
+    return run_program(end, screen, keys, files, options);
   } catch (const platform::TerminationRequested& termination) {
     try {
       end.termination_end();

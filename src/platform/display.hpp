@@ -6,6 +6,13 @@
 
 namespace veskar::platform {
 
+// The size of a text screen in cells.
+struct TerminalSize {
+  int width;
+  int height;
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
 enum class CursorShape {
   underline,   // overwrite mode: scan line 7 alone
   half_block,  // insert mode: scan lines 4 to 7

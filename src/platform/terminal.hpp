@@ -11,13 +11,9 @@
 #include <memory>
 #include <string_view>
 
-namespace veskar::platform {
+#include "platform/display.hpp"
 
-struct TerminalSize {
-  int width;
-  int height;
-  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
-};
+namespace veskar::platform {
 
 // The size a terminal reports, or 80 by 25 when it reports none (0 or a failing ioctl). The
 // height is at least 3: the text window needs two lines beside the bottom line, or the
@@ -72,5 +68,17 @@ class Terminal {
   std::uint8_t erase_ = 0x7F;
   termios saved_{};
 };
+
+// What the program draws on, chosen by where standard output and standard input lead:
+// standard output a terminal: a TerminalDisplay on fd 1; otherwise standard input a terminal: a
+// TerminalDisplay on the controlling terminal (/dev/tty); neither: a MemoryDisplay of 80 by 25.
+// The terminal, when there is one, is in raw mode and the display has sent its start sequence.
+// The key decoder reads from terminal->fd() and takes terminal->erase_byte() as Backspace.
+struct ConsoleDisplay {
+  std::unique_ptr<Terminal> terminal;  // declared first: it outlives the display
+  std::unique_ptr<Display> display;
+};
+
+ConsoleDisplay open_console_display();
 
 }  // namespace veskar::platform

@@ -1,12 +1,9 @@
 #include "platform/terminal_display.hpp"
 
-#include <unistd.h>
-
 #include <string_view>
+#include <utility>
 
 #include "platform/cp437.hpp"
-#include "platform/fd_write.hpp"
-#include "platform/memory_display.hpp"
 
 namespace veskar::platform {
 namespace {
@@ -50,16 +47,18 @@ void append_region(std::string& out, int top, int bottom) {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(int fd, TerminalSize size, bool linux_console, Terminal* terminal)
-    : fd_(fd),
-      width_(size.width),
-      height_(size.height),
-      linux_console_(linux_console),
-      terminal_(terminal) {
+TerminalDisplay::TerminalDisplay(TerminalOutput& output, TerminalSize size, bool linux_console)
+    : output_(&output), width_(size.width), height_(size.height), linux_console_(linux_console) {
   out_ += kStart;
   append_region(out_, 1, height_ - 1);  // homes the cursor, where line_ and column_ begin
-  if (terminal_ != nullptr) terminal_->set_exit_bytes(exit_sequence());
+  output_->set_exit_bytes(exit_sequence());
   write_all();
+}
+
+TerminalDisplay::TerminalDisplay(std::unique_ptr<TerminalOutput> owned, TerminalSize size,
+                                 bool linux_console)
+    : TerminalDisplay(*owned, size, linux_console) {
+  owned_ = std::move(owned);
 }
 
 TerminalDisplay::~TerminalDisplay() {
@@ -188,10 +187,8 @@ void TerminalDisplay::finish(int line, int column) {
   out_ += kUndoModes;
   visible_ = true;
   write_all();
-  if (terminal_ != nullptr) {
-    terminal_->set_exit_bytes({});
-    terminal_->restore();
-  }
+  output_->set_exit_bytes({});
+  output_->restore();
 }
 
 void TerminalDisplay::resume() {
@@ -206,26 +203,9 @@ void TerminalDisplay::resume() {
 }
 
 void TerminalDisplay::write_all() {
-  // A terminal that is gone takes nothing more: there is nothing left to show it on.
-  written_ += write_fully(fd_, out_.data(), out_.size());
+  // A terminal that is gone takes no more: there is nothing left to show the rest on.
+  if (!out_.empty()) written_ += output_->write(out_);
   out_.clear();
-}
-
-ConsoleDisplay open_console_display() {
-  ConsoleDisplay console;
-  if (is_terminal(STDOUT_FILENO)) {
-    console.terminal = Terminal::on_fd(STDOUT_FILENO);
-  } else if (is_terminal(STDIN_FILENO)) {
-    console.terminal = Terminal::controlling();
-  }
-  if (console.terminal == nullptr) {
-    console.display = std::make_unique<MemoryDisplay>();
-    return console;
-  }
-  console.terminal->enter_raw();
-  console.display = std::make_unique<TerminalDisplay>(
-      console.terminal->fd(), console.terminal->size(), is_linux_console(), console.terminal.get());
-  return console;
 }
 
 }  // namespace veskar::platform

@@ -17,20 +17,38 @@
 // terminal receives are those above, CR, LF and the bell.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/display.hpp"
-#include "platform/terminal.hpp"
 
 namespace veskar::platform {
 
+class Terminal;
+
+// Where a terminal display's bytes go: a terminal device, or the terminal widget of a page.
+class TerminalOutput {
+ public:
+  virtual ~TerminalOutput() = default;
+  // Hands the bytes to the terminal; returns how many it took, fewer than all once it has gone.
+  virtual std::size_t write(std::string_view bytes) = 0;
+  // The display's undo sequence, for a way out that comes before its finish (a fatal signal, an
+  // escaping exception); set empty once the display has finished.
+  virtual void set_exit_bytes(std::string_view) {}
+  // The display has finished: the terminal gets its own modes back.
+  virtual void restore() {}
+};
+
 class TerminalDisplay final : public Display {
  public:
-  // Draws on fd, a terminal of the given size; writes the start sequence at once. A terminal,
-  // when given, gets the undo sequence as its exit bytes and is restored by finish(); it must
-  // outlive the display.
+  // Draws on `output`, a terminal of the given size; writes the start sequence at once. The
+  // output must outlive the display.
+  TerminalDisplay(TerminalOutput& output, TerminalSize size, bool linux_console);
+  // Draws on the descriptor fd. A terminal, when given, gets the undo sequence as its exit bytes
+  // and is restored by finish(); it must outlive the display.
   TerminalDisplay(int fd, TerminalSize size, bool linux_console, Terminal* terminal = nullptr);
   ~TerminalDisplay() override;
   TerminalDisplay(const TerminalDisplay&) = delete;
@@ -57,16 +75,18 @@ class TerminalDisplay final : public Display {
   std::string exit_sequence() const;
 
  private:
+  TerminalDisplay(std::unique_ptr<TerminalOutput> owned, TerminalSize size, bool linux_console);
+
   void go_to(int line, int column);
   void position(int line, int column);
   void shape_reset();
   void write_all();
 
-  int fd_;
+  std::unique_ptr<TerminalOutput> owned_;
+  TerminalOutput* output_;
   int width_;
   int height_;
   bool linux_console_;
-  Terminal* terminal_;
   std::string out_;
   std::uint64_t written_ = 0;
   int line_ = 1;    // where the terminal's cursor is
@@ -78,17 +98,5 @@ class TerminalDisplay final : public Display {
   CursorShape shape_ = CursorShape::underline;
   bool finished_ = false;
 };
-
-// What main draws on, chosen by where standard output and standard input lead:
-// standard output a terminal: a TerminalDisplay on fd 1; otherwise standard input a terminal: a
-// TerminalDisplay on the controlling terminal (/dev/tty); neither: a MemoryDisplay of 80 by 25.
-// The terminal, when there is one, is in raw mode and the display has sent its start sequence.
-// The key decoder reads from terminal->fd() and takes terminal->erase_byte() as Backspace.
-struct ConsoleDisplay {
-  std::unique_ptr<Terminal> terminal;  // declared first: it outlives the display
-  std::unique_ptr<Display> display;
-};
-
-ConsoleDisplay open_console_display();
 
 }  // namespace veskar::platform

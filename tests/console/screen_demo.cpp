@@ -18,7 +18,7 @@
 #include "lifecycle/program_end.hpp"
 #include "platform/byte_sink.hpp"
 #include "platform/signals.hpp"
-#include "platform/terminal_display.hpp"
+#include "platform/terminal.hpp"
 
 namespace {
 

@@ -1,0 +1,44 @@
+// The console as the host gives it to the program: the screen to draw on, the keys, standard
+// output, and whether standard input and output are the console or redirected. Each host has its
+// own: a terminal (or files and pipes) on POSIX, the terminal widget of a page in a browser.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/byte_sink.hpp"
+#include "platform/display.hpp"
+#include "platform/keys.hpp"
+
+namespace veskar::platform {
+
+class HostConsole {
+ public:
+  virtual ~HostConsole() = default;
+
+  // Standard input (output) is not the console: a file, a pipe, another device.
+  virtual bool input_redirected() const = 0;
+  virtual bool output_redirected() const = 0;
+  virtual Display& display() = 0;
+  virtual KeySource& keys() = 0;
+  // Where the failure report and the closing wait go, and shown text when output is redirected.
+  virtual ByteSink& standard_output() = 0;
+  // The end of the program: the terminal as the user had it. Every way out may call it, more than
+  // once.
+  virtual void restore() = 0;
+  // After the program was stopped and continued: the terminal in the program's modes again,
+  // before the screen is drawn anew.
+  virtual void resume() {}
+};
+
+// The console, set up for the program: the terminal in its modes, the display's start sequence
+// sent.
+std::unique_ptr<HostConsole> open_host_console();
+
+// Standard output and standard error before the console is opened, for what is answered before
+// the dialogue (a start-up refusal, the usage text): it stands where the user's cursor is, and
+// nothing else of the screen changes.
+void write_standard_output(std::string_view bytes);
+void write_standard_error(std::string_view bytes);
+
+}  // namespace veskar::platform
