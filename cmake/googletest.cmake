@@ -9,6 +9,9 @@ if(NOT GTest_FOUND AND NOT CMAKE_DISABLE_FIND_PACKAGE_GTest
    AND EXISTS ${VESKAR_GOOGLETEST_SOURCES}/CMakeLists.txt)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  if(EMSCRIPTEN)
+    set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)  # the page's build has no threads
+  endif()
   add_subdirectory(${VESKAR_GOOGLETEST_SOURCES} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   message(STATUS "veskar: GoogleTest built from ${VESKAR_GOOGLETEST_SOURCES}")
 endif()

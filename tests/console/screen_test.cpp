@@ -1,10 +1,10 @@
 #include "console/screen.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal_display.hpp"
 #include "support/recording_display.hpp"
@@ -492,32 +492,28 @@ TEST_F(RedirectedScreenTest, WriteDirectGoesOutRaw) {
 namespace veskar::console {
 namespace {
 
+// Everything the terminal receives.
+class KeptOutput final : public platform::TerminalOutput {
+ public:
+  std::size_t write(std::string_view bytes) override {
+    sent.append(bytes);
+    return bytes.size();
+  }
+  std::string sent;
+};
+
 // What the terminal receives for shown lines: one run of glyphs and a line change per line, and
 // a scroll of the text window is a single line feed, never a repaint.
 TEST(ScreenOnTerminalTest, ShownLinesAndScrollsAreIncremental) {
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
-  std::string sent;
-  const auto take = [&] {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) sent.append(buffer, n);
-  };
-  {
-    platform::TerminalDisplay display(fds[1], {80, 25}, false);
-    testing::RecordingSink out;
-    Screen screen(display, out, {});
-    screen.clear();
-    screen.flush();
-    take();
-    sent.clear();
-    for (int n = 1; n <= 30; ++n) screen.show_line(std::string(10, static_cast<char>('A' + n)));
-    screen.flush();
-    take();
-  }
-  ::close(fds[0]);
-  ::close(fds[1]);
+  KeptOutput terminal;
+  platform::TerminalDisplay display(terminal, {80, 25}, false);
+  testing::RecordingSink out;
+  Screen screen(display, out, {});
+  screen.clear();
+  screen.flush();
+  terminal.sent.clear();
+  for (int n = 1; n <= 30; ++n) screen.show_line(std::string(10, static_cast<char>('A' + n)));
+  screen.flush();
   std::string want = "\x1b[H";  // from the bottom line, where the clear left the cursor
   for (int n = 1; n <= 24; ++n) {
     if (n > 1) want += "\r\n";
@@ -525,7 +521,7 @@ TEST(ScreenOnTerminalTest, ShownLinesAndScrollsAreIncremental) {
   }
   want += "\n";  // the new line after line 24 scrolls
   for (int n = 25; n <= 30; ++n) want += "\r" + std::string(10, static_cast<char>('A' + n)) + "\n";
-  EXPECT_EQ(sent, want);
+  EXPECT_EQ(terminal.sent, want);
 }
 
 }  // namespace

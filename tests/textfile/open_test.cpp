@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/host_files.hpp"
@@ -245,11 +246,13 @@ TEST_F(SameFileOverRealFiles, TargetNamingAnOpenFileIsRefused) {
   testing::write_host_file(dir_ / "binkley.cfg", "first\r\nsecond\r\n");
   std::filesystem::create_directory(dir_ / "sub");
   std::filesystem::create_symlink(dir_ / "binkley.cfg", dir_ / "link.cfg");
-  std::filesystem::create_hard_link(dir_ / "binkley.cfg", dir_ / "sub" / "hard.cfg");
+  // Not every host file system has hard links (the browser's in-memory one has none).
+  std::error_code no_hard_links;
+  std::filesystem::create_hard_link(dir_ / "binkley.cfg", dir_ / "sub" / "hard.cfg", no_hard_links);
   std::string slashed = dir_.string() + "/binkley.cfg";
   std::string backslashed = slashed;
   for (char& c : backslashed) c = c == '/' ? '\\' : c;
-  const std::vector<std::string> spellings = {
+  std::vector<std::string> spellings = {
       "binkley.cfg",
       "BINKLEY.CFG",
       ".\\binkley.cfg",
@@ -260,8 +263,8 @@ TEST_F(SameFileOverRealFiles, TargetNamingAnOpenFileIsRefused) {
       slashed,
       backslashed,
       "link.cfg",
-      "sub\\hard.cfg",
   };
+  if (!no_hard_links) spellings.push_back("sub\\hard.cfg");
   platform::PosixHostFiles host;
   for (const std::string& target : spellings) {
     SCOPED_TRACE(target);

@@ -1,0 +1,71 @@
+// The console of the page: an 80 by 25 PC screen in the terminal widget, the keys typed into it.
+// The widget is both standard input and standard output; nothing is ever redirected.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/browser/page.hpp"
+#include "platform/browser/page_keys.hpp"
+#include "platform/byte_sink.hpp"
+#include "platform/console_host.hpp"
+#include "platform/terminal_display.hpp"
+
+namespace veskar::platform {
+namespace {
+
+class PageOutput final : public TerminalOutput {
+ public:
+  std::size_t write(std::string_view bytes) override {
+    browser::page_write(bytes);
+    return bytes.size();
+  }
+};
+
+// Kept until flushed, like standard output on any host, so that the report and what the display
+// drew reach the widget in the order the program flushed them.
+class PageSink final : public ByteSink {
+ public:
+  ~PageSink() override { flush(); }
+  void write(std::string_view bytes) override { buffer_.append(bytes); }
+  void flush() override {
+    browser::page_write(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  std::string buffer_;
+};
+
+class PageConsole final : public HostConsole {
+ public:
+  bool input_redirected() const override { return false; }
+  bool output_redirected() const override { return false; }
+  Display& display() override { return display_; }
+  KeySource& keys() override { return keys_; }
+  ByteSink& standard_output() override { return out_; }
+  // The widget keeps no modes of the program's beyond those the display's finish undoes.
+  void restore() override {}
+
+ private:
+  PageOutput output_;
+  TerminalDisplay display_{output_, {80, 25}, false};
+  PageSink out_;
+  browser::PageKeys keys_;
+};
+
+}  // namespace
+
+std::unique_ptr<HostConsole> open_host_console() {
+  return std::make_unique<PageConsole>();
+}
+
+void write_standard_output(std::string_view bytes) {
+  browser::page_write(bytes);
+}
+
+// The page has one screen for both.
+void write_standard_error(std::string_view bytes) {
+  browser::page_write(bytes);
+}
+
+}  // namespace veskar::platform

@@ -1,0 +1,83 @@
+// Runs the program for the page, once: the page's files go into the program's current directory
+// (the root of its in-memory file system, the root of drive C:), the screen goes to the page and
+// the keys come from it while the program runs; at the end, the files that the run created or
+// changed go back to the page with the exit status.
+import createVeskar from './veskar.mjs';
+import { KeyRing } from './keyring.js';
+
+// The runtime's own folders, which no run of the program writes to.
+const kSystemFolders = new Set(['/dev', '/proc']);
+
+function allFiles(FS, folder = '/', found = new Map()) {
+  for (const name of FS.readdir(folder)) {
+    if (name === '.' || name === '..') continue;
+    const path = folder === '/' ? `/${name}` : `${folder}/${name}`;
+    if (kSystemFolders.has(path)) continue;
+    const mode = FS.stat(path).mode;
+    if (FS.isDir(mode)) allFiles(FS, path, found);
+    else if (FS.isFile(mode)) found.set(path, FS.readFile(path));
+  }
+  return found;
+}
+
+function sameBytes(a, b) {
+  return a.length === b.length && a.every((byte, i) => byte === b[i]);
+}
+
+self.onmessage = async ({ data }) => {
+  const ring = new KeyRing(data.keys);
+  globalThis.veskarPage = {
+    write(bytes) {
+      postMessage({ kind: 'screen', bytes }, [bytes.buffer]);
+    },
+    read(into, timeoutMs) {
+      return ring.take(into, timeoutMs);
+    },
+    discard() {
+      ring.discard();
+    },
+  };
+
+  let before = new Map();
+  let finished = false;
+  const finish = (status, problem) => {
+    if (finished) return;
+    finished = true;
+    const changed = [];
+    try {
+      for (const [path, bytes] of allFiles(program.FS)) {
+        const old = before.get(path);
+        if (old === undefined || !sameBytes(old, bytes)) {
+          changed.push({ path: path.slice(1), bytes, created: old === undefined });
+        }
+      }
+    } catch (error) {
+      problem = problem ?? `the files could not be read back: ${error}`;
+    }
+    postMessage({ kind: 'exit', status, problem, changed });
+  };
+
+  const program = await createVeskar({
+    print: (text) => console.log(text),
+    printErr: (text) => console.error(text),
+    onExit: (status) => finish(status),
+    onAbort: (what) => finish(null, `the program stopped unexpectedly (${what})`),
+  });
+  const FS = program.FS;
+  for (const { path, bytes } of data.files) {
+    const parts = path.split('/');
+    for (let i = 1; i < parts.length; ++i) {
+      const folder = `/${parts.slice(0, i).join('/')}`;
+      if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
+    }
+    FS.writeFile(`/${path}`, bytes);
+  }
+  FS.chdir('/');
+  before = allFiles(FS);
+  postMessage({ kind: 'started' });
+  try {
+    program.callMain([]);
+  } catch (error) {
+    finish(null, `the program stopped unexpectedly (${error})`);
+  }
+};
