@@ -1,8 +1,13 @@
 // The keys typed in the page on their way to the program, which runs in a worker and blocks
 // while it waits for them: a ring of bytes in memory that both share. The page puts, the worker
-// takes. Two counters of bytes put and taken (they wrap around together) sit before the bytes.
+// takes. Two counters of bytes put and taken (they wrap around together) sit before the ring.
+//
+// The bytes go in pieces as the widget sends them, one key's sequence at a time (or a pasted
+// text), each piece behind a byte with its length: so the program knows where a key's bytes end,
+// and an Esc followed at once by another key is never mistaken for the start of a sequence.
 
 const kCapacity = 4096; // a power of two: a counter's low bits are its place in the ring
+const kLongestPiece = 255;
 const kPut = 0;
 const kTaken = 1;
 
@@ -18,20 +23,24 @@ export class KeyRing {
     this.bytes = new Uint8Array(buffer, 8, kCapacity);
   }
 
-  // The page: appends the bytes that fit and wakes the worker; the rest are dropped, as keys
-  // are when the keyboard buffer is full. Returns how many went in.
+  // The page: appends one key's bytes (a longer text in pieces) and wakes the worker. What does
+  // not fit is dropped, as keys are when the keyboard buffer is full.
   put(bytes) {
-    const put = Atomics.load(this.counts, kPut);
-    const room = kCapacity - ((put - Atomics.load(this.counts, kTaken)) | 0);
-    const count = Math.min(room, bytes.length);
-    for (let i = 0; i < count; ++i) this.bytes[(put + i) & (kCapacity - 1)] = bytes[i];
-    Atomics.store(this.counts, kPut, (put + count) | 0);
+    let put = Atomics.load(this.counts, kPut);
+    const taken = Atomics.load(this.counts, kTaken);
+    for (let start = 0; start < bytes.length; start += kLongestPiece) {
+      const piece = bytes.subarray(start, start + kLongestPiece);
+      if (kCapacity - ((put - taken) | 0) < piece.length + 1) break;
+      this.bytes[put & (kCapacity - 1)] = piece.length;
+      for (let i = 0; i < piece.length; ++i) this.bytes[(put + 1 + i) & (kCapacity - 1)] = piece[i];
+      put = (put + 1 + piece.length) | 0;
+    }
+    Atomics.store(this.counts, kPut, put);
     Atomics.notify(this.counts, kPut);
-    return count;
   }
 
-  // The worker: copies what has come into `into` (a Uint8Array), waiting for the first byte at
-  // most `timeoutMs` (negative: without limit). Returns how many bytes it copied.
+  // The worker: copies the next piece into `into` (a Uint8Array of at least 255 bytes), waiting
+  // for it at most `timeoutMs` (negative: without limit). Returns its length, 0 when none came.
   take(into, timeoutMs) {
     let taken = Atomics.load(this.counts, kTaken);
     let put = Atomics.load(this.counts, kPut);
@@ -42,16 +51,13 @@ export class KeyRing {
       Atomics.wait(this.counts, kPut, put, left);
       put = Atomics.load(this.counts, kPut);
     }
-    let count = 0;
-    while (taken !== put && count < into.length) {
-      into[count++] = this.bytes[taken & (kCapacity - 1)];
-      taken = (taken + 1) | 0;
-    }
-    Atomics.store(this.counts, kTaken, taken);
-    return count;
+    const length = this.bytes[taken & (kCapacity - 1)];
+    for (let i = 0; i < length; ++i) into[i] = this.bytes[(taken + 1 + i) & (kCapacity - 1)];
+    Atomics.store(this.counts, kTaken, (taken + 1 + length) | 0);
+    return length;
   }
 
-  // The worker: forgets every byte put and not taken yet.
+  // The worker: forgets every piece put and not taken yet.
   discard() {
     Atomics.store(this.counts, kTaken, Atomics.load(this.counts, kPut));
   }

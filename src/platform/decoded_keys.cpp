@@ -10,6 +10,10 @@ void DecodedKeys::received(const std::uint8_t* bytes, std::size_t count) {
   if (count > 0) last_byte_ = std::chrono::steady_clock::now();
 }
 
+void DecodedKeys::end_of_sequence() {
+  if (decoder_.mid_sequence()) decoder_.timeout();
+}
+
 void DecodedKeys::push_key(Key key) {
   while (auto decoded = decoder_.next()) keys_.push_back(*decoded);
   keys_.push_back(key);

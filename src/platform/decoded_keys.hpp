@@ -35,6 +35,9 @@ class DecodedKeys : public KeySource {
   // (-1: without limit, 0: not at all).
   virtual void fill(int timeout_ms) = 0;
   void received(const std::uint8_t* bytes, std::size_t count);
+  // The host knows that the bytes of a key end here: a sequence begun stands as what it is, as
+  // after the pause.
+  void end_of_sequence();
   // A key from outside the byte stream (the break key of an interrupt signal): the keys decoded
   // before it came stay ahead of it.
   void push_key(Key key);

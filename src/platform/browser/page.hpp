@@ -14,8 +14,12 @@ namespace veskar::platform::browser {
 // Hands bytes to the page's terminal widget, in order.
 void page_write(std::string_view bytes);
 
-// The bytes the widget has sent since the last read, at most into.size() of them; waits for the
-// first one at most timeout_ms (-1: without limit, 0: not at all). 0 when none came.
+// The longest piece the widget sends at once.
+inline constexpr std::size_t kLongestPiece = 255;
+
+// The next piece of bytes the widget sent: all the bytes of one key (its sequence), or a part of
+// a pasted text. Waits for it at most timeout_ms (-1: without limit, 0: not at all); into holds
+// kLongestPiece bytes or more. Returns its length, 0 when none came.
 std::size_t page_read(std::span<std::uint8_t> into, int timeout_ms);
 
 // Forgets the bytes sent and not read yet.

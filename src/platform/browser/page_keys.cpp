@@ -7,8 +7,11 @@
 namespace veskar::platform::browser {
 
 void PageKeys::fill(int timeout_ms) {
-  std::uint8_t bytes[256];
-  received(bytes, page_read(bytes, timeout_ms));
+  std::uint8_t bytes[kLongestPiece];
+  const std::size_t count = page_read(bytes, timeout_ms);
+  received(bytes, count);
+  // A key's bytes end with their piece: no pause needed to tell Esc from a sequence.
+  if (count > 0) end_of_sequence();
 }
 
 void PageKeys::discard() {

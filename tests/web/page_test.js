@@ -1,0 +1,239 @@
+// The page in a real browser (chromium, headless, driven through playwright-core), used as a
+// person uses it: files chosen, dropped or taken from the sample, the program started, its
+// questions answered with the keyboard in the PC screen, the files it wrote downloaded.
+//
+//   node page_test.js SITE EXAMPLES ARTEFACTS
+//
+// SITE is the built site folder, EXAMPLES the bundled sample, ARTEFACTS where the screenshot and
+// the timings are kept. Chromium is VESKAR_CHROMIUM, or chromium on the PATH; without one the
+// test is skipped (exit status 77).
+'use strict';
+
+const assert = require('node:assert/strict');
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { after, before, test } = require('node:test');
+
+const [site, examples, artefacts] = process.argv.slice(2);
+const kPrompt = 'Select Language (0 = Italian, 1 = English):';
+
+function findChromium() {
+  if (process.env.VESKAR_CHROMIUM) return process.env.VESKAR_CHROMIUM;
+  for (const folder of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(folder, name);
+      if (fs.existsSync(candidate)) return candidate;
+    }
+  }
+  return null;
+}
+
+const chromiumPath = findChromium();
+if (chromiumPath === null) {
+  console.log('no chromium found (set VESKAR_CHROMIUM): skipped');
+  process.exit(77);
+}
+const { chromium } = require('playwright-core');
+
+let server;
+let address;
+let browser;
+
+before(async () => {
+  fs.mkdirSync(artefacts, { recursive: true });
+  server = spawn('python3', [path.join(site, 'serve.py'), '--port', '0', '--quiet', site], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  address = await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.once('exit', (code) => reject(new Error(`serve.py ended with ${code}`)));
+    server.stdout.once('data', (line) => resolve(line.toString().trim()));
+  });
+  // Without these the browser reaches out to the network at start; the page needs none of it.
+  browser = await chromium.launch({
+    executablePath: chromiumPath,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.kill();
+});
+
+// A fresh page, loaded and ready; errors of its scripts fail the test.
+async function openPage(t) {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  t.after(async () => {
+    await context.close();
+    assert.deepEqual(errors, [], 'errors in the page');
+  });
+  const loaded = Date.now();
+  await page.goto(address);
+  await page.waitForFunction(() => globalThis.crossOriginIsolated);
+  return { page, loaded };
+}
+
+// The 25 lines of the PC screen as the widget shows them, trailing blanks dropped.
+function screenLines(page) {
+  return page.evaluate(() =>
+    [...document.querySelectorAll('#screen .xterm-rows > div')].map((row) =>
+      row.textContent.replaceAll('\u00a0', ' ').trimEnd()));
+}
+
+async function waitForScreen(page, text, timeout = 10000) {
+  try {
+    await page.waitForFunction(
+      (wanted) => document.querySelector('#screen .xterm-rows').textContent
+        .replaceAll('\u00a0', ' ').includes(wanted),
+      text, { timeout });
+  } catch (error) {
+    throw new Error(`"${text}" never appeared on the screen:\n${(await screenLines(page)).join('\n')}`);
+  }
+}
+
+// Starts the program and waits for its first question; keyboard focus must be in the screen.
+async function start(page) {
+  await page.click('#start');
+  await waitForScreen(page, kPrompt);
+  assert.ok(await page.evaluate(() => document.querySelector('#screen').contains(document.activeElement)),
+    'the keyboard goes to the screen');
+}
+
+// Waits for the run to end; returns the exit status in words.
+async function ended(page) {
+  await page.waitForFunction(() => !document.querySelector('#start').disabled, null, { timeout: 10000 });
+  return page.textContent('#status');
+}
+
+async function answerUpToTheSource(page) {
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'should have a perfectly running MCMAIL <grin> ;-)');
+  await page.keyboard.press('Space');
+  await waitForScreen(page, ' Enter:');
+}
+
+// The closing wait: the program first lets the keys of the last moments settle and throws them
+// away, as the DOS program did, so the key comes a little later, as a person's would.
+async function closingWait(page) {
+  await waitForScreen(page, 'Hit any key to return to system');
+  await page.waitForTimeout(300);
+  await page.keyboard.press('Space');
+}
+
+async function downloaded(page, name) {
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.getByRole('link', { name }).click(),
+  ]);
+  return fs.readFileSync(await download.path());
+}
+
+test('the sample, chosen as files, converts to the expected target, downloaded', async (t) => {
+  const { page, loaded } = await openPage(t);
+  await page.setInputFiles('#upload', ['veskar.dat', 'BINKLEY.CFG'].map((name) => path.join(examples, name)));
+  await page.waitForFunction(() => document.querySelectorAll('#files li').length === 2);
+  const clicked = Date.now();
+  await start(page);
+  const prompt = Date.now();
+  fs.writeFileSync(path.join(artefacts, 'page_timing.txt'),
+    `load to the first prompt: ${prompt - loaded} ms\nStart to the first prompt: ${prompt - clicked} ms\n`);
+
+  await answerUpToTheSource(page);
+  await page.keyboard.type('BINKLEY.CFG');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, "McMail's CFG");
+  await page.keyboard.type('MCMAIL1.CFG');
+  await page.keyboard.press('Enter');
+  assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
+  await page.screenshot({ path: path.join(artefacts, 'page.png'), fullPage: true });
+
+  const lines = await screenLines(page);
+  assert.ok(lines.includes('Event All 00:00 24:00'), lines.join('\n'));
+  assert.deepEqual(await downloaded(page, 'C:\\MCMAIL1.CFG'),
+    fs.readFileSync(path.join(examples, 'MCMAIL1.CFG.expected')));
+  assert.equal(await page.locator('#downloads li').count(), 1, 'only the target was written');
+  // The target stays on the drive for the next run.
+  assert.match(await page.textContent('#files'), /C:\\MCMAIL1\.CFG/);
+});
+
+test('the answer editor takes Esc, Backspace, Home and End', async (t) => {
+  const { page } = await openPage(t);
+  await page.click('#sample');
+  await page.waitForFunction(() => document.querySelectorAll('#files li').length === 2);
+  await start(page);
+  await answerUpToTheSource(page);
+  // Each key below is needed for the answer to come out as BINKLEY.CFG.
+  await page.keyboard.type('junk');
+  await page.keyboard.press('Escape');
+  await page.keyboard.type('INKLEY.C');
+  await page.keyboard.press('Home');
+  await page.keyboard.press('Insert');
+  await page.keyboard.type('B');
+  await page.keyboard.press('End');
+  await page.keyboard.type('FGQ');
+  await page.keyboard.press('Backspace');
+  await waitForScreen(page, ' : BINKLEY.CFG');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, "McMail's CFG");
+  await page.keyboard.type('OUT.CFG');
+  await page.keyboard.press('Enter');
+  assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
+  assert.deepEqual(await downloaded(page, 'C:\\OUT.CFG'),
+    fs.readFileSync(path.join(examples, 'MCMAIL1.CFG.expected')));
+});
+
+test('a missing source ends with the failure report', async (t) => {
+  const { page } = await openPage(t);
+  await page.click('#sample');
+  await page.waitForFunction(() => document.querySelectorAll('#files li').length === 2);
+  await start(page);
+  await answerUpToTheSource(page);
+  await page.keyboard.type('NOSUCH.CFG');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, "McMail's CFG");
+  await page.keyboard.type('OUT.CFG');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'File not found in module VESKAR   at address ');
+  await closingWait(page);
+  assert.equal(await ended(page),
+    'A failure ended the run; its report is on the screen (exit status 1).');
+  assert.equal(await page.locator('#downloads li').count(), 0);
+});
+
+test('Ctrl+C breaks off an answer', async (t) => {
+  const { page } = await openPage(t);
+  await start(page);
+  await page.keyboard.type('12');
+  await page.keyboard.press('Control+c');
+  await waitForScreen(page, `${kPrompt}12*Break*`);
+  await closingWait(page);
+  assert.equal(await ended(page), 'Ctrl+C broke off the run (exit status 130).');
+});
+
+test('files dropped on the page land in the current directory', async (t) => {
+  const { page } = await openPage(t);
+  const dropped = await page.evaluateHandle(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File(['1\r\naddress\r\nAddress\r\n'], 'veskar.dat'));
+    transfer.items.add(new File(['Address 2:332/100\r\n'], 'SRC.CFG'));
+    return transfer;
+  });
+  await page.dispatchEvent('#drop', 'drop', { dataTransfer: dropped });
+  await page.waitForFunction(() => document.querySelectorAll('#files li').length === 2);
+  await start(page);
+  await answerUpToTheSource(page);
+  await page.keyboard.type('SRC.CFG');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, "McMail's CFG");
+  await page.keyboard.type('OUT.CFG');
+  await page.keyboard.press('Enter');
+  assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
+  assert.equal((await downloaded(page, 'C:\\OUT.CFG')).toString(), 'Address 2:332/100\r\n');
+});
