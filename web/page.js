@@ -19,7 +19,12 @@ const screen = new Terminal({
   cursorBlink: true,
   fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Consolas, monospace',
   fontSize: 16,
-  theme: { background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa', cursorAccent: '#000000' },
+  theme: {
+    background: '#000000',
+    foreground: '#aaaaaa',
+    cursor: '#aaaaaa',
+    cursorAccent: '#000000',
+  },
 });
 screen.open($('screen'));
 
@@ -140,7 +145,29 @@ document.addEventListener('drop', async (event) => {
   if (run === null) await addFiles(event.dataTransfer.files);
 });
 
-if (!globalThis.crossOriginIsolated) {
+// The program blocks its worker while it waits for a key, in memory shared with the page, which
+// a browser gives only to a cross-origin isolated page. Served without the two headers that make
+// it so, the page has its service worker add them, and loads once more under it.
+async function isolated() {
+  if (globalThis.crossOriginIsolated) {
+    sessionStorage.removeItem('veskar-isolating');
+    return true;
+  }
+  if (!('serviceWorker' in navigator) || sessionStorage.getItem('veskar-isolating')) return false;
+  try {
+    await navigator.serviceWorker.register('isolate.js');
+    await navigator.serviceWorker.ready;
+  } catch {
+    return false;
+  }
+  sessionStorage.setItem('veskar-isolating', 'tried');
+  location.reload();
+  return new Promise(() => {}); // the page goes away
+}
+
+setRunning(true);
+if (await isolated()) {
+  setRunning(false);
+} else {
   $('isolation').hidden = false;
-  setRunning(true);
 }

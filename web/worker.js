@@ -38,6 +38,7 @@ self.onmessage = async ({ data }) => {
     },
   };
 
+  let program = null;
   let before = new Map();
   let finished = false;
   const finish = (status, problem) => {
@@ -45,7 +46,7 @@ self.onmessage = async ({ data }) => {
     finished = true;
     const changed = [];
     try {
-      for (const [path, bytes] of allFiles(program.FS)) {
+      for (const [path, bytes] of program === null ? [] : allFiles(program.FS)) {
         const old = before.get(path);
         if (old === undefined || !sameBytes(old, bytes)) {
           changed.push({ path: path.slice(1), bytes, created: old === undefined });
@@ -57,25 +58,24 @@ self.onmessage = async ({ data }) => {
     postMessage({ kind: 'exit', status, problem, changed });
   };
 
-  const program = await createVeskar({
-    print: (text) => console.log(text),
-    printErr: (text) => console.error(text),
-    onExit: (status) => finish(status),
-    onAbort: (what) => finish(null, `the program stopped unexpectedly (${what})`),
-  });
-  const FS = program.FS;
-  for (const { path, bytes } of data.files) {
-    const parts = path.split('/');
-    for (let i = 1; i < parts.length; ++i) {
-      const folder = `/${parts.slice(0, i).join('/')}`;
-      if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
-    }
-    FS.writeFile(`/${path}`, bytes);
-  }
-  FS.chdir('/');
-  before = allFiles(FS);
-  postMessage({ kind: 'started' });
   try {
+    program = await createVeskar({
+      print: (text) => console.log(text),
+      printErr: (text) => console.error(text),
+      onExit: (status) => finish(status),
+      onAbort: (what) => finish(null, `the program stopped unexpectedly (${what})`),
+    });
+    const FS = program.FS;
+    for (const { path, bytes } of data.files) {
+      const parts = path.split('/');
+      for (let i = 1; i < parts.length; ++i) {
+        const folder = `/${parts.slice(0, i).join('/')}`;
+        if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
+      }
+      FS.writeFile(`/${path}`, bytes);
+    }
+    FS.chdir('/');
+    before = allFiles(FS);
     program.callMain([]);
   } catch (error) {
     finish(null, `the program stopped unexpectedly (${error})`);

@@ -36,20 +36,30 @@ if (chromiumPath === null) {
 }
 const { chromium } = require('playwright-core');
 
-let server;
-let address;
+const servers = [];
+let address; // the site's address from serve.py, which sends the two headers
+let plainAddress; // the same from a server that sends neither
 let browser;
+
+// Starts a server and returns the first address it prints.
+async function serve(...command) {
+  const server = spawn('python3', command, { stdio: ['ignore', 'pipe', 'ignore'] });
+  servers.push(server);
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.once('exit', (code) => reject(new Error(`${command.join(' ')} ended with ${code}`)));
+    server.stdout.on('data', (text) => {
+      const found = text.toString().match(/http:\/\/[0-9.]+:[0-9]+\//);
+      if (found) resolve(found[0]);
+    });
+  });
+}
 
 before(async () => {
   fs.mkdirSync(artefacts, { recursive: true });
-  server = spawn('python3', [path.join(site, 'serve.py'), '--port', '0', '--quiet', site], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  address = await new Promise((resolve, reject) => {
-    server.once('error', reject);
-    server.once('exit', (code) => reject(new Error(`serve.py ended with ${code}`)));
-    server.stdout.once('data', (line) => resolve(line.toString().trim()));
-  });
+  address = await serve(path.join(site, 'serve.py'), '--port', '0', '--quiet', site);
+  plainAddress =
+    await serve('-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', site);
   // Without these the browser reaches out to the network at start; the page needs none of it.
   browser = await chromium.launch({
     executablePath: chromiumPath,
@@ -60,11 +70,11 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  server?.kill();
+  for (const server of servers) server.kill();
 });
 
 // A fresh page, loaded and ready; errors of its scripts fail the test.
-async function openPage(t) {
+async function openPage(t, from = address) {
   const context = await browser.newContext({ acceptDownloads: true });
   const page = await context.newPage();
   const errors = [];
@@ -74,8 +84,9 @@ async function openPage(t) {
     assert.deepEqual(errors, [], 'errors in the page');
   });
   const loaded = Date.now();
-  await page.goto(address);
-  await page.waitForFunction(() => globalThis.crossOriginIsolated);
+  await page.goto(from);
+  await page.waitForFunction(
+    () => globalThis.crossOriginIsolated && !document.querySelector('#start').disabled);
   return { page, loaded };
 }
 
@@ -93,7 +104,8 @@ async function waitForScreen(page, text, timeout = 10000) {
         .replaceAll('\u00a0', ' ').includes(wanted),
       text, { timeout });
   } catch (error) {
-    throw new Error(`"${text}" never appeared on the screen:\n${(await screenLines(page)).join('\n')}`);
+    const shown = (await screenLines(page)).join('\n');
+    throw new Error(`"${text}" never appeared on the screen:\n${shown}`);
   }
 }
 
@@ -101,14 +113,21 @@ async function waitForScreen(page, text, timeout = 10000) {
 async function start(page) {
   await page.click('#start');
   await waitForScreen(page, kPrompt);
-  assert.ok(await page.evaluate(() => document.querySelector('#screen').contains(document.activeElement)),
-    'the keyboard goes to the screen');
+  const focused = await page.evaluate(
+    () => document.querySelector('#screen').contains(document.activeElement));
+  assert.ok(focused, 'the keyboard goes to the screen');
 }
 
 // Waits for the run to end; returns the exit status in words.
 async function ended(page) {
-  await page.waitForFunction(() => !document.querySelector('#start').disabled, null, { timeout: 10000 });
+  await page.waitForFunction(() => !document.querySelector('#start').disabled, null,
+    { timeout: 10000 });
   return page.textContent('#status');
+}
+
+async function loadSample(page) {
+  await page.click('#sample');
+  await page.waitForFunction(() => document.querySelectorAll('#files li').length === 2);
 }
 
 async function answerUpToTheSource(page) {
@@ -117,6 +136,15 @@ async function answerUpToTheSource(page) {
   await waitForScreen(page, 'should have a perfectly running MCMAIL <grin> ;-)');
   await page.keyboard.press('Space');
   await waitForScreen(page, ' Enter:');
+}
+
+// The source question (its answer typed already, when `source` is empty), then the target.
+async function answerThePaths(page, source, target) {
+  await page.keyboard.type(source);
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, "McMail's CFG");
+  await page.keyboard.type(target);
+  await page.keyboard.press('Enter');
 }
 
 // The closing wait: the program first lets the keys of the last moments settle and throws them
@@ -137,20 +165,18 @@ async function downloaded(page, name) {
 
 test('the sample, chosen as files, converts to the expected target, downloaded', async (t) => {
   const { page, loaded } = await openPage(t);
-  await page.setInputFiles('#upload', ['veskar.dat', 'BINKLEY.CFG'].map((name) => path.join(examples, name)));
+  await page.setInputFiles('#upload',
+    ['veskar.dat', 'BINKLEY.CFG'].map((name) => path.join(examples, name)));
   await page.waitForFunction(() => document.querySelectorAll('#files li').length === 2);
   const clicked = Date.now();
   await start(page);
   const prompt = Date.now();
   fs.writeFileSync(path.join(artefacts, 'page_timing.txt'),
-    `load to the first prompt: ${prompt - loaded} ms\nStart to the first prompt: ${prompt - clicked} ms\n`);
+    `load to the first prompt: ${prompt - loaded} ms\n` +
+    `Start to the first prompt: ${prompt - clicked} ms\n`);
 
   await answerUpToTheSource(page);
-  await page.keyboard.type('BINKLEY.CFG');
-  await page.keyboard.press('Enter');
-  await waitForScreen(page, "McMail's CFG");
-  await page.keyboard.type('MCMAIL1.CFG');
-  await page.keyboard.press('Enter');
+  await answerThePaths(page, 'BINKLEY.CFG', 'MCMAIL1.CFG');
   assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
   await page.screenshot({ path: path.join(artefacts, 'page.png'), fullPage: true });
 
@@ -165,8 +191,7 @@ test('the sample, chosen as files, converts to the expected target, downloaded',
 
 test('the answer editor takes Esc, Backspace, Home and End', async (t) => {
   const { page } = await openPage(t);
-  await page.click('#sample');
-  await page.waitForFunction(() => document.querySelectorAll('#files li').length === 2);
+  await loadSample(page);
   await start(page);
   await answerUpToTheSource(page);
   // Each key below is needed for the answer to come out as BINKLEY.CFG.
@@ -180,10 +205,7 @@ test('the answer editor takes Esc, Backspace, Home and End', async (t) => {
   await page.keyboard.type('FGQ');
   await page.keyboard.press('Backspace');
   await waitForScreen(page, ' : BINKLEY.CFG');
-  await page.keyboard.press('Enter');
-  await waitForScreen(page, "McMail's CFG");
-  await page.keyboard.type('OUT.CFG');
-  await page.keyboard.press('Enter');
+  await answerThePaths(page, '', 'OUT.CFG');
   assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
   assert.deepEqual(await downloaded(page, 'C:\\OUT.CFG'),
     fs.readFileSync(path.join(examples, 'MCMAIL1.CFG.expected')));
@@ -191,15 +213,10 @@ test('the answer editor takes Esc, Backspace, Home and End', async (t) => {
 
 test('a missing source ends with the failure report', async (t) => {
   const { page } = await openPage(t);
-  await page.click('#sample');
-  await page.waitForFunction(() => document.querySelectorAll('#files li').length === 2);
+  await loadSample(page);
   await start(page);
   await answerUpToTheSource(page);
-  await page.keyboard.type('NOSUCH.CFG');
-  await page.keyboard.press('Enter');
-  await waitForScreen(page, "McMail's CFG");
-  await page.keyboard.type('OUT.CFG');
-  await page.keyboard.press('Enter');
+  await answerThePaths(page, 'NOSUCH.CFG', 'OUT.CFG');
   await waitForScreen(page, 'File not found in module VESKAR   at address ');
   await closingWait(page);
   assert.equal(await ended(page),
@@ -229,11 +246,16 @@ test('files dropped on the page land in the current directory', async (t) => {
   await page.waitForFunction(() => document.querySelectorAll('#files li').length === 2);
   await start(page);
   await answerUpToTheSource(page);
-  await page.keyboard.type('SRC.CFG');
-  await page.keyboard.press('Enter');
-  await waitForScreen(page, "McMail's CFG");
-  await page.keyboard.type('OUT.CFG');
-  await page.keyboard.press('Enter');
+  await answerThePaths(page, 'SRC.CFG', 'OUT.CFG');
   assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
   assert.equal((await downloaded(page, 'C:\\OUT.CFG')).toString(), 'Address 2:332/100\r\n');
+});
+
+test('served without the headers, the page isolates itself by its service worker', async (t) => {
+  const { page } = await openPage(t, plainAddress);
+  await start(page);
+  await page.keyboard.press('Control+c');
+  await waitForScreen(page, `${kPrompt}*Break*`);
+  await closingWait(page);
+  assert.equal(await ended(page), 'Ctrl+C broke off the run (exit status 130).');
 });
