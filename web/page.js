@@ -40,8 +40,15 @@ function showFiles() {
   }
 }
 
+// A dropped folder, or a file that cannot be read, is left out.
 async function addFiles(files) {
-  for (const file of files) drive.set(file.name, new Uint8Array(await file.arrayBuffer()));
+  for (const file of files) {
+    try {
+      drive.set(file.name, new Uint8Array(await file.arrayBuffer()));
+    } catch {
+      continue;
+    }
+  }
   showFiles();
 }
 
