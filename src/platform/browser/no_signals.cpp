@@ -16,6 +16,19 @@ bool take_interrupt() {
   return false;
 }
 
+// The scopes nest as on any host, though no interrupt ever comes to give them a meaning.
+namespace {
+bool g_interrupt_is_break = false;
+}
+
+InterruptIsBreakKey::InterruptIsBreakKey() noexcept : previous_(g_interrupt_is_break) {
+  g_interrupt_is_break = true;
+}
+
+InterruptIsBreakKey::~InterruptIsBreakKey() {
+  g_interrupt_is_break = previous_;
+}
+
 int signal_fd() {
   return -1;
 }

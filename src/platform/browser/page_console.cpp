@@ -8,6 +8,7 @@
 #include "platform/browser/page_keys.hpp"
 #include "platform/byte_sink.hpp"
 #include "platform/console_host.hpp"
+#include "platform/standard_descriptors.hpp"
 #include "platform/terminal_display.hpp"
 
 namespace veskar::platform {
@@ -54,6 +55,9 @@ class PageConsole final : public HostConsole {
 };
 
 }  // namespace
+
+// The page's standard streams are the widget, never descriptors that could be closed.
+void claim_standard_descriptors() noexcept {}
 
 std::unique_ptr<HostConsole> open_host_console() {
   return std::make_unique<PageConsole>();
