@@ -75,7 +75,7 @@ class Workspace {
     std::mt19937 random(20261222);
     std::ofstream out(dir_ / "SOURCE.CFG", std::ios::binary);
     for (int line = 0; line < kSourceLines; ++line) {
-      const unsigned pick = random() % 10;
+      const auto pick = random() % 10;
       if (pick == 0) {
         out << "; comment line " << line << " of the configuration\r\n";
         continue;

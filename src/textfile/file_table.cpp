@@ -299,10 +299,10 @@ struct FileTable::Impl {
     auto record = new_record();
     record->direction = direction;
     record->device = device;
-    if (std::string_view host_path = host_device(device); !host_path.empty()) {
-      const auto opened = host.open_existing(std::string(host_path), direction == Direction::reading
-                                                                         ? HostAccess::read
-                                                                         : HostAccess::write);
+    if (std::string_view device_path = host_device(device); !device_path.empty()) {
+      const auto opened = host.open_existing(
+          std::string(device_path),
+          direction == Direction::reading ? HostAccess::read : HostAccess::write);
       switch (opened.error) {
         case HostError::none:
           break;
@@ -655,7 +655,8 @@ struct FileTable::Impl {
     std::vector<std::uint8_t>& bytes = record.whole;  // kept from an earlier record, if any
     record.read_whole = true;
     std::size_t total = 0;
-    std::size_t ask = std::max<std::size_t>(record.host_size + 1, kBufferSize);
+    // Below the limit above, so the size fits a size_t on any host.
+    std::size_t ask = std::max(static_cast<std::size_t>(record.host_size) + 1, kBufferSize);
     for (;;) {
       if (bytes.size() < total + ask + kScanPadding) grow(bytes, total + ask + kScanPadding, where);
       const platform::HostTransfer got =

@@ -60,11 +60,11 @@ class AnswerEditorTest : public ::testing::Test {
   }
 
   // The prompt "? " on `line`, then one answer from the keys.
-  std::string ask(const std::vector<Key>& keys, int line = 1) {
-    for (Key key : keys) this->keys.press(key);
+  std::string ask(const std::vector<Key>& pressed, int line = 1) {
+    for (Key key : pressed) keys.press(key);
     for (int i = 1; i < line; ++i) screen.new_line();
     screen.write_bytes("? ");
-    return read_answer_line(screen, this->keys);
+    return read_answer_line(screen, keys);
   }
 
   RecordingDisplay display{80, 25};
@@ -336,7 +336,7 @@ TEST_F(AnswerEditorTest, ScreenAndCursorAfterEachKey) {
     CursorShape shape;
   };
   struct Watch : platform::KeySource {
-    Watch(ScriptedKeys& keys, RecordingDisplay& display) : keys(keys), display(display) {}
+    Watch(ScriptedKeys& scripted, RecordingDisplay& shown) : keys(scripted), display(shown) {}
     std::optional<Key> take(bool wait) override {
       if (wait) {
         EXPECT_TRUE(display.cursor_visible());

@@ -162,7 +162,8 @@ class ControlByteTest : public ScreenTest, public ::testing::WithParamInterface<
 
 TEST_P(ControlByteTest, MovesCursorAndLeavesCells) {
   const ControlCase& c = GetParam();
-  for (int line = 1; line <= 24; ++line) screen.show_line(std::string(80, 'a' + line % 26));
+  for (int line = 1; line <= 24; ++line)
+    screen.show_line(std::string(80, static_cast<char>('a' + line % 26)));
   screen.set_cursor(c.line, c.column);
   const auto scrolls = screen.scrolls();
   std::string before;
@@ -189,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"left_at_home", 0x1D, 1, 1, 1, 1}, ControlCase{"up", 0x1E, 5, 10, 4, 10},
         ControlCase{"up_on_line_one", 0x1E, 1, 10, 1, 10}, ControlCase{"down", 0x1F, 5, 10, 6, 10},
         ControlCase{"down_on_last_window_line", 0x1F, 24, 10, 24, 10}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ScreenTest, BellByteRingsWithoutMoving) {
   screen.write_bytes("a\x07");
@@ -349,7 +350,8 @@ TEST_F(ScreenTest, WriteDirectScrollsTheWindow) {
 }
 
 TEST_F(ScreenTest, EchoShowsEveryByteAsGlyph) {
-  for (const std::uint8_t byte : {0x07, 0x09, 0x0A, 0x0D, 0x1C, 0x1F}) {
+  for (const std::uint8_t byte :
+       std::initializer_list<std::uint8_t>{0x07, 0x09, 0x0A, 0x0D, 0x1C, 0x1F}) {
     screen.echo_glyph(byte);
   }
   EXPECT_EQ(display.row(1).substr(0, 6), "\x07\x09\x0a\x0d\x1c\x1f");

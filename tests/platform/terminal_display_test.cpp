@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                      d.finish(1, 1);
                    },
                    "\x1b[r\x1b[0m\x1b[25H\x1b[2K\x1b[H\x1b[?0c\x1b[?7h\x1b[?25h\x1b[?1036l"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(TerminalDisplayTest, SmallScreenRegionAndExitSequence) {
   Pipe pipe;
