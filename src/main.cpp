@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/options.hpp"
+#include "console/keyboard.hpp"
 #include "console/screen.hpp"
 #include "converter/conversion_run.hpp"
 #include "lifecycle/failure.hpp"
@@ -124,14 +125,7 @@ int main(int argc, char** argv) {
   textfile::ConsoleDevices devices;
   devices.write_screen = [&](std::string_view bytes) { screen.write_bytes(bytes); };
   devices.write_console = [&](std::string_view bytes) { screen.write_direct(bytes); };
-  devices.read_key = [&]() -> std::optional<std::uint8_t> {
-    screen.flush();
-    for (;;) {
-      const auto key = keys.take(true);
-      if (!key) return std::nullopt;
-      if (key->is_character()) return key->character;
-    }
-  };
+  devices.read_key = [&] { return console::read_device_key(screen, keys); };
   textfile::FileTable files(host, devices);
 
   // After a stop and continue (job control) or a new window size, the terminal gets the

@@ -14,6 +14,7 @@ namespace {
 
 using platform::CursorShape;
 using platform::Key;
+namespace scan = platform::scan;
 
 // Characters already waiting in the type-ahead are taken together, this many at most, and drawn
 // once.
@@ -84,44 +85,39 @@ constexpr std::array<Action, 0x20> kControlActions = {
 // The two-byte keys by scan code; a scan code not named here is dropped.
 constexpr std::array<Action, 256> make_scan_actions() {
   std::array<Action, 256> table{};
-  auto set = [&table](int first, int last, Action action) {
-    for (int scan = first; scan <= last; ++scan) table[static_cast<std::size_t>(scan)] = action;
+  auto set = [&table](std::uint8_t first, std::uint8_t last, Action action) {
+    for (std::size_t code = first; code <= last; ++code) table[code] = action;
   };
-  set(0x53, 0x53, Action::del);
-  set(0x47, 0x47, Action::home);
-  set(0x4F, 0x4F, Action::end);
-  set(0x4B, 0x4B, Action::left);
-  set(0x4D, 0x4D, Action::right);
-  set(0x73, 0x73, Action::word_left);
-  set(0x74, 0x74, Action::word_right);
-  set(0x75, 0x75, Action::cut_rest);
-  set(0x52, 0x52, Action::switch_mode);
-  set(0x3B, 0x44, Action::ignore);  // F1-F10
-  set(0x85, 0x86, Action::ignore);  // F11, F12
-  // Up, Down, PgUp, PgDn and the Ctrl moves without a meaning here.
-  for (int scan : {0x48, 0x50, 0x77, 0x76, 0x49, 0x51, 0x84, 0x0F, 0x72, 0x03}) {
-    set(scan, scan, Action::bell);
+  table[scan::kDelete] = Action::del;
+  table[scan::kHome] = Action::home;
+  table[scan::kEnd] = Action::end;
+  table[scan::kLeft] = Action::left;
+  table[scan::kRight] = Action::right;
+  table[scan::kCtrlLeft] = Action::word_left;
+  table[scan::kCtrlRight] = Action::word_right;
+  table[scan::kCtrlEnd] = Action::cut_rest;
+  table[scan::kInsert] = Action::switch_mode;
+  set(scan::kF1, scan::kF10, Action::ignore);
+  set(scan::kF11, scan::kF12, Action::ignore);
+  // The moves without a meaning here, and Ctrl+PrtSc and Ctrl+2.
+  for (const std::uint8_t code : {scan::kUp, scan::kDown, scan::kCtrlHome, scan::kCtrlPageDown,
+                                  scan::kPageUp, scan::kPageDown, scan::kCtrlPageUp,
+                                  scan::kShiftTab, scan::kCtrlPrintScreen, scan::kCtrl2}) {
+    table[code] = Action::bell;
   }
-  set(0x78, 0x83, Action::bell);  // Alt+1 to Alt+=
-  set(0x10, 0x19, Action::bell);  // Alt+Q to Alt+P
-  set(0x1E, 0x26, Action::bell);  // Alt+A to Alt+L
-  set(0x2C, 0x32, Action::bell);  // Alt+Z to Alt+M
-  set(0x54, 0x71, Action::bell);  // Shift, Ctrl, Alt with F1-F10
-  set(0x87, 0x8C, Action::bell);  // Shift, Ctrl, Alt with F11, F12
+  set(scan::kAlt1, scan::kAltEquals, Action::bell);
+  set(scan::kAltQ, scan::kAltP, Action::bell);
+  set(scan::kAltA, scan::kAltL, Action::bell);
+  set(scan::kAltZ, scan::kAltM, Action::bell);
+  set(scan::kShiftF1, scan::kAltF10, Action::bell);  // Shift, Ctrl and Alt with F1 to F10
+  set(scan::kShiftF11, scan::kAltF12, Action::bell);
   return table;
 }
 constexpr std::array<Action, 256> kScanActions = make_scan_actions();
 
-// An enhanced keyboard marks the grey keys with E0h (and some with F0h) in place of 00h; with a
-// scan code those are two-byte keys too.
-bool is_two_byte(Key key) {
-  if (key.scan == 0) return false;
-  return key.character == 0x00 || key.character == 0xE0 || key.character == 0xF0;
-}
-
 Action action_of(Key key) {
   if (key.is_break()) return Action::stop;
-  if (is_two_byte(key)) return kScanActions[key.scan];
+  if (key.is_two_byte()) return kScanActions[key.scan];
   if (key.character >= 0x20) return Action::character;
   return kControlActions[key.character];
 }

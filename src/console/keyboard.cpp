@@ -1,56 +1,52 @@
 #include "console/keyboard.hpp"
 
-#include <optional>
-
 #include "lifecycle/failure.hpp"
 
 namespace veskar::console {
 namespace {
 
 using platform::Key;
+namespace scan = platform::scan;
 
-// The scan codes that the poll hands on as 00h and the code: Ctrl+2, Shift+Tab, the Alt
-// letters, the function keys in all their shifts, the cursor pad and the Ctrl and Alt keys up to
-// Alt+F12. Ctrl+Up (8Dh) and everything above Alt+F12 lie outside the list.
-constexpr bool in_poll_list(std::uint8_t scan) {
-  return scan == 0x03 || scan == 0x0F || (scan >= 0x10 && scan <= 0x19) ||
-         (scan >= 0x1E && scan <= 0x26) || (scan >= 0x2C && scan <= 0x32) ||
-         (scan >= 0x3B && scan <= 0x44) || (scan >= 0x47 && scan <= 0x49) || scan == 0x4B ||
-         scan == 0x4D || (scan >= 0x4F && scan <= 0x8C);
-}
-
-// What the poll makes of one key: its text, or nothing for a key it drops.
-std::optional<std::string> poll_text(Key key) {
-  // Redirected standard input: the poll returns the next byte, whatever it is.
-  if (key.from_stream) return std::string(1, static_cast<char>(key.character));
-  if (key.is_break()) return std::nullopt;
-  const bool two_byte =
-      key.scan != 0 && (key.character == 0x00 || key.character == 0xE0 || key.character == 0xF0);
-  if (!two_byte) return std::string(1, static_cast<char>(key.character));
-  if (!in_poll_list(key.scan)) return std::nullopt;
-  return std::string{'\0', static_cast<char>(key.scan)};
+// The scan codes that the poll hands on: Ctrl+2, Shift+Tab, the Alt letters, F1 to F10, the
+// cursor pad, and everything from End on up to Alt+F12 (the shifted function keys, the Ctrl
+// moves, Alt with the digits, F11 and F12). Ctrl+Up and every code above Alt+F12 lie outside.
+constexpr bool handed_on(std::uint8_t code) {
+  return code == scan::kCtrl2 || code == scan::kShiftTab ||
+         (code >= scan::kAltQ && code <= scan::kAltP) ||
+         (code >= scan::kAltA && code <= scan::kAltL) ||
+         (code >= scan::kAltZ && code <= scan::kAltM) ||
+         (code >= scan::kF1 && code <= scan::kF10) ||
+         (code >= scan::kHome && code <= scan::kPageUp) || code == scan::kLeft ||
+         code == scan::kRight || (code >= scan::kEnd && code <= scan::kAltF12);
 }
 
 }  // namespace
 
-std::string poll_keyboard(platform::KeySource& keys) {
-  for (;;) {
-    const std::optional<Key> key = keys.take(false);
-    if (!key) {
-      if (keys.ended()) throw NormalEndRequest{};
-      return {};
-    }
-    if (std::optional<std::string> text = poll_text(*key)) return std::move(*text);
-  }
+std::optional<std::string> poll_text(Key key) {
+  if (key.from_stream) return std::string(1, static_cast<char>(key.character));
+  if (key.is_break()) return std::nullopt;
+  if (!key.is_two_byte()) return std::string(1, static_cast<char>(key.character));
+  if (!handed_on(key.scan)) return std::nullopt;
+  return std::string{'\0', static_cast<char>(key.scan)};
 }
 
-// Polling again and again would spin the processor; blocking for the next key and judging it as
-// the poll does ends the wait on the same key.
+// The poll is made again and again until a key gives a text, which would spin the processor:
+// blocking for the next key and judging it as the poll does ends the wait on the same key.
 void wait_for_key(platform::KeySource& keys) {
   for (;;) {
     const std::optional<Key> key = keys.take(true);
     if (!key) throw NormalEndRequest{};
     if (poll_text(*key)) return;
+  }
+}
+
+std::optional<std::uint8_t> read_device_key(Screen& screen, platform::KeySource& keys) {
+  screen.flush();
+  for (;;) {
+    const std::optional<Key> key = keys.take(true);
+    if (!key) return std::nullopt;
+    if (key->is_character()) return key->character;
   }
 }
 

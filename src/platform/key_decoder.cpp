@@ -10,8 +10,8 @@
 namespace veskar::platform {
 namespace {
 
-constexpr std::uint8_t kEscape = 0x1B;
-constexpr std::uint8_t kBackspace = 0x08;
+using key_byte::kBackspace;
+using key_byte::kEsc;
 
 // The PC keys that terminals send as sequences.
 enum class Named : std::uint8_t {
@@ -48,29 +48,29 @@ struct Codes {
 };
 
 constexpr std::array<Codes, 23> kCodes = {{
-    {0x48, 0x48, 0x8D, 0x98},  // Up
-    {0x50, 0x50, 0x91, 0xA0},  // Down
-    {0x4D, 0x4D, 0x74, 0x9D},  // Right
-    {0x4B, 0x4B, 0x73, 0x9B},  // Left
-    {0x47, 0x47, 0x77, 0x97},  // Home
-    {0x4F, 0x4F, 0x75, 0x9F},  // End
-    {0x52, 0x52, 0x92, 0xA2},  // Ins
-    {0x53, 0x53, 0x93, 0xA3},  // Del
-    {0x49, 0x49, 0x84, 0x99},  // PgUp
-    {0x51, 0x51, 0x76, 0xA1},  // PgDn
-    {0x3B, 0x54, 0x5E, 0x68},  // F1
-    {0x3C, 0x55, 0x5F, 0x69},  // F2
-    {0x3D, 0x56, 0x60, 0x6A},  // F3
-    {0x3E, 0x57, 0x61, 0x6B},  // F4
-    {0x3F, 0x58, 0x62, 0x6C},  // F5
-    {0x40, 0x59, 0x63, 0x6D},  // F6
-    {0x41, 0x5A, 0x64, 0x6E},  // F7
-    {0x42, 0x5B, 0x65, 0x6F},  // F8
-    {0x43, 0x5C, 0x66, 0x70},  // F9
-    {0x44, 0x5D, 0x67, 0x71},  // F10
-    {0x85, 0x87, 0x89, 0x8B},  // F11
-    {0x86, 0x88, 0x8A, 0x8C},  // F12
-    {0x0F, 0x00, 0x00, 0x00},  // Shift+Tab
+    {scan::kUp, scan::kUp, scan::kCtrlUp, scan::kAltUp},
+    {scan::kDown, scan::kDown, scan::kCtrlDown, scan::kAltDown},
+    {scan::kRight, scan::kRight, scan::kCtrlRight, scan::kAltRight},
+    {scan::kLeft, scan::kLeft, scan::kCtrlLeft, scan::kAltLeft},
+    {scan::kHome, scan::kHome, scan::kCtrlHome, scan::kAltHome},
+    {scan::kEnd, scan::kEnd, scan::kCtrlEnd, scan::kAltEnd},
+    {scan::kInsert, scan::kInsert, scan::kCtrlInsert, scan::kAltInsert},
+    {scan::kDelete, scan::kDelete, scan::kCtrlDelete, scan::kAltDelete},
+    {scan::kPageUp, scan::kPageUp, scan::kCtrlPageUp, scan::kAltPageUp},
+    {scan::kPageDown, scan::kPageDown, scan::kCtrlPageDown, scan::kAltPageDown},
+    {scan::kF1, scan::kShiftF1, scan::kCtrlF1, scan::kAltF1},
+    {scan::kF2, scan::kShiftF2, scan::kCtrlF2, scan::kAltF2},
+    {scan::kF3, scan::kShiftF3, scan::kCtrlF3, scan::kAltF3},
+    {scan::kF4, scan::kShiftF4, scan::kCtrlF4, scan::kAltF4},
+    {scan::kF5, scan::kShiftF5, scan::kCtrlF5, scan::kAltF5},
+    {scan::kF6, scan::kShiftF6, scan::kCtrlF6, scan::kAltF6},
+    {scan::kF7, scan::kShiftF7, scan::kCtrlF7, scan::kAltF7},
+    {scan::kF8, scan::kShiftF8, scan::kCtrlF8, scan::kAltF8},
+    {scan::kF9, scan::kShiftF9, scan::kCtrlF9, scan::kAltF9},
+    {scan::kF10, scan::kShiftF10, scan::kCtrlF10, scan::kAltF10},
+    {scan::kF11, scan::kShiftF11, scan::kCtrlF11, scan::kAltF11},
+    {scan::kF12, scan::kShiftF12, scan::kCtrlF12, scan::kAltF12},
+    {scan::kShiftTab, 0, 0, 0},
 }};
 
 // xterm's modifier parameter is 1 plus the bits Shift 1, Alt 2, Ctrl 4 (Meta 8). The PC BIOS
@@ -79,20 +79,13 @@ constexpr unsigned kShift = 1, kAlt = 2, kCtrl = 4;
 
 std::optional<Key> pc_key(Named named, unsigned modifiers) {
   const Codes& codes = kCodes[static_cast<std::size_t>(named)];
-  const std::uint8_t scan = (modifiers & kAlt)     ? codes.alt
+  const std::uint8_t code = (modifiers & kAlt)     ? codes.alt
                             : (modifiers & kCtrl)  ? codes.ctrl
                             : (modifiers & kShift) ? codes.shift
                                                    : codes.plain;
-  if (scan == 0) return std::nullopt;
-  return Key::two_byte(scan);
+  if (code == 0) return std::nullopt;
+  return Key::two_byte(code);
 }
-
-// A key a sequence stands for: a named key with a modifier it implies, or a character byte.
-struct Target {
-  Named named = Named::up;
-  unsigned implied = 0;
-  std::uint8_t character = 0;  // not 0: the sequence is this character key
-};
 
 // Sequences ending in a letter: CSI or SS3, optionally with "1;m".
 struct LetterForm {
@@ -144,8 +137,10 @@ std::uint8_t alt_scan(std::uint8_t byte) {
     std::string_view keys;
     std::uint8_t first;
   };
-  static constexpr std::array<Row, 4> kRows = {
-      {{"qwertyuiop", 0x10}, {"asdfghjkl", 0x1E}, {"zxcvbnm", 0x2C}, {"1234567890-=", 0x78}}};
+  static constexpr std::array<Row, 4> kRows = {{{"qwertyuiop", scan::kAltQ},
+                                                {"asdfghjkl", scan::kAltA},
+                                                {"zxcvbnm", scan::kAltZ},
+                                                {"1234567890-=", scan::kAlt1}}};
   const char key = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
   for (const Row& row : kRows) {
     const std::size_t at = row.keys.find(key);
@@ -225,12 +220,12 @@ void KeyDecoder::feed(std::uint8_t byte) {
         state_ = State::csi;
       } else if (byte == 'O') {
         state_ = State::ss3;
-      } else if (byte == kEscape) {
+      } else if (byte == kEsc) {
         // Esc pressed twice, or Esc before a key that sends a sequence: the first is Esc.
-        emit(Key::byte(kEscape));
+        emit(Key::byte(kEsc));
       } else {
         // Alt with a key the PC gives no Alt code (Alt+Enter, Alt+punctuation): dropped.
-        if (const std::uint8_t scan = alt_scan(byte)) emit(Key::two_byte(scan));
+        if (const std::uint8_t code = alt_scan(byte)) emit(Key::two_byte(code));
         start_over();
       }
       return;
@@ -291,13 +286,13 @@ void KeyDecoder::feed(std::uint8_t byte) {
 }
 
 void KeyDecoder::ground(std::uint8_t byte) {
-  if (byte == kEscape) {
+  if (byte == kEsc) {
     state_ = State::escape;
   } else if (byte == erase_) {
     emit(Key::byte(kBackspace));
   } else if (byte == 0x00) {
     // Ctrl+Space, Ctrl+@ and Ctrl+2 send NUL; the PC gives Ctrl+2 the two-byte code 03h.
-    emit(Key::two_byte(0x03));
+    emit(Key::two_byte(scan::kCtrl2));
   } else if (byte < 0x80) {
     emit(Key::byte(byte));
   } else if (byte >= 0xC2 && byte <= 0xF4) {
@@ -364,7 +359,7 @@ void KeyDecoder::finish_ss3(std::uint8_t final_byte) {
 
 void KeyDecoder::timeout() {
   if (state_ == State::escape) {
-    emit(Key::byte(kEscape));
+    emit(Key::byte(kEsc));
   } else if (state_ == State::ss3 && params_.empty()) {
     // ESC O with nothing behind it was Alt+O.
     emit(Key::two_byte(alt_scan('o')));

@@ -19,20 +19,22 @@ using platform::Key;
 using testing::RecordingDisplay;
 using testing::RecordingSink;
 using testing::ScriptedKeys;
+namespace key_byte = platform::key_byte;
+namespace scan = platform::scan;
 
-constexpr Key kHome = Key::two_byte(0x47);
-constexpr Key kEnd = Key::two_byte(0x4F);
-constexpr Key kLeft = Key::two_byte(0x4B);
-constexpr Key kRight = Key::two_byte(0x4D);
-constexpr Key kIns = Key::two_byte(0x52);
-constexpr Key kDel = Key::two_byte(0x53);
-constexpr Key kCtrlLeft = Key::two_byte(0x73);
-constexpr Key kCtrlRight = Key::two_byte(0x74);
-constexpr Key kCtrlEnd = Key::two_byte(0x75);
-constexpr Key kEnter = Key::byte(0x0D);
-constexpr Key kBackspace = Key::byte(0x08);
-constexpr Key kTab = Key::byte(0x09);
-constexpr Key kEsc = Key::byte(0x1B);
+constexpr Key kHome = Key::two_byte(scan::kHome);
+constexpr Key kEnd = Key::two_byte(scan::kEnd);
+constexpr Key kLeft = Key::two_byte(scan::kLeft);
+constexpr Key kRight = Key::two_byte(scan::kRight);
+constexpr Key kIns = Key::two_byte(scan::kInsert);
+constexpr Key kDel = Key::two_byte(scan::kDelete);
+constexpr Key kCtrlLeft = Key::two_byte(scan::kCtrlLeft);
+constexpr Key kCtrlRight = Key::two_byte(scan::kCtrlRight);
+constexpr Key kCtrlEnd = Key::two_byte(scan::kCtrlEnd);
+constexpr Key kEnter = Key::byte(key_byte::kEnter);
+constexpr Key kBackspace = Key::byte(key_byte::kBackspace);
+constexpr Key kTab = Key::byte(key_byte::kTab);
+constexpr Key kEsc = Key::byte(key_byte::kEsc);
 
 Key ctrl(char letter) {
   return Key::byte(static_cast<std::uint8_t>(letter & 0x1F));
@@ -111,8 +113,8 @@ TEST(AnswerEditor, KeyTable) {
       {"Enter in the middle gives the whole line", script({"abc", kHome}), "abc"},
       {"Ctrl+J does nothing", script({"ab", ctrl('J'), "c"}), "abc"},
       {"F1 to F12 do nothing",
-       script({"a", Key::two_byte(0x3B), Key::two_byte(0x44), Key::two_byte(0x85),
-               Key::two_byte(0x86), "b"}),
+       script({"a", Key::two_byte(scan::kF1), Key::two_byte(scan::kF10), Key::two_byte(scan::kF11),
+               Key::two_byte(scan::kF12), "b"}),
        "ab"},
       {"Ctrl+T types nothing", script({"a", ctrl('T'), "b"}), "ab"},
   };
@@ -146,33 +148,33 @@ TEST(AnswerEditor, BellKeysAndDroppedKeys) {
       {"Ctrl+L", ctrl('L'), 1},
       {"Ctrl+6", Key::byte(0x1E), 1},
       {"Ctrl+-", Key::byte(0x1F), 1},
-      {"Up", Key::two_byte(0x48), 1},
-      {"Down", Key::two_byte(0x50), 1},
-      {"Ctrl+Home", Key::two_byte(0x77), 1},
-      {"Ctrl+PgDn", Key::two_byte(0x76), 1},
-      {"PgUp", Key::two_byte(0x49), 1},
-      {"PgDn", Key::two_byte(0x51), 1},
-      {"Ctrl+PgUp", Key::two_byte(0x84), 1},
-      {"Shift+Tab", Key::two_byte(0x0F), 1},
-      {"Ctrl+PrtSc", Key::two_byte(0x72), 1},
-      {"Ctrl+2", Key::two_byte(0x03), 1},
-      {"Alt+1", Key::two_byte(0x78), 1},
-      {"Alt+=", Key::two_byte(0x83), 1},
-      {"Alt+Q", Key::two_byte(0x10), 1},
-      {"Alt+P", Key::two_byte(0x19), 1},
-      {"Alt+A", Key::two_byte(0x1E), 1},
-      {"Alt+L", Key::two_byte(0x26), 1},
-      {"Alt+Z", Key::two_byte(0x2C), 1},
-      {"Alt+M", Key::two_byte(0x32), 1},
-      {"Shift+F1", Key::two_byte(0x54), 1},
-      {"Alt+F10", Key::two_byte(0x71), 1},
-      {"Shift+F11", Key::two_byte(0x87), 1},
-      {"Alt+F12", Key::two_byte(0x8C), 1},
-      {"Ctrl+Up, enhanced", Key::two_byte(0x8D), 0},
-      {"Ctrl+Down, enhanced", Key::two_byte(0x91), 0},
-      {"Alt+[, no meaning", Key::two_byte(0x1A), 0},
-      {"Alt+Home", Key::two_byte(0x97), 0},
-      {"F1", Key::two_byte(0x3B), 0},
+      {"Up", Key::two_byte(scan::kUp), 1},
+      {"Down", Key::two_byte(scan::kDown), 1},
+      {"Ctrl+Home", Key::two_byte(scan::kCtrlHome), 1},
+      {"Ctrl+PgDn", Key::two_byte(scan::kCtrlPageDown), 1},
+      {"PgUp", Key::two_byte(scan::kPageUp), 1},
+      {"PgDn", Key::two_byte(scan::kPageDown), 1},
+      {"Ctrl+PgUp", Key::two_byte(scan::kCtrlPageUp), 1},
+      {"Shift+Tab", Key::two_byte(scan::kShiftTab), 1},
+      {"Ctrl+PrtSc", Key::two_byte(scan::kCtrlPrintScreen), 1},
+      {"Ctrl+2", Key::two_byte(scan::kCtrl2), 1},
+      {"Alt+1", Key::two_byte(scan::kAlt1), 1},
+      {"Alt+=", Key::two_byte(scan::kAltEquals), 1},
+      {"Alt+Q", Key::two_byte(scan::kAltQ), 1},
+      {"Alt+P", Key::two_byte(scan::kAltP), 1},
+      {"Alt+A", Key::two_byte(scan::kAltA), 1},
+      {"Alt+L", Key::two_byte(scan::kAltL), 1},
+      {"Alt+Z", Key::two_byte(scan::kAltZ), 1},
+      {"Alt+M", Key::two_byte(scan::kAltM), 1},
+      {"Shift+F1", Key::two_byte(scan::kShiftF1), 1},
+      {"Alt+F10", Key::two_byte(scan::kAltF10), 1},
+      {"Shift+F11", Key::two_byte(scan::kShiftF11), 1},
+      {"Alt+F12", Key::two_byte(scan::kAltF12), 1},
+      {"Ctrl+Up, enhanced", Key::two_byte(scan::kCtrlUp), 0},
+      {"Ctrl+Down, enhanced", Key::two_byte(scan::kCtrlDown), 0},
+      {"Alt+[, no meaning", Key::two_byte(scan::kAltLeftBracket), 0},
+      {"Alt+Home", Key::two_byte(scan::kAltHome), 0},
+      {"F1", Key::two_byte(scan::kF1), 0},
   };
   for (const Quiet& c : cases) {
     SCOPED_TRACE(c.what);
@@ -212,7 +214,7 @@ TEST(AnswerEditor, ModeAfterEachKey) {
       {"Backspace", kBackspace, "aXcd", CursorShape::half_block},
       {"Del", kDel, "abXd", CursorShape::half_block},
       {"Ctrl+T", ctrl('T'), "abXcd", CursorShape::half_block},
-      {"F5", Key::two_byte(0x3F), "abXcd", CursorShape::half_block},
+      {"F5", Key::two_byte(scan::kF5), "abXcd", CursorShape::half_block},
       {"Ins again", kIns, "abXd", CursorShape::underline},
   };
   for (const After& c : cases) {

@@ -25,8 +25,6 @@ using testing::ScriptedKeys;
 constexpr std::string_view kLanguagePrompt = "Select Language (0 = Italian, 1 = English):";
 constexpr std::string_view kPathPrompt = " : ";
 constexpr std::string_view kRedo = "Redo from start";
-constexpr std::uint8_t kEnter = 0x0D;
-constexpr std::uint8_t kHomeScan = 0x47;
 constexpr int kWidth = 80;
 constexpr int kHeight = 25;
 
@@ -312,7 +310,7 @@ TEST_F(QuestionTest, PromptEndingInTheLastColumnOfTheTextWindowScrollsFirst) {
 // second line.
 TEST_F(QuestionTest, NewLineAfterEnterIsMadeFromTheCursorsLine) {
   const std::string answer(100, 'a');
-  keys_.type(answer).scan(kHomeScan).press(Key::byte(kEnter));
+  keys_.type(answer).scan(platform::scan::kHome).press(Key::byte(platform::key_byte::kEnter));
   EXPECT_EQ(ask_for_text(screen_, keys_, kPathPrompt), answer);
   expect_cursor(2, 1);
   screen_.show_line("next");

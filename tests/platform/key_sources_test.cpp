@@ -46,8 +46,8 @@ class Pty : public ::testing::Test {
 TEST_F(Pty, BytesBecomePcKeys) {
   TerminalKeys keys(slave, 0x7F);
   type("a\x7f\x1b[A\x1b[1;5D\x03");
-  for (Key expected : {Key::byte('a'), Key::byte(0x08), Key::two_byte(0x48), Key::two_byte(0x73),
-                       Key::byte(0x03)}) {
+  for (Key expected : {Key::byte('a'), Key::byte(key_byte::kBackspace), Key::two_byte(scan::kUp),
+                       Key::two_byte(scan::kCtrlLeft), Key::byte(key_byte::kCtrlC)}) {
     EXPECT_EQ(keys.take(true), expected);
   }
   EXPECT_EQ(keys.take(false), std::nullopt);
@@ -61,17 +61,17 @@ TEST_F(Pty, SequenceInTwoPieces) {
   type("\x1b[1;5");
   EXPECT_EQ(keys.take(false), std::nullopt);
   type("D");
-  EXPECT_EQ(keys.take(true), Key::two_byte(0x73));
+  EXPECT_EQ(keys.take(true), Key::two_byte(scan::kCtrlLeft));
 }
 
 TEST_F(Pty, LoneEscAfterThePause) {
   TerminalKeys keys(slave, 0x7F, 1ms);
   type("\x1b");
-  EXPECT_EQ(keys.take(true), Key::byte(0x1B));
+  EXPECT_EQ(keys.take(true), Key::byte(key_byte::kEsc));
   type(
       "\x1b"
       "b");
-  EXPECT_EQ(keys.take(true), Key::two_byte(0x30));  // Alt+B
+  EXPECT_EQ(keys.take(true), Key::two_byte(scan::kAltB));  // Alt+B
 }
 
 TEST_F(Pty, InterruptSignalIsCtrlBreak) {
@@ -149,12 +149,13 @@ TEST_F(Pipe, EveryByteIsACharacterKeyUntilTheEnd) {
   StreamKeys keys(fds[0]);
   write_and_close(std::string_view("a\x1b\x7f\0\r", 5));
   EXPECT_EQ(keys.take(false), Key::stream_byte('a'));
-  EXPECT_EQ(keys.take(true), Key::stream_byte(0x1B));  // no sequence, no pause: just the byte
+  EXPECT_EQ(keys.take(true),
+            Key::stream_byte(key_byte::kEsc));  // no sequence, no pause: just the byte
   EXPECT_EQ(keys.take(true), Key::stream_byte(0x7F));
   const std::optional<Key> nul = keys.take(true);  // a byte like any other, not the break pair
   EXPECT_EQ(nul, Key::stream_byte(0x00));
   EXPECT_FALSE(nul->is_break());
-  EXPECT_EQ(keys.take(true), Key::stream_byte(0x0D));
+  EXPECT_EQ(keys.take(true), Key::stream_byte(key_byte::kEnter));
   EXPECT_FALSE(keys.ended());
   EXPECT_EQ(keys.take(true), std::nullopt);
   EXPECT_TRUE(keys.ended());
