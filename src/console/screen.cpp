@@ -3,73 +3,20 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
-#include <cstring>
+
+#include "console/control_bytes.hpp"
 
 namespace veskar::console {
 namespace {
 
-constexpr std::uint8_t kBell = 0x07;
-constexpr std::uint8_t kTab = 0x09;
-constexpr std::uint8_t kLineFeed = 0x0A;
-constexpr std::uint8_t kHome = 0x0B;
-constexpr std::uint8_t kFormFeed = 0x0C;
-constexpr std::uint8_t kReturn = 0x0D;
-constexpr std::uint8_t kRight = 0x1C;
-constexpr std::uint8_t kLeft = 0x1D;
-constexpr std::uint8_t kUp = 0x1E;
-constexpr std::uint8_t kDown = 0x1F;
-
-constexpr int kTabWidth = 8;
 constexpr int kFieldWidth = 8;  // one function-key field
-constexpr std::string_view kLineEnd = "\r\n";
-
-// A tab stop is a column one more than a multiple of eight: 1, 9, 17, ...
-bool at_tab_stop(int column) {
-  return (column - 1) % kTabWidth == 0;
-}
-
-// The bytes that the table of control bytes gives an effect of their own; every other byte is
-// shown as its glyph.
-bool acts(std::uint8_t byte) {
-  switch (byte) {
-    case kBell:
-    case kTab:
-    case kLineFeed:
-    case kHome:
-    case kFormFeed:
-    case kReturn:
-    case kRight:
-    case kLeft:
-    case kUp:
-    case kDown:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// How many bytes at the start of `bytes` are glyphs only. Every byte that acts lies below the
-// blank, so eight bytes at a time are passed over while none of them does: a byte below 0x20 is
-// one whose top three bits are clear.
-std::size_t glyph_run(std::string_view bytes) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  std::size_t glyphs = 0;
-  for (; glyphs + sizeof(std::uint64_t) <= bytes.size(); glyphs += sizeof(std::uint64_t)) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + glyphs, sizeof word);
-    const std::uint64_t top = word & (kOnes * 0xE0);
-    if (((top - kOnes) & ~top & (kOnes * 0x80)) != 0) break;  // a byte with top bits clear
-  }
-  while (glyphs < bytes.size() && !acts(static_cast<std::uint8_t>(bytes[glyphs]))) ++glyphs;
-  return glyphs;
-}
 
 }  // namespace
 
 Screen::Screen(platform::Display& display, platform::ByteSink& out, Redirection redirection)
     : display_(display),
-      out_(out),
       redirection_(redirection),
+      redirected_(out, display.width()),
       width_(display.width()),
       height_(display.height()),
       cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {
@@ -119,8 +66,8 @@ void Screen::put_byte(std::uint8_t byte) {
   ++column_;
 }
 
-// Rule 1 for glyphs that all fit on the rest of the line, outside pending wrap: the same
-// result as byte by byte, in one piece.
+// Glyphs that all fit on the rest of the line, outside pending wrap: the same result as byte by
+// byte, in one piece.
 void Screen::put_run(std::string_view glyphs) {
   assert(!pending_wrap() && column_ - 1 + static_cast<int>(glyphs.size()) <= width_);
   join_run();
@@ -135,8 +82,9 @@ void Screen::blank_lines(int first, int last) {
             cells_.begin() + static_cast<std::ptrdiff_t>(last) * width_, Cell{});
 }
 
-// Step 2 of the writing rules. Line H lies outside the text window; the cursor gets there only
-// by an explicit placement, and a new line leaves it there.
+// The new line: column 1 of the next line, or a scroll when the cursor is on the text window's
+// last line. Line H lies outside the text window; the cursor gets there only by an explicit
+// placement, and a new line leaves it there.
 void Screen::line_feed() {
   flush_run();
   column_ = 1;
@@ -182,7 +130,7 @@ void Screen::draw_bottom_line() {
   }
 }
 
-// The writing rules for one byte on the screen (the cursor is in the model, the display follows
+// One byte on the screen, a control byte acting (the cursor is in the model, the display follows
 // at the next flush).
 void Screen::write_screen_byte(std::uint8_t byte) {
   const int visible = std::min(column_, width_);
@@ -248,65 +196,6 @@ void Screen::write_screen_byte(std::uint8_t byte) {
   }
 }
 
-// The output column of redirected standard output moves as the screen's cursor column would;
-// the bytes themselves go out unchanged, CR and LF as CR LF. A run of glyphs goes out in one
-// piece and moves the column a step per byte.
-void Screen::write_out(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const std::size_t glyphs = glyph_run(bytes);
-    if (glyphs > 0) {
-      out_.write(bytes.substr(0, glyphs));
-      advance_output_column(glyphs);
-      bytes.remove_prefix(glyphs);
-      continue;
-    }
-    const auto byte = static_cast<std::uint8_t>(bytes.front());
-    bytes.remove_prefix(1);
-    if (byte == kReturn || byte == kLineFeed) {
-      out_.write(kLineEnd);
-      output_column_ = 1;
-      continue;
-    }
-    out_.write(std::string_view(reinterpret_cast<const char*>(&byte), 1));
-    const int visible = std::min(output_column_, width_);
-    switch (byte) {
-      case kTab:
-        do {
-          advance_output_column(1);
-        } while (!at_tab_stop(output_column_) && output_column_ <= width_);
-        break;
-      case kHome:
-      case kFormFeed:
-        output_column_ = 1;
-        break;
-      case kRight:
-        output_column_ = visible < width_ ? visible + 1 : 1;
-        break;
-      case kLeft:
-        output_column_ = visible > 1 ? visible - 1 : 1;
-        break;
-      default:  // the bell, up and down leave the column
-        break;
-    }
-  }
-}
-
-// A glyph at column W + 1 (pending wrap) lands in column 1 of the next line and leaves the
-// column at 2.
-void Screen::advance_output_column(std::size_t glyphs) {
-  while (glyphs > 0) {
-    if (output_column_ > width_) {
-      output_column_ = 2;
-      --glyphs;
-      continue;
-    }
-    const std::size_t step =
-        std::min(glyphs, static_cast<std::size_t>(width_ + 1 - output_column_));
-    output_column_ += static_cast<int>(step);
-    glyphs -= step;
-  }
-}
-
 // --- the operations of the program ---------------------------------------------------------
 
 void Screen::clear() {
@@ -319,8 +208,7 @@ void Screen::clear() {
 }
 
 void Screen::show_line(std::string_view text) {
-  const bool redirected = redirection_.output;
-  const int column = redirected ? output_column_ : column_;
+  const int column = redirection_.output ? redirected_.column() : column_;
   const int room = column > width_ ? 0 : width_ - column + 1;
   if (column != 1 && static_cast<int>(text.size()) > room) new_line();
   write_bytes(text);
@@ -329,7 +217,7 @@ void Screen::show_line(std::string_view text) {
 
 void Screen::bell() {
   if (redirection_.output) {
-    out_.write("\x07");
+    redirected_.bell();
     return;
   }
   flush_run();
@@ -338,7 +226,7 @@ void Screen::bell() {
 
 void Screen::write_bytes(std::string_view text) {
   if (redirection_.output) {
-    write_out(text);
+    redirected_.write(text);
     return;
   }
   for (std::size_t i = 0; i < text.size();) {
@@ -363,14 +251,14 @@ void Screen::write_bytes(std::string_view text) {
 
 void Screen::new_line() {
   if (redirection_.output) {
-    write_out("\r");
+    redirected_.new_line();
     return;
   }
   line_feed();
 }
 
 void Screen::answer_new_line() {
-  if (redirection_.output) write_out("\r");
+  if (redirection_.output) redirected_.new_line();
   line_feed();
 }
 
@@ -423,14 +311,14 @@ void Screen::flush() {
   flush_run();
   display_.move_cursor(line_, std::min(column_, width_));
   display_.flush();
-  out_.flush();
+  redirected_.flush();
 }
 
 // --- the end of the program ----------------------------------------------------------------
 
 void Screen::write_direct(std::string_view bytes) {
   if (redirection_.output) {
-    out_.write(bytes);
+    redirected_.write_direct(bytes);
     return;
   }
   for (const char c : bytes) {
@@ -454,7 +342,7 @@ void Screen::finish() {
   flush_run();
   function_keys_ = false;
   draw_bottom_line();
-  out_.flush();
+  redirected_.flush();
   display_.finish(line_, std::min(column_, width_));
 }
 

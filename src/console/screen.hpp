@@ -1,7 +1,9 @@
 // The console's output side: the PC text screen model and the console state. Every byte that the
-// program shows goes through here, by the writing rules of the PC console; the display only draws
-// what the model decided. Lines and columns count from 1; the text window is lines 1 to H-1, the
-// bottom line H never scrolls.
+// program shows goes through here, onto the screen as the PC console writes it (a glyph in the
+// cell under the cursor, a wrap at column W, a scroll of the text window, the control bytes of
+// console/control_bytes.hpp) or, with output redirected, onto standard output; the display only
+// draws what the model decided. Lines and columns count from 1; the text window is lines 1 to
+// H-1, the bottom line H never scrolls.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/redirected_output.hpp"
 #include "platform/byte_sink.hpp"
 #include "platform/display.hpp"
 
@@ -41,7 +44,7 @@ class Screen {
   void clear();
   void show_line(std::string_view text);
   void bell();
-  // Prompts and messages: the writing rules, control bytes acting as the table says. With output
+  // Prompts and messages, the control bytes acting as they do on the PC console. With output
   // redirected the bytes go to standard output instead (CR and LF as CR LF).
   void write_bytes(std::string_view text);
   // A new line on the screen, or CR LF on standard output when output is redirected.
@@ -53,7 +56,7 @@ class Screen {
   bool function_key_line() const { return function_keys_; }
 
   // --- what the answer editor needs: every byte drawn as its glyph, always on the screen ---
-  // Rule 1 of the writing rules for one byte shown as a glyph (pending wrap, then the cell).
+  // One byte shown as its glyph, whatever it is: a pending wrap makes its new line first.
   void echo_glyph(std::uint8_t byte);
   // Places the cursor (leaves pending wrap); the caller keeps it inside the screen.
   void set_cursor(int line, int column);
@@ -85,8 +88,6 @@ class Screen {
   void put_run(std::string_view glyphs);
   void line_feed();
   void draw_bottom_line();
-  void write_out(std::string_view bytes);
-  void advance_output_column(std::size_t glyphs);
   void write_screen_byte(std::uint8_t byte);
   void scroll_window();
   void blank_lines(int first, int last);
@@ -96,14 +97,13 @@ class Screen {
   Cell& cell_at(int line, int column);
 
   platform::Display& display_;
-  platform::ByteSink& out_;
   Redirection redirection_;
+  RedirectedOutput redirected_;  // where shown text goes instead of the screen
   int width_;
   int height_;
   std::vector<Cell> cells_;
   int line_ = 1;
   int column_ = 1;
-  int output_column_ = 1;  // redirected output: where the bytes written so far have reached
   bool function_keys_ = false;
   std::uint64_t scrolls_ = 0;
   std::optional<platform::CursorShape> cursor_shape_;  // while a question shows the cursor
