@@ -44,9 +44,21 @@ constexpr bool is_suffix(char c) noexcept {
   return c == '%' || c == '&' || c == '!' || c == '#';
 }
 
-// Failure 13 for a "%" or "&" suffix that the number does not fit: an integer-form number within
-// -32768..32767 or -2147483648..2147483647. `fits` is false for a number that does not fit any.
+constexpr bool is_exponent_letter(char c) noexcept {
+  return (c | 0x20) == 'e' || (c | 0x20) == 'd';
+}
+
+// Takes a "+" or "-" at `i`; true for "-".
+constexpr bool take_sign(const char* data, std::size_t& i, std::size_t limit) noexcept {
+  if (i >= limit || (data[i] != '+' && data[i] != '-')) return false;
+  return data[i++] == '-';
+}
+
+// What a suffix byte does to the number it ends: "!" and "#" nothing, "%" and "&" a type mismatch
+// unless the number is in integer form and within -32768..32767 or -2147483648..2147483647.
+// `fits` is false for a number that does not fit any.
 FailureCode suffix_failure(char suffix, bool integer_form, bool fits, double value) noexcept {
+  if (suffix != '%' && suffix != '&') return FailureCode::none;
   const bool in_range = integer_form && fits &&
                         (suffix == '%' ? value >= -32768.0 && value <= 32767.0
                                        : value >= -2147483648.0 && value <= 2147483647.0);
@@ -171,8 +183,7 @@ ReadResult read_radix(std::string_view text, std::size_t start) noexcept {
     }
   }
   const std::size_t limit = std::min(size, i + kWindow);
-  bool negative = false;
-  if (i < limit && (data[i] == '+' || data[i] == '-')) negative = data[i++] == '-';
+  const bool negative = take_sign(data, i, limit);
   const std::size_t first = i;
   std::uint32_t gathered = 0;
   bool too_long = false;
@@ -195,10 +206,7 @@ ReadResult read_radix(std::string_view text, std::size_t start) noexcept {
   if (suffix != '&' && (wrapped >> 16) == 0) integer = static_cast<std::int16_t>(wrapped);
   const auto value = static_cast<double>(integer);
   if (!is_suffix(suffix)) return {value, i, FailureCode::none};
-  const FailureCode failure = suffix == '%' || suffix == '&'
-                                  ? suffix_failure(suffix, i != first && !too_long, true, value)
-                                  : FailureCode::none;
-  return {value, i + 1, failure};
+  return {value, i + 1, suffix_failure(suffix, i != first && !too_long, true, value)};
 }
 
 // The value of M * 10^e (M the significant digits in `kept`, padded to 18) with its sign.
@@ -212,6 +220,89 @@ Scaled decimal_value(std::uint64_t kept, int significant, int e, bool negative) 
 
 template <bool kShortcut>
 ReadResult read_general(std::string_view text, std::size_t start) noexcept;
+
+// The significant digits of a decimal number as the scan meets them: the first 18 make M, every
+// one of them is counted, and the zeros before the first are counted apart.
+struct Digits {
+  std::uint64_t kept = 0;
+  int significant = 0;
+  std::size_t leading_zeros = 0;
+};
+
+// The scanner of decimal digits that the plain and the general way share: takes the run of
+// digits at `i` into `digits` and returns the index behind it. Zeros before the first significant
+// digit are passed over; the significant ones are taken eight at a time while M has room for them,
+// then one by one, and those beyond the 18th only counted.
+inline std::size_t scan_digits(const char* data, std::size_t i, std::size_t limit,
+                               Digits& digits) noexcept {
+  if (digits.significant == 0) {
+    const std::size_t from = i;
+    while (i < limit && data[i] == '0') ++i;
+    digits.leading_zeros += i - from;
+  }
+  // A leading zero is no longer possible here.
+  if constexpr (std::endian::native == std::endian::little) {
+    while (digits.significant <= kKeptDigits - 8 && limit - i >= 8) {
+      std::uint64_t chunk;
+      std::memcpy(&chunk, data + i, 8);
+      if (!eight_digits(chunk)) break;
+      digits.kept = digits.kept * 100'000'000 + value_of_eight_digits(chunk);
+      digits.significant += 8;
+      i += 8;
+    }
+  }
+  for (; i < limit; ++i) {
+    const unsigned digit = static_cast<unsigned char>(data[i]) - unsigned{'0'};
+    if (digit >= 10) break;
+    if (digits.significant < kKeptDigits) digits.kept = digits.kept * 10 + digit;
+    ++digits.significant;
+  }
+  return i;
+}
+
+// The digits of an exponent at `i` into `exponent`, which stops growing at the cap; the index
+// behind them.
+inline std::size_t scan_exponent_digits(const char* data, std::size_t i, std::size_t limit,
+                                        int& exponent) noexcept {
+  for (; i < limit && is_digit(data[i]); ++i) {
+    exponent = std::min(kExponentCap, exponent * 10 + (data[i] - '0'));
+  }
+  return i;
+}
+
+// Digits one by one into `kept`, leading zeros included, up to `limit`: the scanner of the short
+// forms (a whole number, a fraction), whose digits stay below 10^15 and need no count of the
+// significant ones. The counting of the scanner above would cost the most frequent numbers a
+// quarter more.
+inline std::size_t scan_short_digits(const char* data, std::size_t i, std::size_t limit,
+                                     std::uint64_t& kept) noexcept {
+  for (; i < limit; ++i) {
+    const unsigned digit = static_cast<unsigned char>(data[i]) - unsigned{'0'};
+    if (digit >= 10) break;
+    kept = kept * 10 + digit;
+  }
+  return i;
+}
+
+// Whether the eight bytes at `at` lie in the text and are all digits.
+inline bool eight_digits_at(const char* data, std::size_t at, std::size_t size) noexcept {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (at > size || size - at < 8) return false;
+    std::uint64_t chunk;
+    std::memcpy(&chunk, data + at, 8);
+    return eight_digits(chunk);
+  } else {
+    return false;
+  }
+}
+
+// The number of decimal digits of a nonzero n below 10^18: its bit length times log10(2) as
+// 1233 / 4096 (close enough for these magnitudes) is the number of digits or one less, and one
+// comparison tells which.
+constexpr int decimal_digits(std::uint64_t n) noexcept {
+  const int guess = (64 - std::countl_zero(n)) * 1233 >> 12;
+  return guess + (n >= kTenTo[static_cast<std::size_t>(guess)] ? 1 : 0);
+}
 
 // What a byte right behind a run of digits, or behind the ignored bytes after it, does to the
 // number: nothing (it ends it), or it may continue it (a digit, a point, an exponent letter, a
@@ -252,41 +343,6 @@ inline bool number_ends(const char* data, std::size_t size, std::size_t i,
   return follower == Follower::ends;
 }
 
-// The number of decimal digits of a nonzero n below 10^18: its bit length times log10(2) as
-// 1233 / 4096 (close enough for these magnitudes) is the number of digits or one less, and one
-// comparison tells which.
-constexpr int decimal_digits(std::uint64_t n) noexcept {
-  const int guess = (64 - std::countl_zero(n)) * 1233 >> 12;
-  return guess + (n >= kTenTo[static_cast<std::size_t>(guess)] ? 1 : 0);
-}
-
-// Takes the run of digits at `i` into `kept` and `significant` (zeros before the first significant
-// digit are passed over); false when the number has more significant digits than M keeps.
-inline bool take_digits(const char* data, std::size_t& i, std::size_t limit, std::uint64_t& kept,
-                        int& significant) noexcept {
-  if (significant == 0) {
-    while (i < limit && data[i] == '0') ++i;
-  }
-  // Eight at a time while M has room for them; a leading zero is no longer possible here.
-  if constexpr (std::endian::native == std::endian::little) {
-    while (significant <= kKeptDigits - 8 && limit - i >= 8) {
-      std::uint64_t chunk;
-      std::memcpy(&chunk, data + i, 8);
-      if (!eight_digits(chunk)) break;
-      kept = kept * 100'000'000 + value_of_eight_digits(chunk);
-      significant += 8;
-      i += 8;
-    }
-  }
-  for (; i < limit; ++i) {
-    const unsigned digit = static_cast<unsigned char>(data[i]) - unsigned{'0'};
-    if (digit >= 10) break;
-    if (++significant > kKeptDigits) return false;
-    kept = kept * 10 + digit;
-  }
-  return true;
-}
-
 // The shape that configuration files and printed doubles hold: a sign, digits with at most one
 // point, an exponent with its letter, sign and digits, none of them with ignored bytes among them,
 // at most 18 significant digits, and then, behind any ignored bytes, the end of the text or a byte
@@ -301,38 +357,16 @@ inline bool take_digits(const char* data, std::size_t& i, std::size_t limit, std
   const char* const data = text.data();
   const std::size_t size = text.size();
   const std::size_t limit = std::min(size, start + kWindow);
-  const bool signed_form = start < size && (data[start] == '-' || data[start] == '+');
-  const bool negative = signed_form && data[start] == '-';
-  const std::size_t first = start + (signed_form ? 1 : 0);
+  std::size_t first = start;
+  const bool negative = take_sign(data, first, limit);
   std::size_t point_at = kNoPoint;
   if (i < size && data[i] == '.') {
     // A short decimal fraction: up to 15 digits in all, so that they stay below 10^15 as a whole
-    // number's do.
+    // number's do. Where the bytes from the ninth on are eight digits too, the fraction is longer
+    // than that (a printed double's), and the scanner below takes it eight digits at a time.
     point_at = i++;
-    const std::size_t fraction_limit = std::min(size, first + kShortIntegerDigits + 1);
-    bool short_run = true;
-    if constexpr (std::endian::native == std::endian::little) {
-      if (fraction_limit - i >= 8) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, data + i, 8);
-        if (eight_digits(chunk)) {
-          kept = kept * 100'000'000 + value_of_eight_digits(chunk);
-          i += 8;
-          // Eight more digits make a long number (a printed double's), which the rest of this
-          // path takes eight at a time.
-          if (size - i >= 8) {
-            std::memcpy(&chunk, data + i, 8);
-            short_run = !eight_digits(chunk);
-          }
-        }
-      }
-    }
-    if (short_run) {
-      for (; i < fraction_limit; ++i) {
-        const unsigned digit = static_cast<unsigned char>(data[i]) - unsigned{'0'};
-        if (digit >= 10) break;
-        kept = kept * 10 + digit;
-      }
+    if (!eight_digits_at(data, i + 8, size)) {
+      i = scan_short_digits(data, i, std::min(size, first + kShortIntegerDigits + 1), kept);
       if (i - first > 1 && number_ends(data, size, i, limit)) {
         if (kept == 0) return {0.0, i, FailureCode::none};  // positive zero, whatever the sign
         // M is kept padded to 18 digits and P = -places - padding, as below; below 10^15 the
@@ -345,30 +379,27 @@ inline bool take_digits(const char* data, std::size_t& i, std::size_t limit, std
       }
     }
   }
-  int significant = kept == 0 ? 0 : decimal_digits(kept);
-  if (!take_digits(data, i, limit, kept, significant)) return read_general<true>(text, start);
+  Digits digits{kept, kept == 0 ? 0 : decimal_digits(kept), 0};
+  i = scan_digits(data, i, limit, digits);
   if (point_at == kNoPoint && i < limit && data[i] == '.') {
     point_at = i++;
-    if (!take_digits(data, i, limit, kept, significant)) return read_general<true>(text, start);
+    i = scan_digits(data, i, limit, digits);
   }
+  if (digits.significant > kKeptDigits) return read_general<true>(text, start);
   const bool point = point_at != kNoPoint;
   const int places = point ? static_cast<int>(i - point_at - 1) : 0;  // digits after the point
   const bool any_digit = i - first > (point ? 1U : 0U);
   if (!any_digit) return read_general<true>(text, start);
   int exponent = 0;
   bool exponent_letter = false;
-  if (i < limit && ((data[i] | 0x20) == 'e' || (data[i] | 0x20) == 'd')) {
+  if (i < limit && is_exponent_letter(data[i])) {
     exponent_letter = true;
     ++i;
-    bool exponent_negative = false;
-    if (i < limit && (data[i] == '-' || data[i] == '+')) {
-      exponent_negative = data[i++] == '-';
-    } else if (i < limit && is_ignored(data[i])) {
+    if (i < limit && is_ignored(data[i])) {
       return read_general<true>(text, start);  // a sign may still follow behind the ignored bytes
     }
-    for (; i < limit && is_digit(data[i]); ++i) {
-      exponent = std::min(kExponentCap, exponent * 10 + (data[i] - '0'));
-    }
+    const bool exponent_negative = take_sign(data, i, limit);
+    i = scan_exponent_digits(data, i, limit, exponent);
     if (exponent_negative) exponent = -exponent;
   }
   if (i >= limit && limit < size) return read_general<true>(text, start);  // the window's end
@@ -377,82 +408,53 @@ inline bool take_digits(const char* data, std::size_t& i, std::size_t limit, std
   if (next < limit) {
     const char c = data[next];
     if (is_digit(c) || is_suffix(c)) return read_general<true>(text, start);
-    if (!exponent_letter && (c == '.' || (c | 0x20) == 'e' || (c | 0x20) == 'd'))
+    if (!exponent_letter && (c == '.' || is_exponent_letter(c))) {
       return read_general<true>(text, start);
+    }
   } else if (limit < size) {
     return read_general<true>(text, start);
   }
-  if (significant == 0) return {0.0, i, FailureCode::none};  // positive zero, whatever the sign
+  if (digits.significant == 0) return {0.0, i, FailureCode::none};  // positive zero, any sign
   // All significant digits are kept, so the mantissa is kept * 10^-places; with M padded to 18
   // digits that is M * 10^P for P = -places - padding, the general path's P.
-  const int p = -places - (kKeptDigits - significant);
+  const int p = -places - (kKeptDigits - digits.significant);
   const int e = std::clamp(exponent + p, kLowestScale, kHighestScale);
-  const Scaled v = decimal_value(kept, significant, e, negative);
+  const Scaled v = decimal_value(digits.kept, digits.significant, e, negative);
   return {v.value, i, v.overflow ? FailureCode::overflow : FailureCode::none};
 }
 
 template <bool kShortcut>
 ReadResult read_general(std::string_view text, std::size_t start) noexcept {
+  const char* const data = text.data();
   const std::size_t limit = std::min(text.size(), start + kWindow);
   std::size_t i = start;
   std::size_t end = start;  // just after the last byte taken
   auto pass_ignored = [&] {
-    while (i < limit && is_ignored(text[i])) ++i;
+    while (i < limit && is_ignored(data[i])) ++i;
   };
 
   pass_ignored();
-  bool negative = false;
-  if (i < limit && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    end = ++i;
-  }
+  const std::size_t before_sign = i;
+  const bool negative = take_sign(data, i, limit);
+  if (i != before_sign) end = i;
 
-  std::uint64_t kept = 0;     // the first kKeptDigits significant digits
-  int significant = 0;        // all significant digits, dropped ones included
-  int zeros_after_point = 0;  // between the point and the first significant digit
+  Digits digits;
   bool any_digit = false;
   bool point = false;
   bool ended_by_point = false;  // a second point with no digit before it
   int significant_at_point = 0;
-  // Digits first: they are by far the most frequent bytes of a number.
+  std::size_t zeros_at_point = 0;
   while (i < limit) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const unsigned digit = c - unsigned{'0'};
-    if (digit < 10) {
+    const char c = data[i];
+    if (is_digit(c)) {
       any_digit = true;
-      if (significant == 0) {
-        if (digit == 0) {
-          if (point) ++zeros_after_point;
-          end = ++i;
-          continue;
-        }
-        kept = digit;
-        significant = 1;
-        ++i;
-      }
-      // A run of significant digits, eight at a time while M has room for them.
-      if constexpr (std::endian::native == std::endian::little) {
-        while (significant <= kKeptDigits - 8 && limit - i >= 8) {
-          std::uint64_t chunk;
-          std::memcpy(&chunk, text.data() + i, 8);
-          if (!eight_digits(chunk)) break;
-          kept = kept * 100'000'000 + value_of_eight_digits(chunk);
-          significant += 8;
-          i += 8;
-        }
-      }
-      for (; i < limit; ++i) {
-        const unsigned next = static_cast<unsigned char>(text[i]) - unsigned{'0'};
-        if (next >= 10) break;
-        if (significant < kKeptDigits) kept = kept * 10 + next;
-        ++significant;
-      }
-      end = i;
-    } else if (is_ignored(static_cast<char>(c))) {
+      end = i = scan_digits(data, i, limit, digits);
+    } else if (is_ignored(c)) {
       ++i;
     } else if (c == '.' && !point) {
       point = true;
-      significant_at_point = significant;
+      significant_at_point = digits.significant;
+      zeros_at_point = digits.leading_zeros;
       end = ++i;
     } else {
       if (c == '.' && !any_digit) {
@@ -462,48 +464,45 @@ ReadResult read_general(std::string_view text, std::size_t start) noexcept {
       break;
     }
   }
-  const int significant_before_point = point ? significant_at_point : significant;
+  const int significant_before_point = point ? significant_at_point : digits.significant;
+  // Only read where no digit came before the point: the zeros between it and the first one.
+  const auto zeros_after_point = static_cast<int>(digits.leading_zeros - zeros_at_point);
   if (!ended_by_point) pass_ignored();
 
   bool exponent_letter = false;
   int exponent = 0;
-  if (!ended_by_point && i < limit && ((text[i] | 0x20) == 'e' || (text[i] | 0x20) == 'd')) {
+  if (!ended_by_point && i < limit && is_exponent_letter(data[i])) {
     exponent_letter = true;
     end = ++i;
     pass_ignored();
-    bool exponent_negative = false;
-    if (i < limit && (text[i] == '+' || text[i] == '-')) {
-      exponent_negative = text[i] == '-';
-      end = ++i;
-    }
-    while (i < limit) {
-      if (is_digit(text[i])) {
-        exponent = std::min(kExponentCap, exponent * 10 + (text[i] - '0'));
-        end = ++i;
-      } else if (is_ignored(text[i])) {
-        ++i;
-      } else {
-        break;
-      }
+    const std::size_t before_exponent_sign = i;
+    const bool exponent_negative = take_sign(data, i, limit);
+    if (i != before_exponent_sign) end = i;
+    for (;;) {
+      const std::size_t from = i;
+      i = scan_exponent_digits(data, i, limit, exponent);
+      if (i != from) end = i;
+      if (i == limit || !is_ignored(data[i])) break;
+      ++i;
     }
     if (exponent_negative) exponent = -exponent;
   }
 
   pass_ignored();
-  const char suffix = i < limit ? text[i] : '\0';
+  const char suffix = i < limit ? data[i] : '\0';
 
   ReadResult result;
   bool overflow = false;
-  if (significant > 0) {
+  if (digits.significant > 0) {
     const int p = significant_before_point > 0 ? significant_before_point - kKeptDigits
                                                : -kKeptDigits - zeros_after_point;
     const int e = std::clamp(exponent + p, kLowestScale, kHighestScale);
     Scaled v;
     if constexpr (kShortcut) {
-      v = decimal_value(kept, significant, e, negative);
+      v = decimal_value(digits.kept, digits.significant, e, negative);
     } else {
-      const int padding = kKeptDigits - std::min(significant, kKeptDigits);
-      v = scaled_value(kept * kTenTo[static_cast<std::size_t>(padding)], e,
+      const int padding = kKeptDigits - std::min(digits.significant, kKeptDigits);
+      v = scaled_value(digits.kept * kTenTo[static_cast<std::size_t>(padding)], e,
                        negative ? std::uint64_t{1} << 63 : 0);
     }
     result.value = v.value;
@@ -512,10 +511,8 @@ ReadResult read_general(std::string_view text, std::size_t start) noexcept {
   result.end = end;
   if (is_suffix(suffix)) {
     result.end = i + 1;
-    if (suffix == '%' || suffix == '&') {
-      const bool integer_form = any_digit && !point && !exponent_letter;
-      result.failure = suffix_failure(suffix, integer_form, !overflow, result.value);
-    }
+    result.failure =
+        suffix_failure(suffix, any_digit && !point && !exponent_letter, !overflow, result.value);
   }
   if (overflow) {
     result.value = 0.0;
@@ -537,16 +534,10 @@ ReadResult read_text(std::string_view text) noexcept {
     // The most frequent number of all first: a whole number of up to 15 digits, perhaps signed,
     // that the text's end or a byte that cannot continue it ends. Its value is the integer itself.
     std::size_t j = i;
-    bool negative = false;
-    if (j < size && (data[j] == '-' || data[j] == '+')) negative = data[j++] == '-';
+    const bool negative = take_sign(data, j, size);
     const std::size_t first = j;
-    const std::size_t short_limit = std::min(size, j + kShortIntegerDigits);
     std::uint64_t kept = 0;
-    for (; j < short_limit; ++j) {
-      const unsigned digit = static_cast<unsigned char>(data[j]) - unsigned{'0'};
-      if (digit >= 10) break;
-      kept = kept * 10 + digit;
-    }
+    j = scan_short_digits(data, j, std::min(size, j + kShortIntegerDigits), kept);
     if (j != first && number_ends(data, size, j, std::min(size, i + kWindow))) {
       // "-0" is positive zero.
       const auto value = static_cast<double>(static_cast<std::int64_t>(negative ? 0 - kept : kept));
