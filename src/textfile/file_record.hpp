@@ -1,0 +1,80 @@
+// A file record: what the file table keeps of one open file, its buffer and the budget it is
+// charged to. Shared by the table, which opens, writes and closes, and the line reader.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host_files.hpp"
+#include "textfile/device_table.hpp"
+
+namespace veskar::textfile {
+
+// One host read or write per buffer; a character device moves one byte at a time so that
+// reading never takes bytes from the device that a later reader should get.
+inline constexpr std::size_t kBufferSize = 512;
+inline constexpr std::size_t kDeviceBufferSize = 1;
+
+inline constexpr std::uint8_t kEndOfFileMark = 0x1A;
+
+enum class Direction { reading, writing };
+
+// What a file record says of its file: a new record starts from these values, whatever buffers
+// it takes over from a record released before.
+struct RecordState {
+  Direction direction = Direction::reading;
+  Device device = Device::none;  // none: a file (or a character device) named by its path
+  bool character_device = false;
+  platform::HostHandle handle = -1;
+  std::size_t capacity = kBufferSize;
+  bool read_whole = false;  // the bytes are in `whole`, read up to the host's end
+  std::size_t count = 0;
+  std::size_t position = 0;
+  bool more_data = true;
+  bool emptying_pending = false;
+  std::string canonical;
+  std::uint64_t host_device = 0;
+  std::uint64_t host_inode = 0;
+  std::uint64_t host_size = 0;
+};
+
+// A file record with its buffers, whose bytes count only as far as the state says.
+struct Record : RecordState {
+  std::array<std::uint8_t, kBufferSize> buffer{};
+  // A file read whole: all its bytes, in place of the buffer.
+  std::vector<std::uint8_t> whole;
+
+  bool through_host() const { return handle >= 0; }
+  bool disk_file() const { return device == Device::none && !character_device; }
+  // The bytes being read, and how far behind them a scan may load.
+  std::uint8_t* bytes() { return read_whole ? whole.data() : buffer.data(); }
+  std::size_t loadable() const { return read_whole ? whole.size() : buffer.size(); }
+};
+
+// The text space that collected lines and the file records are charged to: DOS kept the records
+// and their buffers in the same data area as every text.
+class TextSpace {
+ public:
+  explicit TextSpace(std::size_t budget) : budget_(budget) {}
+
+  // False, with nothing charged, when the bytes do not fit. Written so that it cannot wrap: were
+  // the count ever to pass the budget, every charge would fail from then on, not every one pass.
+  bool charge(std::size_t bytes) {
+    if (used_ > budget_ || bytes > budget_ - used_) return false;
+    used_ += bytes;
+    return true;
+  }
+  void give_back(std::size_t bytes) { used_ -= bytes; }
+
+ private:
+  std::size_t budget_;
+  std::size_t used_ = 0;
+};
+
+// A record's share of the text space.
+inline constexpr std::size_t kRecordCost = sizeof(Record);
+
+}  // namespace veskar::textfile

@@ -1,0 +1,52 @@
+#include "textfile/host_failures.hpp"
+
+#include <array>
+#include <cstddef>
+
+namespace veskar::textfile {
+namespace {
+
+using platform::HostError;
+
+constexpr std::size_t kErrors = static_cast<std::size_t>(HostError::other) + 1;
+constexpr std::size_t kSteps = static_cast<std::size_t>(HostStep::close) + 1;
+
+using F = FailureCode;
+constexpr F kNone = F::none;
+constexpr F kNotFound = F::file_not_found;
+constexpr F kNoPath = F::path_not_found;
+constexpr F kAccess = F::path_file_access_error;
+constexpr F kDenied = F::permission_denied;
+constexpr F kTooMany = F::too_many_files;
+constexpr F kUnavailable = F::device_unavailable;
+constexpr F kDevice = F::device_io_error;
+constexpr F kFull = F::disk_full;
+
+// By step, then by error in the order of HostError: none, not_found, path_not_found,
+// access_denied, sharing_violation, read_only, no_space, no_handles, io_error, other. A file that
+// cannot be opened for reading is one DOS did not find unless the path or the access says
+// otherwise; one that cannot be opened or created for writing is one more file than DOS had
+// handles for.
+constexpr std::array<std::array<F, kErrors>, kSteps> kFailures = {{
+    {kNone, kNotFound, kNoPath, kAccess, kDenied, kNotFound, kNotFound, kNotFound, kNotFound,
+     kNotFound},
+    {kNone, kNotFound, kNoPath, kAccess, kDenied, kDenied, kTooMany, kTooMany, kTooMany, kTooMany},
+    {kNone, kUnavailable, kUnavailable, kAccess, kDenied, kDevice, kDevice, kDevice, kDevice,
+     kDevice},
+    {kNone, kAccess, kAccess, kAccess, kDenied, kAccess, kAccess, kAccess, kAccess, kAccess},
+    {kNone, kAccess, kAccess, kAccess, kDenied, kDenied, kFull, kAccess, kAccess, kAccess},
+    {kNone, kAccess, kAccess, kAccess, kDenied, kAccess, kAccess, kAccess, kAccess, kAccess},
+}};
+
+}  // namespace
+
+FailureCode host_failure(HostStep step, HostError error, bool character_device) noexcept {
+  if (error == HostError::none) return FailureCode::none;
+  if (character_device &&
+      (step == HostStep::read || step == HostStep::write || step == HostStep::close)) {
+    return FailureCode::device_io_error;
+  }
+  return kFailures[static_cast<std::size_t>(step)][static_cast<std::size_t>(error)];
+}
+
+}  // namespace veskar::textfile

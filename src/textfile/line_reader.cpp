@@ -1,0 +1,272 @@
+#include "textfile/line_reader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <new>
+#include <span>
+#include <vector>
+
+#include "lifecycle/failure.hpp"
+#include "textfile/host_failures.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace veskar::textfile {
+namespace {
+
+using platform::HostError;
+using Where = SourceLocation;
+
+// A file read whole is read in one host read where the host's size is right. Above this size
+// the 512-byte way keeps the memory bounded; the file reads the same either way.
+constexpr std::uint64_t kWholeReadLimit = 16 * 1024 * 1024;
+// Room behind a whole file's bytes, so that the line scan may load sixteen bytes at its end.
+constexpr std::size_t kScanPadding = 16;
+// A text holds at most 32767 bytes, and a line that reaches that length is refused.
+constexpr std::size_t kLineLimit = 32767;
+// Lines are charged to the text space in pieces of this size, as they are collected.
+constexpr std::size_t kLinePiece = 255;
+
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kNul = 0x00;
+
+// The bytes that end a run of ordinary bytes in read a line: a disk file also stops at its
+// end-of-file mark, a character device passes the mark on as data.
+using StopTable = std::array<bool, 256>;
+
+constexpr StopTable stop_table(bool mark_ends) {
+  StopTable table{};
+  table[kCr] = table[kLf] = table[kNul] = true;
+  table[kEndOfFileMark] = mark_ends;
+  return table;
+}
+
+constexpr StopTable kDiskStops = stop_table(true);
+constexpr StopTable kDeviceStops = stop_table(false);
+
+// The first byte of [begin, end) that stops a disk file's run, or end. The bytes up to
+// buffer_end may be read: behind end they are stale, and a stop found there counts for nothing.
+// Sixteen at a time where the machine has it, as the map's lines are mostly shorter than that.
+const std::uint8_t* find_disk_stop(const std::uint8_t* begin, const std::uint8_t* end,
+                                   const std::uint8_t* buffer_end) noexcept {
+#if defined(__SSE2__)
+  constexpr std::ptrdiff_t kVector = sizeof(__m128i);
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i mark = _mm_set1_epi8(static_cast<char>(kEndOfFileMark));
+  for (; begin < end && buffer_end - begin >= kVector; begin += kVector) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, mark)));
+    if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(stops)); found != 0) {
+      return std::min(begin + std::countr_zero(found), end);
+    }
+  }
+  if (begin >= end) return end;
+#else
+  (void)buffer_end;
+#endif
+  while (begin != end && !kDiskStops[*begin]) ++begin;
+  return begin;
+}
+
+// Only a file that grows while it is read can ask for more than the limit above.
+void grow(std::vector<std::uint8_t>& bytes, std::size_t size, Where where) {
+  try {
+    bytes.resize(size);
+  } catch (const std::bad_alloc&) {
+    raise_failure(FailureCode::out_of_memory, where);
+  }
+}
+
+}  // namespace
+
+LineReader::LineReader(platform::HostFiles& host, const ConsoleDevices& devices, TextSpace& space)
+    : host_(host), devices_(devices), space_(space) {
+  line_.reserve(kLineLimit);  // never grows past the limit, whatever a file holds
+}
+
+std::optional<std::uint8_t> LineReader::take_byte(Record& record, Where where) {
+  if (record.device == Device::keyboard) {
+    if (!devices_.read_key) raise_failure(FailureCode::device_io_error, where);
+    const std::optional<std::uint8_t> key = devices_.read_key();
+    if (!key) raise_failure(FailureCode::input_past_end_of_file, where);
+    return key;
+  }
+  if (!record.more_data) return std::nullopt;
+  if (record.position == record.count) {
+    if (record.read_whole) {
+      record.more_data = false;
+      return std::nullopt;
+    }
+    const platform::HostTransfer got =
+        host_.read(record.handle, std::span(record.buffer.data(), record.capacity));
+    if (got.error != HostError::none) {
+      raise_failure(host_failure(HostStep::read, got.error, record.character_device), where);
+    }
+    record.position = 0;
+    record.count = got.bytes;
+    if (got.bytes == 0) {
+      record.more_data = false;
+      return std::nullopt;
+    }
+  }
+  const std::uint8_t byte = record.bytes()[record.position++];
+  if (byte == kEndOfFileMark && !record.character_device) {
+    record.more_data = false;
+    --record.position;
+    return std::nullopt;
+  }
+  return byte;
+}
+
+void LineReader::append(std::uint8_t byte, Where where) {
+  if (line_.size() + 1 >= kLineLimit) raise_failure(FailureCode::illegal_function_call, where);
+  if (line_.size() == line_charge_) {
+    if (!space_.charge(kLinePiece)) raise_failure(FailureCode::out_of_string_space, where);
+    line_charge_ += kLinePiece;
+  }
+  line_.push_back(static_cast<char>(byte));
+}
+
+std::string_view LineReader::read_line(Record& record, Where where) {
+  if (record.direction != Direction::reading) raise_failure(FailureCode::bad_file_mode, where);
+  if (std::optional<std::string_view> direct = line_in_buffer(record)) return *direct;
+  return collect_line(record, where);
+}
+
+// The line byte by byte, refilling the buffer as it goes; kept out of read_line so that the
+// common line in the buffer costs no more than its scan.
+[[gnu::noinline]] std::string_view LineReader::collect_line(Record& record, Where where) {
+  line_.clear();
+  std::optional<std::uint8_t> byte = take_byte(record, where);
+  if (!byte) raise_failure(FailureCode::input_past_end_of_file, where);
+  while (byte) {
+    if (*byte == kCr) {
+      // A CR LF pair is one line end; a device of the device table sends a lone CR and
+      // would wait for a byte that is not coming.
+      if (record.device == Device::none) {
+        if (std::optional<std::uint8_t> next = take_byte(record, where); next && *next != kLf) {
+          --record.position;
+        }
+      }
+      break;
+    }
+    if (*byte == kLf) {
+      // An LF, the LFs straight after it and one CR behind them belong to the line.
+      append(kLf, where);
+      byte = take_byte(record, where);
+      while (byte && *byte == kLf) {
+        append(kLf, where);
+        byte = take_byte(record, where);
+      }
+      if (byte && *byte == kCr) {
+        append(kCr, where);
+        byte = take_byte(record, where);
+      }
+      continue;
+    }
+    if (*byte != kNul) append(*byte, where);
+    append_run(record);
+    byte = take_byte(record, where);
+  }
+  return line_;
+}
+
+// A disk file's line that lies whole in the buffer, ordinary bytes up to a CR that is followed
+// by an LF or by an ordinary byte, comes straight from the buffer: collect_line would collect the
+// same bytes, charge the same pieces and leave the same position. Anything else (a line that goes
+// on past the buffer, an LF, a NUL, the mark, a charge that would fail) is left to that way.
+// Nothing but a call on the table changes the buffer, so the view keeps the promise of read_line.
+[[gnu::always_inline]] inline std::optional<std::string_view> LineReader::line_in_buffer(
+    Record& record) {
+  if (!record.disk_file() || !record.more_data) return std::nullopt;
+  const std::uint8_t* const begin = record.bytes() + record.position;
+  const std::uint8_t* const end = record.bytes() + record.count;
+  const std::uint8_t* const stop = find_disk_stop(begin, end, record.bytes() + record.loadable());
+  if (stop == end || *stop != kCr || stop + 1 == end) return std::nullopt;
+  const std::uint8_t after = stop[1];
+  if (after == kEndOfFileMark) return std::nullopt;
+  const auto length = static_cast<std::size_t>(stop - begin);
+  // The pieces the collection would have charged: one as each 255 bytes begin.
+  const std::size_t charge_due = (length + kLinePiece - 1) / kLinePiece * kLinePiece;
+  if (!space_.charge(charge_due)) return std::nullopt;
+  line_charge_ = charge_due;
+  record.position += length + (after == kLf ? 2 : 1);
+  return std::string_view(reinterpret_cast<const char*>(begin), length);
+}
+
+// The ordinary bytes that wait in the buffer behind the one just taken go into the line in one
+// piece, as far as the line may grow without a failure; whatever is left (a line end, a NUL,
+// the mark, a byte that would fail) goes the byte-by-byte way, with the same result.
+void LineReader::append_run(Record& record) {
+  if (record.device == Device::keyboard) return;
+  const std::uint8_t* const begin = record.bytes() + record.position;
+  const std::size_t room = std::min(kLineLimit - 1 - line_.size(), line_charge_ - line_.size());
+  const std::uint8_t* const end = begin + std::min(record.count - record.position, room);
+  const StopTable& stops = record.character_device ? kDeviceStops : kDiskStops;
+  const std::uint8_t* stop = begin;
+  while (stop != end && !stops[*stop]) ++stop;
+  const auto taken = static_cast<std::size_t>(stop - begin);
+  line_.append(reinterpret_cast<const char*>(begin), taken);
+  record.position += taken;
+}
+
+bool LineReader::at_end(Record& record, Where where) {
+  // A byte waiting in the buffer of a disk file being read answers without being taken.
+  if (record.direction == Direction::reading && record.disk_file() && record.more_data &&
+      record.position < record.count) {
+    if (record.bytes()[record.position] != kEndOfFileMark) return false;
+    record.more_data = false;
+    return true;
+  }
+  return at_end_by_taking(record, where);
+}
+
+// The rest of a disk file that nothing has been read from yet, in one host read: one byte more
+// is asked for than the host's size, so a read that comes back short at that size has met the
+// end. Only a file that changed meanwhile, or one whose size the host does not know (its
+// pseudo filesystems), takes more reads, up to the one that finds nothing.
+std::optional<std::string_view> LineReader::read_whole(Record& record, Where where) {
+  if (record.direction != Direction::reading || !record.disk_file() || record.read_whole ||
+      record.count != 0 || !record.more_data || record.host_size > kWholeReadLimit) {
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t>& bytes = record.whole;  // kept from an earlier record, if any
+  record.read_whole = true;
+  std::size_t total = 0;
+  // Below the limit above, so the size fits a size_t on any host.
+  std::size_t ask = std::max(static_cast<std::size_t>(record.host_size) + 1, kBufferSize);
+  for (;;) {
+    if (bytes.size() < total + ask + kScanPadding) grow(bytes, total + ask + kScanPadding, where);
+    const platform::HostTransfer got =
+        host_.read(record.handle, std::span(bytes.data() + total, ask));
+    if (got.error != HostError::none) {
+      raise_failure(host_failure(HostStep::read, got.error, record.character_device), where);
+    }
+    total += got.bytes;
+    record.count = total;
+    if (got.bytes == 0 || (got.bytes < ask && total == record.host_size)) break;
+    ask = std::max(ask, total);  // a file that grows is read in steps that double
+  }
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), total);
+}
+
+// Every other record, and a disk file whose buffer is used up or whose end was found.
+[[gnu::noinline]] bool LineReader::at_end_by_taking(Record& record, Where where) {
+  if (record.device == Device::keyboard || record.device == Device::screen) {
+    raise_failure(FailureCode::illegal_function_call, where);
+  }
+  if (record.direction != Direction::reading) raise_failure(FailureCode::bad_file_mode, where);
+  if (!take_byte(record, where)) return true;
+  --record.position;
+  return false;
+}
+
+}  // namespace veskar::textfile

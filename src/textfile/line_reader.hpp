@@ -1,0 +1,51 @@
+// Reading the numbered files: read a line, at end, and a disk file read whole. A line ends at a
+// CR, and an LF straight behind it is taken with it; an LF elsewhere, with the LFs and the one CR
+// right behind it, belongs to the line; NUL bytes are dropped; a disk file ends at its
+// end-of-file mark. Collected lines are charged to the text space in pieces of 255 bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lifecycle/source_location.hpp"
+#include "platform/host_files.hpp"
+#include "textfile/file_record.hpp"
+#include "textfile/file_table.hpp"
+
+namespace veskar::textfile {
+
+class LineReader {
+ public:
+  LineReader(platform::HostFiles& host, const ConsoleDevices& devices, TextSpace& space);
+
+  // The line read last is no longer needed: its charge goes back to the text space. Called
+  // before every read of a line, whatever file it reads and whether it then fails or not.
+  void forget_line() {
+    space_.give_back(line_charge_);
+    line_charge_ = 0;
+  }
+  // The record is one open for reading. The line stays valid until the next read of a line.
+  std::string_view read_line(Record& record, SourceLocation where);
+  bool at_end(Record& record, SourceLocation where);
+  // See FileTable::read_whole.
+  std::optional<std::string_view> read_whole(Record& record, SourceLocation where);
+
+ private:
+  std::optional<std::uint8_t> take_byte(Record& record, SourceLocation where);
+  void append(std::uint8_t byte, SourceLocation where);
+  std::string_view collect_line(Record& record, SourceLocation where);
+  std::optional<std::string_view> line_in_buffer(Record& record);
+  void append_run(Record& record);
+  bool at_end_by_taking(Record& record, SourceLocation where);
+
+  platform::HostFiles& host_;
+  const ConsoleDevices& devices_;
+  TextSpace& space_;
+  std::string line_;
+  std::size_t line_charge_ = 0;
+};
+
+}  // namespace veskar::textfile
