@@ -263,8 +263,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const auto bare = times_.find("BM_bare_loop");
     const auto awk = times_.find("BM_awk_baseline");
     if (pass == times_.end() || bare == times_.end() || awk == times_.end()) return;
-    std::printf("conversion pass / bare loop: %.2f (goal: at most 1.25)\n",
-                pass->second / bare->second);
+    std::printf("conversion pass / bare loop: %.2f\n", pass->second / bare->second);
     std::printf("conversion pass / awk:       %.2f\n", pass->second / awk->second);
     std::printf("bare loop / awk:             %.2f\n", bare->second / awk->second);
   }

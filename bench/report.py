@@ -92,7 +92,7 @@ def main():
     print("\n## Conversion of 100,000 lines with a 60-entry map, read for every line\n")
     print("| what | time | time / bare loop's |")
     print("|---|---|---|")
-    print("| veskar conversion pass | %.0f ms | %.2f (goal: at most 1.25) |" % (ours, ours / bare))
+    print("| veskar conversion pass | %.0f ms | %.2f |" % (ours, ours / bare))
     print("| bare loop: open, fstat, one read, close per line | %.0f ms | 1.00 |" % bare)
     print("| awk, map held in memory | %.0f ms | %.2f |" % (awk, awk / bare))
     costs = subprocess.run([sys.executable, os.path.join(ROOT, "bench", "pass_costs.py"),

@@ -11,8 +11,8 @@
 
 namespace veskar::console {
 
-// Redirected standard input that runs out in the answer raises failure 62 at `where`, the
-// caller's step.
+// Redirected standard input that runs out in the answer raises "Input past end of file" at
+// `where`, the caller's step.
 float ask_for_number(Screen& screen, platform::KeySource& keys, std::string_view prompt,
                      SourceLocation where = SourceLocation::current());
 std::string ask_for_text(Screen& screen, platform::KeySource& keys, std::string_view prompt,

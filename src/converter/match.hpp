@@ -14,7 +14,7 @@
 
 namespace veskar::converter {
 
-// The longest text the program holds; one byte more is a failure 5.
+// The longest text the program holds; one byte more is an illegal function call.
 inline constexpr std::size_t kMaxTextLength = 32767;
 
 namespace match_detail {
@@ -70,9 +70,10 @@ constexpr bool keyword_matches(std::string_view line, std::string_view keyword) 
   return lowered_capitals(load_word(line.data() + last)) == load_word(keyword.data() + last);
 }
 
-// Replaces `output` with the target keyword followed directly by `tail`. Raises 5 when the
-// result would pass the text limit; `output` is then left unchanged and nothing is written.
-// `output` is the caller's buffer, reused from line to line so that the pass does not allocate.
+// Replaces `output` with the target keyword followed directly by `tail`. Raises an illegal
+// function call when the result would pass the text limit; `output` is then left unchanged and
+// nothing is written. `output` is the caller's buffer, reused from line to line so that the pass
+// does not allocate.
 inline void join_output(std::string& output, std::string_view target_keyword, std::string_view tail,
                         SourceLocation where = SourceLocation::current()) {
   if (target_keyword.size() + tail.size() > kMaxTextLength) {

@@ -13,13 +13,14 @@
 namespace veskar::converter {
 
 // The number text that stands for `rest`, the line behind its keyword, written into `buffer`.
-// Raises 6 or 13 at `where` when the number reader refuses the rest.
+// Raises the number reader's overflow or type mismatch at `where` when it refuses the rest.
 std::string_view number_text(std::string_view rest, char (&buffer)[numtext::kLongestNumberText],
                              SourceLocation where = SourceLocation::current());
 
 // Writes at most one line to the target file: when `keyword` begins `line`, the target keyword
-// followed by the number text of the rest; true when it did. A failure (5, 6, 13) is raised at
-// `where` before any byte of that line reaches the file. `output` is the caller's reusable line
+// followed by the number text of the rest; true when it did. A failure (a line past the text
+// limit, the reader's overflow or type mismatch) is raised at `where` before any byte of that
+// line reaches the file. `output` is the caller's reusable line
 // buffer.
 bool apply_numeric_entry(textfile::FileTable& files, int target_file, std::string_view line,
                          std::string_view keyword, std::string_view target_keyword,

@@ -25,7 +25,7 @@ struct ReadResult {
   // Index of the first byte not taken (the suffix byte included when one was taken). Leading
   // blanks count as taken; ignored bytes behind the last byte of the number do not.
   std::size_t end = 0;
-  // none, overflow (6) or type_mismatch (13).
+  // none, overflow or type_mismatch.
   FailureCode failure = FailureCode::none;
 };
 

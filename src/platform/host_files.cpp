@@ -52,7 +52,8 @@ HostError error_of(int code) noexcept {
 }
 
 // ENOENT alone does not say whether the file or a directory before it is missing; the file
-// layer needs to know (53 against 76), so the directory is looked at, only on this refusal.
+// layer needs to know ("File not found" against "Path not found"), so the directory is looked
+// at, only on this refusal.
 HostError open_error_of(int code, const std::string& path) {
   if (code != ENOENT) return error_of(code);
   const auto slash = path.find_last_of('/');

@@ -22,7 +22,7 @@ bool serves_writing(Device device) noexcept;
 std::string_view line_end(Device device) noexcept;
 // The host device behind a serial port or a printer; empty for the others.
 std::string_view host_device(Device device) noexcept;
-// 64 for an option a printer does not know (only blanks, or "BIN"); none otherwise.
+// Bad file name for an option a printer does not know (only blanks, or "BIN"); none otherwise.
 FailureCode check_options(Device device, std::string_view options) noexcept;
 
 }  // namespace veskar::textfile

@@ -24,7 +24,7 @@ namespace veskar::textfile {
 struct ConsoleDevices {
   std::function<void(std::string_view)> write_screen;  // where show a line writes, byte by byte
   // The next key's character byte; nullopt when the keys have run out (redirected standard
-  // input exhausted), which is failure 62 at the step that read.
+  // input exhausted), which is "Input past end of file" at the step that read.
   std::function<std::optional<std::uint8_t>()> read_key;
   // Where "CONS:" writes: the program's standard output, through the same sink as the rest of
   // the program's output so that the bytes keep their order. Left empty, "CONS:" writes to the
@@ -34,14 +34,15 @@ struct ConsoleDevices {
 
 // The text space that collected lines are charged to, with the file records. DOS had about
 // 58 KB for every text; this is large enough that any line the 32767-byte limit allows fits,
-// so a user meets failure 5 for an overlong line, not 14.
+// so a user meets "Illegal function call" for an overlong line, not "Out of string space".
 inline constexpr std::size_t kTextSpaceBytes = 4 * 1024 * 1024;
 
 class FileTable {
  public:
   using Where = SourceLocation;
 
-  // text_space is the budget in bytes; a smaller one lets a test reach failures 7 and 14.
+  // text_space is the budget in bytes; a smaller one lets a test run out of memory and of
+  // string space.
   FileTable(platform::HostFiles& host, ConsoleDevices devices,
             std::size_t text_space = kTextSpaceBytes);
   ~FileTable();
@@ -66,7 +67,7 @@ class FileTable {
 
   // Names a file that no open for writing may be, however the target is spelled: it is looked
   // up under the working directory at each open for writing, and a target that is the same host
-  // file is refused with 55 "File already open" before anything is written.
+  // file is refused with "File already open" before anything is written.
   void keep_from_writing(std::string_view path);
 
  private:

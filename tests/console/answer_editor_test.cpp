@@ -319,7 +319,7 @@ TEST(AnswerEditor, BreakPutsTheCursorBehindTheAnswer) {
   }
 }
 
-TEST_F(AnswerEditorTest, EndOfRedirectedInputIsFailure62) {
+TEST_F(AnswerEditorTest, EndOfRedirectedInputIsInputPastEndOfFile) {
   keys.type("ab").end_of_input();
   try {
     ask({});

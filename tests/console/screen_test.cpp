@@ -147,7 +147,8 @@ TEST_F(ScreenTest, ClearBlanksAllLinesAndHomesCursor) {
   EXPECT_EQ(screen.column(), 1);
 }
 
-// Each control byte from a cursor position, checked against the table of the writing rules.
+// Each control byte from a cursor position: where the PC console leaves the cursor, and no cell
+// written.
 struct ControlCase {
   const char* name;
   std::uint8_t byte;

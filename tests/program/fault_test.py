@@ -53,7 +53,7 @@ class FaultRun(ScratchCase):
         self.addCleanup(subprocess.run, ["umount", "-l", path])
         return path
 
-    def test_a_full_disk_is_61_and_the_flushed_lines_stay(self):
+    def test_a_full_disk_is_disk_full_and_the_flushed_lines_stay(self):
         self.mount_point("small")
         self.write("SRC.CFG", source_lines(2000))
         run = subprocess.run([BINARY], cwd=self.dir, input=b"1\r SRC.CFG\rSMALL\\OUT.CFG\r",
@@ -65,7 +65,7 @@ class FaultRun(ScratchCase):
         self.assertEqual(len(written) % 512, 0)
         self.assertTrue(expected_target(2000).startswith(written))
 
-    def test_target_directory_removed_between_the_answers_is_76(self):
+    def test_target_directory_removed_between_the_answers_is_path_not_found(self):
         os.mkdir(os.path.join(self.dir, "OUT"))
         self.write("SRC.CFG", source_lines(3))
         p = Prompted(BINARY, self.dir)
@@ -76,7 +76,7 @@ class FaultRun(ScratchCase):
         self.assertEqual(p.finish(), 1)
         self.assertIn(b"\r\nPath not found in module VESKAR   at address ", p.seen)
 
-    def test_target_directory_turned_read_only_between_the_answers_is_70(self):
+    def test_target_directory_turned_read_only_between_the_answers_is_permission_denied(self):
         path = self.mount_point("RO", "64k")
         self.write("SRC.CFG", source_lines(3))
         p = Prompted(BINARY, self.dir)

@@ -1,6 +1,6 @@
 // A file opened for writing must be none of the files the program reads for itself between its
 // opens (a name kept from writing: the keyword map) or holds apart from its numbered files (its
-// standard input). Such a target is refused with 55 before anything is written.
+// standard input). Such a target is refused with "File already open" before anything is written.
 #include <gtest/gtest.h>
 
 #include <string>
