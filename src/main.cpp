@@ -60,11 +60,23 @@ class ProgramConsole final : public EndConsole {
   platform::HostConsole& host_;
 };
 
-// The text space is claimed whole at start, so that a host without the memory refuses to start
-// instead of failing in the middle of a conversion.
+// The text space is asked of the host whole at start, as DOS took its data area: a host that
+// refuses so much (a limit on the address space, a system that does not overcommit) refuses to
+// start rather than fail in the middle of a conversion. Where the host overcommits memory the
+// claim only shows that the addresses are there, not that the pages will be.
 bool claim_text_space() {
   std::unique_ptr<char[]> space(new (std::nothrow) char[textfile::kTextSpaceBytes]);
   return space != nullptr;
+}
+
+// What the devices "SCRN:", "CONS:" and "KYBD:" reach: the screen, standard output through the
+// screen (so that the bytes keep their order), the keyboard.
+textfile::ConsoleDevices console_devices(console::Screen& screen, platform::KeySource& keys) {
+  textfile::ConsoleDevices devices;
+  devices.write_screen = [&screen](std::string_view bytes) { screen.write_bytes(bytes); };
+  devices.write_console = [&screen](std::string_view bytes) { screen.write_direct(bytes); };
+  devices.read_key = [&screen, &keys] { return console::read_device_key(screen, keys); };
+  return devices;
 }
 
 // --help, --version and a wrong command line are answered before anything else is touched; the
@@ -122,11 +134,7 @@ int main(int argc, char** argv) {
   platform::KeySource& keys = host_console->keys();
 
   platform::PosixHostFiles host(platform::drive_folder_from_environment());
-  textfile::ConsoleDevices devices;
-  devices.write_screen = [&](std::string_view bytes) { screen.write_bytes(bytes); };
-  devices.write_console = [&](std::string_view bytes) { screen.write_direct(bytes); };
-  devices.read_key = [&] { return console::read_device_key(screen, keys); };
-  textfile::FileTable files(host, devices);
+  textfile::FileTable files(host, console_devices(screen, keys));
 
   // After a stop and continue (job control) or a new window size, the terminal gets the
   // program's modes back and the screen is drawn again, at the next key wait or file call.
