@@ -26,6 +26,7 @@
 #include "platform/byte_sink.hpp"
 #include "platform/host_files.hpp"
 #include "platform/memory_display.hpp"
+#include "support/scratch_directory.hpp"
 #include "textfile/file_table.hpp"
 
 namespace {
@@ -33,35 +34,23 @@ namespace {
 constexpr int kSourceLines = 100'000;
 constexpr int kEntries = 60;
 
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using veskar::testing::read_host_file;
 
-// A temporary directory holding veskar.dat and SOURCE.CFG; it is the working directory while
+// A scratch directory holding veskar.dat and SOURCE.CFG; it is the working directory while
 // the benchmarks run, since the pass looks the map up there.
 class Workspace {
  public:
   Workspace() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veskar-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
     write_map();
     write_source();
   }
-  ~Workspace() {
-    std::error_code ignored;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  const std::filesystem::path& dir() const { return dir_; }
+  const std::filesystem::path& dir() const { return scratch_.dir(); }
 
  private:
   static std::string keyword(int entry) { return "keyword" + std::to_string(100 + entry); }
 
   void write_map() const {
-    std::ofstream out(dir_ / "veskar.dat", std::ios::binary);
+    std::ofstream out(dir() / "veskar.dat", std::ios::binary);
     for (int entry = 0; entry < kEntries; ++entry) {
       out << "1\r\n"
           << keyword(entry) << " \r\n"
@@ -73,7 +62,7 @@ class Workspace {
   // in mixed case, with a value.
   void write_source() const {
     std::mt19937 random(20261222);
-    std::ofstream out(dir_ / "SOURCE.CFG", std::ios::binary);
+    std::ofstream out(dir() / "SOURCE.CFG", std::ios::binary);
     for (int line = 0; line < kSourceLines; ++line) {
       const auto pick = random() % 10;
       if (pick == 0) {
@@ -92,7 +81,7 @@ class Workspace {
     }
   }
 
-  std::filesystem::path dir_;
+  veskar::testing::ScratchDirectory scratch_{"veskar-bench-"};
 };
 
 Workspace& workspace() {
@@ -135,7 +124,8 @@ void BM_awk_baseline(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kSourceLines);
   // Both must have done the same work for the ratio to mean anything.
-  if (slurp(workspace().dir() / "OUT.CFG") != slurp(workspace().dir() / "AWK.CFG")) {
+  if (read_host_file(workspace().dir() / "OUT.CFG") !=
+      read_host_file(workspace().dir() / "AWK.CFG")) {
     state.SkipWithError("awk and the pass wrote different targets");
   }
 }
@@ -240,7 +230,8 @@ void BM_bare_loop(benchmark::State& state) {
     ::close(shown);
   }
   state.SetItemsProcessed(state.iterations() * kSourceLines);
-  if (slurp(workspace().dir() / "OUT.CFG") != slurp(workspace().dir() / "BARE.CFG")) {
+  if (read_host_file(workspace().dir() / "OUT.CFG") !=
+      read_host_file(workspace().dir() / "BARE.CFG")) {
     state.SkipWithError("the bare loop and the pass wrote different targets");
   }
 }

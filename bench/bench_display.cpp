@@ -13,6 +13,7 @@
 #include "console/screen.hpp"
 #include "platform/byte_sink.hpp"
 #include "platform/terminal_display.hpp"
+#include "support/byte_sinks.hpp"
 
 namespace {
 
@@ -50,11 +51,7 @@ std::string sample_line(int n) {
   return line;
 }
 
-class NullSink final : public veskar::platform::ByteSink {
- public:
-  void write(std::string_view) override {}
-  void flush() override {}
-};
+using veskar::testing::NullSink;
 
 void BM_RawTextBaseline(benchmark::State& state) {
   DrainedPipe pipe;

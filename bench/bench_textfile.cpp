@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/host_files.hpp"
+#include "support/scratch_directory.hpp"
 #include "textfile/file_table.hpp"
 
 namespace {
@@ -75,25 +76,17 @@ class CountingHostFiles final : public veskar::platform::HostFiles {
   PosixHostFiles host_;
 };
 
+// The scratch directory holding the file and the map, the working directory throughout.
 struct Fixture {
-  std::filesystem::path dir;
+  veskar::testing::ScratchDirectory scratch{"vkbench"};
 
   Fixture() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vkbenchXXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir = pattern;
-    std::ofstream lines(dir / "BINKLEY.CFG", std::ios::binary);
+    std::ofstream lines(scratch.dir() / "BINKLEY.CFG", std::ios::binary);
     for (int i = 0; i < kLines; ++i) lines << "Address 2:332/" << i << ".0 ; node line\r\n";
-    std::ofstream map(dir / "veskar.dat", std::ios::binary);
     std::string entries;
     while (entries.size() + 32 <= kMapBytes) entries += "1\r\nkeyword\r\nTargetKeyword\r\n";
     entries.resize(kMapBytes, ' ');
-    map << entries;
-    std::filesystem::current_path(dir);
-  }
-  ~Fixture() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    scratch.write("veskar.dat", entries);
   }
 };
 

@@ -25,20 +25,15 @@
 #include "platform/byte_sink.hpp"
 #include "platform/host_files.hpp"
 #include "platform/memory_display.hpp"
+#include "support/byte_sinks.hpp"
+#include "support/scratch_directory.hpp"
 #include "textfile/file_table.hpp"
 
 namespace {
 
-class NullSink final : public veskar::platform::ByteSink {
- public:
-  void write(std::string_view) override {}
-  void flush() override {}
-};
+using veskar::testing::NullSink;
 
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using veskar::testing::write_host_file;
 
 // The host's files, with the map written anew before every opening when `map` is set.
 class RewritingHostFiles final : public veskar::platform::HostFiles {
@@ -52,7 +47,7 @@ class RewritingHostFiles final : public veskar::platform::HostFiles {
   veskar::platform::HostOpen open_existing(const std::string& path,
                                            veskar::platform::HostAccess access) override {
     if (map_ && std::filesystem::path(path).filename() == veskar::converter::kMapName) {
-      write_file(path, std::string(*map_) + '\x1a' + std::to_string(++opens_));
+      write_host_file(path, std::string(*map_) + '\x1a' + std::to_string(++opens_));
     }
     return host_.open_existing(path, access);
   }
@@ -103,23 +98,14 @@ Outcome convert(const std::filesystem::path& dir, std::optional<std::string_view
     outcome.where = failure.where();
     files.close_all();
   }
-  std::ifstream in(dir / "TARGET.CFG", std::ios::binary);
-  outcome.target.assign(std::istreambuf_iterator<char>(in), {});
+  outcome.target = veskar::testing::read_host_file(dir / "TARGET.CFG");
   return outcome;
 }
 
+// One for the whole run, the working directory throughout; removed when the run ends.
 const std::filesystem::path& workspace() {
-  static const std::filesystem::path dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veskar-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    std::filesystem::current_path(pattern);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(std::filesystem::current_path(ignored), ignored);
-    });
-    return std::filesystem::path(pattern);
-  }();
-  return dir;
+  static const veskar::testing::ScratchDirectory scratch("veskar-fuzz-");
+  return scratch.dir();
 }
 
 }  // namespace
@@ -131,11 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view map = input.substr(0, split);
   const std::string_view source =
       split == std::string_view::npos ? std::string_view{} : input.substr(split + 1);
-  write_file(dir / "veskar.dat", map);
-  write_file(dir / "SOURCE.CFG", source);
+  write_host_file(dir / "veskar.dat", map);
+  write_host_file(dir / "SOURCE.CFG", source);
   std::filesystem::remove(dir / "TARGET.CFG");
   const Outcome kept = convert(dir, std::nullopt);
-  write_file(dir / "SOURCE.CFG", source);
+  write_host_file(dir / "SOURCE.CFG", source);
   std::filesystem::remove(dir / "TARGET.CFG");
   const Outcome fresh = convert(dir, map);
   if (kept.failure != fresh.failure || !(kept.where == fresh.where) ||

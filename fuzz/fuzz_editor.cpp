@@ -19,6 +19,7 @@
 #include "platform/byte_sink.hpp"
 #include "platform/display.hpp"
 #include "platform/keys.hpp"
+#include "support/byte_sinks.hpp"
 
 namespace {
 
@@ -54,11 +55,7 @@ class CheckingDisplay final : public veskar::platform::Display {
   int height_;
 };
 
-class NullSink final : public veskar::platform::ByteSink {
- public:
-  void write(std::string_view) override {}
-  void flush() override {}
-};
+using veskar::testing::NullSink;
 
 // The cursor, pending wrap included, stays on the screen.
 void check_cursor(const veskar::console::Screen& screen) {

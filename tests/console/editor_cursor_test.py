@@ -16,15 +16,13 @@ import sys
 import termios
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from runner import fail  # noqa: E402
+
 DEADLINE = 10.0
 UNDERLINE = b"\x1b[4 q"
 BLOCK = b"\x1b[2 q"
 USER = b"\x1b[0 q"
-
-
-def fail(message):
-    print("FAIL:", message)
-    raise SystemExit(1)
 
 
 class Program:

@@ -7,21 +7,15 @@ Usage: editor_terminal_test.py <editor_demo binary>. Exit status 77 when tmux is
 """
 
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from runner import fail, require  # noqa: E402
+from scratch_case import Scratch  # noqa: E402
 from tmux_pane import Pane, quote  # noqa: E402
 
 DEADLINE = 10.0  # seconds for any one thing to appear
-
-
-def fail(message):
-    print("FAIL:", message)
-    raise SystemExit(1)
 
 
 class EditorPane(Pane):
@@ -68,11 +62,10 @@ STEPS = [
 def main():
     if len(sys.argv) != 2:
         fail("usage: editor_terminal_test.py <editor_demo>")
-    if shutil.which("tmux") is None:
-        print("SKIP: no tmux")
-        return 77
+    require("tmux")
     demo = os.path.abspath(sys.argv[1])
-    workdir = tempfile.mkdtemp(prefix="veskar-editor-")
+    scratch = Scratch("veskar-editor-")
+    workdir = scratch.dir
     pane = EditorPane("editor", "cd %s && %s; echo $? > status; sleep 86400" %
                       (quote(workdir), quote(demo)), deadline=DEADLINE)
     try:
@@ -110,7 +103,7 @@ def main():
                 status) else None))
     finally:
         pane.close()
-        shutil.rmtree(workdir, ignore_errors=True)
+        scratch.close()
     print("ok")
     return 0
 

@@ -11,13 +11,12 @@ Usage: screen_terminal_test.py <screen_demo binary>. Exit status 77 when tmux is
 
 import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from runner import fail, require  # noqa: E402
+from scratch_case import Scratch  # noqa: E402
 from tmux_pane import Pane, quote  # noqa: E402
 
 DEADLINE = 20.0  # seconds for any one thing to appear
@@ -26,11 +25,6 @@ DEADLINE = 20.0  # seconds for any one thing to appear
 def open_pane(workdir, command):
     return Pane("screen", "cd %s && %s; sleep 86400" % (quote(workdir), command),
                 deadline=DEADLINE)
-
-
-def fail(message):
-    print("FAIL:", message)
-    raise SystemExit(1)
 
 
 def check(condition, message):
@@ -122,14 +116,15 @@ def sigterm_ends_the_wait(demo, workdir):
 
 
 def main():
-    if shutil.which("tmux") is None:
-        print("tmux is missing")
-        return 77
+    require("tmux")
     demo = os.path.abspath(sys.argv[1])
     for test in (key_ends_the_wait, sigterm_ends_the_wait):
-        with tempfile.TemporaryDirectory() as workdir:
-            test(demo, workdir)
-            print("ok", test.__name__)
+        scratch = Scratch("veskar-screen-")
+        try:
+            test(demo, scratch.dir)
+        finally:
+            scratch.close()
+        print("ok", test.__name__)
     return 0
 
 

@@ -9,49 +9,14 @@
 
 #include "converter/pass_world.hpp"
 #include "lifecycle/failure.hpp"
+#include "support/failure_of.hpp"
+#include "support/number_lines.hpp"
 
 namespace veskar::testing {
 namespace {
 
-FailureCode failure_of(std::string_view rest) {
-  char buffer[numtext::kLongestNumberText];
-  try {
-    converter::number_text(rest, buffer);
-  } catch (const Failure& failure) {
-    return failure.code();
-  }
-  return FailureCode::none;
-}
-
 TEST(NumberText, RestOfTheLineToNumberText) {
-  struct Case {
-    std::string_view rest;
-    std::string_view text;
-  };
-  const Case cases[] = {
-      {" 19200", " 19200"},
-      {"38400 ; fast modem", " 38400"},
-      {"2:332/100", " 2"},
-      {"1.50", " 1.5"},
-      {"0.5", " .5"},
-      {"-3", "-3"},
-      {"- 3", "-3"},
-      {"1 2 3", " 123"},
-      {"abc", " 0"},
-      {"", " 0"},
-      {"-0", " 0"},
-      {"1,000", " 1"},
-      {"1.2.3", " 1.2"},
-      {"0x10", " 0"},
-      {"1E3", " 1000"},
-      {"&H10", " 16"},
-      {"&HFFFF", "-1"},
-      {"5%", " 5"},
-      {"0.1", " .1"},
-      {"1E16", " 1D+16"},
-      {"1234567890123456789", " 1.234567890123457D+18"},
-  };
-  for (const auto& c : cases) {
+  for (const NumberLine& c : kNumberLines) {
     SCOPED_TRACE(c.rest);
     char buffer[numtext::kLongestNumberText];
     EXPECT_EQ(converter::number_text(c.rest, buffer), c.text);
@@ -59,8 +24,10 @@ TEST(NumberText, RestOfTheLineToNumberText) {
 }
 
 TEST(NumberText, RefusedRestsRaiseTheReadersFailure) {
-  EXPECT_EQ(failure_of(" 1E400"), FailureCode::overflow);
-  EXPECT_EQ(failure_of(" 12.5%"), FailureCode::type_mismatch);
+  char buffer[numtext::kLongestNumberText];
+  EXPECT_EQ(failure_of([&] { converter::number_text(" 1E400", buffer); }), FailureCode::overflow);
+  EXPECT_EQ(failure_of([&] { converter::number_text(" 12.5%", buffer); }),
+            FailureCode::type_mismatch);
 }
 
 constexpr std::string_view kNumericBaudMap = "0\r\nbaud\r\nSpeed\r\n";

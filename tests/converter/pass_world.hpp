@@ -1,5 +1,5 @@
-// A whole program world for driving the conversion pass on real files: a fresh temporary
-// directory that is the working directory while the world lives (the map is looked up there by
+// A whole program world for driving the conversion pass on real files: a scratch directory
+// that is the working directory while the world lives (the map is looked up there by
 // its bare name), the host's real files, the screen over a recording display, and a file table.
 #pragma once
 
@@ -23,6 +23,7 @@
 #include "lifecycle/failure.hpp"
 #include "platform/host_files.hpp"
 #include "support/recording_display.hpp"
+#include "support/scratch_directory.hpp"
 #include "textfile/file_table.hpp"
 
 namespace veskar::testing {
@@ -80,32 +81,14 @@ struct PassOutcome {
 
 class PassWorld {
  public:
-  PassWorld() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veskar-pass-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary directory";
-    dir_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  ~PassWorld() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  PassWorld(const PassWorld&) = delete;
-  PassWorld& operator=(const PassWorld&) = delete;
-
-  const std::filesystem::path& dir() const { return dir_; }
+  const std::filesystem::path& dir() const { return scratch_.dir(); }
   void on_map_open(std::function<void(int)> hook) { host_.on_map_open(std::move(hook)); }
 
   void write_file(const std::string& name, std::string_view bytes) const {
-    std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    scratch_.write(name, bytes);
   }
   std::optional<std::string> read_file(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return scratch_.read(name);
   }
 
   // Runs the pass; a failure is caught where main would catch it, and the end-of-run step
@@ -128,8 +111,7 @@ class PassWorld {
   }
 
  private:
-  std::filesystem::path dir_;
-  std::filesystem::path previous_;
+  ScratchDirectory scratch_{"veskar-pass-"};
   RecordingDisplay display_{80, 25};
   RecordingSink out_;
   console::Screen screen_{display_, out_, console::Redirection{}};

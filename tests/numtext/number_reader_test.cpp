@@ -9,10 +9,12 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "numtext/bit_cast.hpp"
 #include "numtext/number_reader_detail.hpp"
 #include "numtext/number_writer.hpp"
+#include "support/number_lines.hpp"
 
 namespace veskar::numtext {
 namespace {
@@ -392,45 +394,20 @@ TEST(NumberReader, ShortcutForExactValuesAgreesWithTheScaling) {
   }
 }
 
-// The rest of the line behind a numeric entry's keyword and the number text written for it.
-struct LineCase {
-  std::string_view rest;
-  std::string_view text;
-};
-
 TEST(NumberReaderAndWriter, TurnRestsOfLinesIntoNumberTexts) {
-  constexpr LineCase kCases[] = {
-      {" 19200", " 19200"},
-      {"38400 ; fast modem", " 38400"},
-      {"2:332/100", " 2"},
-      {"1.50", " 1.5"},
-      {"0.5", " .5"},
-      {"-3", "-3"},
-      {"- 3", "-3"},
-      {"1 2 3", " 123"},
-      {"abc", " 0"},
-      {"", " 0"},
-      {"-0", " 0"},
-      {"1,000", " 1"},
-      {"1.2.3", " 1.2"},
-      {"0x10", " 0"},
-      {"1E3", " 1000"},
-      {"&H10", " 16"},
-      {"&HFFFF", "-1"},
-      {"5%", " 5"},
-      {"0.1", " .1"},
-      {"1E16", " 1D+16"},
-      {"1234567890123456789", " 1.234567890123457D+18"},
-      // The whole-line table, as rests behind the keyword "baud".
-      {" 38400", " 38400"},
-      {"   19200 ; fast modem", " 19200"},
-      {" 9600\t; comment", " 9600"},
-      {"Rate 9600", " 0"},
-      {" -5", "-5"},
-      {" 2400 9600", " 24009600"},
-      {"-1E-400", " 0"},
-  };
-  for (const auto& c : kCases) {
+  using testing::NumberLine;
+  std::vector<NumberLine> cases(testing::kNumberLines.begin(), testing::kNumberLines.end());
+  cases.insert(cases.end(), {
+                                // The whole-line table, as rests behind the keyword "baud".
+                                {" 38400", " 38400"},
+                                {"   19200 ; fast modem", " 19200"},
+                                {" 9600\t; comment", " 9600"},
+                                {"Rate 9600", " 0"},
+                                {" -5", "-5"},
+                                {" 2400 9600", " 24009600"},
+                                {"-1E-400", " 0"},
+                            });
+  for (const NumberLine& c : cases) {
     SCOPED_TRACE(std::string(c.rest));
     const ReadResult r = read_number(c.rest);
     ASSERT_EQ(r.failure, FailureCode::none);

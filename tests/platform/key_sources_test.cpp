@@ -15,6 +15,7 @@
 #include "platform/signals.hpp"
 #include "platform/stream_keys.hpp"
 #include "platform/terminal_keys.hpp"
+#include "support/posix_pipes.hpp"
 
 namespace veskar::platform {
 namespace {
@@ -25,22 +26,12 @@ class Pty : public ::testing::Test {
  protected:
   void SetUp() override {
     install_signal_handlers();
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    termios raw{};
-    ::tcgetattr(slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
+    terminal.make_raw();
   }
-  void TearDown() override {
-    if (master >= 0) ::close(master);
-    ::close(slave);
-  }
-  void type(std::string_view bytes) {
-    ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
+  void type(std::string_view bytes) { terminal.type(bytes); }
 
-  int master = -1;
-  int slave = -1;
+  testing::PseudoTerminal terminal;
+  const int slave = terminal.slave();
 };
 
 TEST_F(Pty, BytesBecomePcKeys) {
@@ -97,8 +88,7 @@ TEST_F(Pty, DiscardThrowsAwayTheTypeAhead) {
 
 TEST_F(Pty, HangUpEndsTheInput) {
   TerminalKeys keys(slave, 0x7F);
-  ::close(master);
-  master = -1;
+  terminal.hang_up();
   EXPECT_EQ(keys.take(true), std::nullopt);
   EXPECT_TRUE(keys.ended());
 }
@@ -129,24 +119,14 @@ TEST_F(Pty, InterruptOutsideAQuestionIsATermination) {
 
 class Pipe : public ::testing::Test {
  protected:
-  void SetUp() override {
-    install_signal_handlers();
-    ASSERT_EQ(::pipe(fds), 0);
-  }
-  void TearDown() override {
-    ::close(fds[0]);
-    if (fds[1] >= 0) ::close(fds[1]);
-  }
-  void write_and_close(std::string_view bytes) {
-    ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fds[1]);
-    fds[1] = -1;
-  }
-  int fds[2] = {-1, -1};
+  void SetUp() override { install_signal_handlers(); }
+  void write_and_close(std::string_view bytes) { pipe.write_and_close(bytes); }
+
+  testing::Pipe pipe;
 };
 
 TEST_F(Pipe, EveryByteIsACharacterKeyUntilTheEnd) {
-  StreamKeys keys(fds[0]);
+  StreamKeys keys(pipe.read_end());
   write_and_close(std::string_view("a\x1b\x7f\0\r", 5));
   EXPECT_EQ(keys.take(false), Key::stream_byte('a'));
   EXPECT_EQ(keys.take(true),
@@ -163,7 +143,7 @@ TEST_F(Pipe, EveryByteIsACharacterKeyUntilTheEnd) {
 }
 
 TEST_F(Pipe, InterruptWhileThePipeIsEmptyIsCtrlBreak) {
-  StreamKeys keys(fds[0]);
+  StreamKeys keys(pipe.read_end());
   const InterruptIsBreakKey question;
   ::raise(SIGINT);
   EXPECT_EQ(keys.take(true), Key::break_key());

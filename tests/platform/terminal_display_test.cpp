@@ -21,61 +21,13 @@
 #include "platform/fd_write.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal.hpp"
+#include "support/posix_pipes.hpp"
 
 namespace veskar::platform {
 namespace {
 
-// Everything written to the write end of a pipe, read back without blocking.
-class Pipe {
- public:
-  Pipe() {
-    EXPECT_EQ(::pipe(fds_), 0);
-    ::fcntl(fds_[0], F_SETFL, O_NONBLOCK);
-  }
-  ~Pipe() {
-    ::close(fds_[0]);
-    ::close(fds_[1]);
-  }
-  int write_end() const { return fds_[1]; }
-  std::string take() {
-    std::string bytes;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fds_[0], buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
-    return bytes;
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-};
-
-// A pseudo-terminal: the program's side is `slave`, the user's terminal reads `master`.
-class Pty {
- public:
-  Pty() {
-    EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    ::fcntl(master, F_SETFL, O_NONBLOCK);
-  }
-  ~Pty() {
-    ::close(master);
-    ::close(slave);
-  }
-  std::string take() {
-    std::string bytes;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(master, buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
-    return bytes;
-  }
-  termios modes() const {
-    termios t{};
-    EXPECT_EQ(::tcgetattr(slave, &t), 0);
-    return t;
-  }
-
-  int master = -1;
-  int slave = -1;
-};
+using testing::Pipe;
+using Pty = testing::PseudoTerminal;
 
 constexpr std::string_view kStart = "\x1b[?2004l\x1b[?1036h\x1b[?7l\x1b[0m\x1b[?25l\x1b[1;24r";
 
@@ -329,8 +281,8 @@ TEST(TerminalSizeTest, FromTheTerminalOrTheFallback) {
     winsize ws{};
     ws.ws_row = c.rows;
     ws.ws_col = c.columns;
-    ASSERT_EQ(::ioctl(pty.slave, TIOCSWINSZ, &ws), 0);
-    EXPECT_EQ(terminal_size(pty.slave), c.want);
+    ASSERT_EQ(::ioctl(pty.slave(), TIOCSWINSZ, &ws), 0);
+    EXPECT_EQ(terminal_size(pty.slave()), c.want);
   }
   Pipe pipe;
   EXPECT_EQ(terminal_size(pipe.write_end()), (TerminalSize{80, 25}));
@@ -340,15 +292,15 @@ TEST(TerminalTest, OnlyATerminalIsOne) {
   Pipe pipe;
   EXPECT_EQ(Terminal::on_fd(pipe.write_end()), nullptr);
   Pty pty;
-  EXPECT_NE(Terminal::on_fd(pty.slave), nullptr);
+  EXPECT_NE(Terminal::on_fd(pty.slave()), nullptr);
 }
 
 TEST(TerminalTest, RawModeAndIdempotentRestore) {
   Pty pty;
   termios before = pty.modes();
   before.c_cc[VERASE] = 0x08;
-  ASSERT_EQ(::tcsetattr(pty.slave, TCSANOW, &before), 0);
-  auto terminal = Terminal::on_fd(pty.slave);
+  ASSERT_EQ(::tcsetattr(pty.slave(), TCSANOW, &before), 0);
+  auto terminal = Terminal::on_fd(pty.slave());
   ASSERT_NE(terminal, nullptr);
   EXPECT_EQ(terminal->erase_byte(), 0x08);
   terminal->enter_raw();
@@ -376,11 +328,11 @@ TEST(TerminalTest, RawModeAndIdempotentRestore) {
 
 TEST(TerminalTest, DisplayFinishRestoresTheTerminal) {
   Pty pty;
-  auto terminal = Terminal::on_fd(pty.slave);
+  auto terminal = Terminal::on_fd(pty.slave());
   ASSERT_NE(terminal, nullptr);
   terminal->enter_raw();
   {
-    TerminalDisplay display(pty.slave, {80, 25}, false, terminal.get());
+    TerminalDisplay display(pty.slave(), {80, 25}, false, terminal.get());
     display.put(1, 1, "hello");
     display.finish(2, 1);
   }
@@ -447,10 +399,10 @@ void expect_restored_after(const std::function<void()>& way_out, int want_signal
   ASSERT_GE(child, 0);
   if (child == 0) {
     install_signal_handlers();
-    auto terminal = Terminal::on_fd(pty.slave);
+    auto terminal = Terminal::on_fd(pty.slave());
     if (terminal == nullptr) std::_Exit(2);
     terminal->enter_raw();
-    TerminalDisplay display(pty.slave, {80, 25}, false, terminal.get());
+    TerminalDisplay display(pty.slave(), {80, 25}, false, terminal.get());
     display.put(1, 1, "x");
     display.flush();
     way_out();

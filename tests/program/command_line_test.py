@@ -4,11 +4,12 @@ output redirected, exact bytes."""
 
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
-import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from runner import main  # noqa: E402
+from scratch_case import ScratchCase  # noqa: E402
 
 BINARY = ""
 EXAMPLES = ""
@@ -44,22 +45,8 @@ def unmatched_by_hand(map_bytes, source_bytes):
     return b"".join(left)
 
 
-class Scratch(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="veskar-cli-")
-        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
-
-    def path(self, *parts):
-        return os.path.join(self.dir, *parts)
-
-    def write(self, name, data):
-        os.makedirs(os.path.dirname(self.path(name)), exist_ok=True)
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
+class Scratch(ScratchCase):
+    prefix = "veskar-cli-"
 
 
 class Options(Scratch):
@@ -185,5 +172,4 @@ class DriveFolder(Scratch):
 
 
 if __name__ == "__main__":
-    BINARY, EXAMPLES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    main(globals())

@@ -8,10 +8,10 @@ import signal
 import subprocess
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from prompted import Prompted  # noqa: E402
+from runner import main  # noqa: E402
 from scratch_case import ScratchCase  # noqa: E402
 
 BINARY = ""
@@ -161,5 +161,4 @@ class FaultRun(ScratchCase):
 
 
 if __name__ == "__main__":
-    BINARY, EXAMPLES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    main(globals())

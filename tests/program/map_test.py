@@ -17,6 +17,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from runner import main  # noqa: E402
 from scratch_case import ScratchCase  # noqa: E402
 
 BINARY = ""
@@ -181,5 +182,4 @@ class MapRun(ScratchCase):
 
 
 if __name__ == "__main__":
-    BINARY = os.path.abspath(sys.argv[1])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    main(globals())

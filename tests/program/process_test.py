@@ -7,16 +7,16 @@ and a signal also run in tmux, where the terminal has to come back."""
 import os
 import re
 import resource
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from prompted import Prompted  # noqa: E402
+from runner import has_tmux, main  # noqa: E402
+from scratch_case import Scratch  # noqa: E402
 from tmux_pane import Pane, quote  # noqa: E402
 
 BINARY = ""
@@ -54,26 +54,15 @@ def limit_file_size(size):
     return limit
 
 
-class Folder:
+class Folder(Scratch):
     """A fresh directory with the map, a small source and a large one."""
 
     big_lines = 400000
 
     def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="veskar-process-")
+        super().__init__("veskar-process-")
         self.write("veskar.dat", MAP)
         self.write("SRC.CFG", source_lines(3))
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def write(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
 
     def shell(self, redirections, answers=None, seconds=30):
         """The program started by sh with the redirections, in this folder."""
@@ -81,9 +70,6 @@ class Folder:
                              input=answers, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              timeout=seconds, preexec_fn=no_core_file)
         return run.returncode, run.stdout, run.stderr
-
-    def close(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def own_descriptors(proc):
@@ -252,6 +238,7 @@ class ProcessRows(unittest.TestCase):
         self.assertEqual(whole_run[:len(out)], out)
 
 
+@unittest.skipUnless(has_tmux(), "no tmux")
 class TerminalRows(unittest.TestCase):
     """In tmux at 80 by 25, behind a shell that keeps the pane and writes down the status and
     the terminal's modes once the program has ended."""
@@ -294,5 +281,4 @@ class TerminalRows(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    BINARY, EXAMPLES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    main(globals())

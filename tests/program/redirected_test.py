@@ -2,11 +2,13 @@
 
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from runner import main  # noqa: E402
+from scratch_case import Scratch  # noqa: E402
 
 BINARY = ""
 EXAMPLES = ""
@@ -49,30 +51,21 @@ def lines(*texts):
     return b"".join(t + CRLF for t in texts)
 
 
-class Run:
+class Run(Scratch):
+    """The program run once in a scratch directory with the map, the files and the directories
+    given, its answers on standard input; what it wrote and its status."""
+
     def __init__(self, answers, files=None, map_bytes=MAP, dirs=()):
-        self.dir = tempfile.mkdtemp(prefix="veskar-")
+        super().__init__()
         for name in dirs:
-            os.mkdir(os.path.join(self.dir, name))
+            os.mkdir(self.path(name))
         if map_bytes is not None:
-            with open(os.path.join(self.dir, "veskar.dat"), "wb") as f:
-                f.write(map_bytes)
+            self.write("veskar.dat", map_bytes)
         for name, data in (files or {}).items():
-            with open(os.path.join(self.dir, name), "wb") as f:
-                f.write(data)
+            self.write(name, data)
         proc = subprocess.run([BINARY], input=answers, cwd=self.dir, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=30)
         self.out, self.err, self.status = proc.stdout, proc.stderr, proc.returncode
-
-    def read(self, name):
-        with open(os.path.join(self.dir, name), "rb") as f:
-            return f.read()
-
-    def exists(self, name):
-        return os.path.exists(os.path.join(self.dir, name))
-
-    def close(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def split_banner(out):
@@ -238,5 +231,4 @@ class RedirectedRun(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    BINARY, EXAMPLES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    main(globals())

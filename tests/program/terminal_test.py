@@ -1,15 +1,15 @@
 """The whole program in a real terminal: tmux at 80 by 25, keys sent, the screen read back."""
 
 import os
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from runner import main  # noqa: E402
+from scratch_case import Scratch  # noqa: E402
 from tmux_pane import Pane, quote  # noqa: E402
 
 BINARY = ""
@@ -27,12 +27,11 @@ class Tmux(Pane):
 
     def __init__(self, files=None, shell=False):
         self.job_shell = shell
-        self.dir = tempfile.mkdtemp(prefix="veskar-tty-")
-        with open(os.path.join(self.dir, "veskar.dat"), "wb") as f:
-            f.write(MAP)
+        self.folder = Scratch("veskar-tty-")
+        self.dir = self.folder.dir
+        self.folder.write("veskar.dat", MAP)
         for name, data in (files or {"SRC.CFG": SOURCE}).items():
-            with open(os.path.join(self.dir, name), "wb") as f:
-                f.write(data)
+            self.folder.write(name, data)
         script = ("stty sane; cd %s && %s; echo $? > status; stty -a > stty; touch done"
                   % (quote(self.dir), quote(BINARY)))
         if shell:
@@ -63,15 +62,13 @@ class Tmux(Pane):
     def ended(self, seconds=10):
         deadline = time.time() + seconds
         while time.time() < deadline:
-            if os.path.exists(os.path.join(self.dir, "done")):
-                with open(os.path.join(self.dir, "status")) as f:
-                    return int(f.read())
+            if self.folder.exists("done"):
+                return int(self.folder.read("status"))
             time.sleep(0.05)
         raise AssertionError("the program did not end; screen:\n" + "\n".join(self.screen()))
 
     def stty(self):
-        with open(os.path.join(self.dir, "stty")) as f:
-            return f.read().split()
+        return self.folder.read("stty").decode().split()
 
     def pid(self):
         """The program: the child of the pane's shell (other tests may run the same binary)."""
@@ -91,12 +88,11 @@ class Tmux(Pane):
         raise AssertionError("the program is not running")
 
     def read(self, name):
-        with open(os.path.join(self.dir, name), "rb") as f:
-            return f.read()
+        return self.folder.read(name)
 
     def close(self):
         super().close()
-        shutil.rmtree(self.dir, ignore_errors=True)
+        self.folder.close()
 
 
 class TerminalRun(unittest.TestCase):
@@ -317,5 +313,4 @@ class TerminalRun(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    BINARY, EXAMPLES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    main(globals(), tools=("tmux",))

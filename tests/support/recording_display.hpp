@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/byte_sink.hpp"
 #include "platform/display.hpp"
+#include "support/byte_sinks.hpp"
 
 namespace veskar::testing {
 
@@ -162,19 +162,6 @@ class RecordingDisplay final : public platform::Display {
   int bells_ = 0;
   int flushes_ = 0;
   bool finished_ = false;
-};
-
-// Standard output for tests: keeps every byte written, and counts the flushes.
-class RecordingSink final : public platform::ByteSink {
- public:
-  void write(std::string_view bytes) override { bytes_ += bytes; }
-  void flush() override { ++flushes_; }
-  const std::string& bytes() const { return bytes_; }
-  int flushes() const { return flushes_; }
-
- private:
-  std::string bytes_;
-  int flushes_ = 0;
 };
 
 }  // namespace veskar::testing

@@ -22,11 +22,11 @@ namespace {
 
 using testing::failure_of;
 
-class HostFaults : public testing::ScratchDirectory {
+class HostFaults : public testing::ScratchDirectoryTest {
  protected:
   void TearDown() override {
     if (mounted_) ::umount2(mount_point_.c_str(), MNT_DETACH);
-    testing::ScratchDirectory::TearDown();
+    testing::ScratchDirectoryTest::TearDown();
   }
 
   // A tmpfs of two pages at dir_/small; false (and the test skips) when this cannot be done.

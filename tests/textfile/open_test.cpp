@@ -238,7 +238,7 @@ TEST(Devices, SerialPortAndPrinterLineEnds) {
   EXPECT_EQ(host.files.at("/dev/lp2").bytes, "y\r\n");
 }
 
-class SameFileOverRealFiles : public testing::ScratchDirectory {};
+class SameFileOverRealFiles : public testing::ScratchDirectoryTest {};
 
 // Naming the source configuration as the target, however spelled, must be refused before
 // anything is emptied; the source stays whole and readable.
@@ -292,7 +292,7 @@ TEST_F(SameFileOverRealFiles, AnotherFileAndAReaderOfTheTargetAreAllowed) {
   files.close_all();
 }
 
-class CaseBlindLookup : public testing::ScratchDirectory {};
+class CaseBlindLookup : public testing::ScratchDirectoryTest {};
 
 TEST_F(CaseBlindLookup, ExactNameFirstThenAnyCase) {
   std::filesystem::create_directory(dir_ / "Sub");

@@ -60,7 +60,7 @@ const std::vector<LineCase> kLineCases = {
     {"longest line", repeat('w', 32766) + "\r\n", {repeat('w', 32766)}},
 };
 
-class ReadLineOverRealFiles : public testing::ScratchDirectory {};
+class ReadLineOverRealFiles : public testing::ScratchDirectoryTest {};
 
 // Every case is read with at end asked before every line, as the conversion pass does, and
 // without, so that at end's taking and putting back a byte changes nothing; and each way through

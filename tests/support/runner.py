@@ -1,0 +1,38 @@
+"""How a test script is started: the program under test (and, for the whole-program tests, the
+examples folder) on its command line, and the exit status 77, which ctest counts as skipped, when
+a tool the script needs is missing."""
+
+import os
+import shutil
+import sys
+import unittest
+
+SKIPPED = 77
+
+
+def has_tmux():
+    return shutil.which("tmux") is not None
+
+
+def require(tool):
+    """Ends the script as skipped when the tool is not on the PATH."""
+    if shutil.which(tool) is None:
+        print("SKIP: no %s" % tool)
+        sys.exit(SKIPPED)
+
+
+def main(module_globals, tools=()):
+    """Runs the unittest cases of the script whose globals are given, with its BINARY (and
+    EXAMPLES, when a second argument is given) set from the command line."""
+    for tool in tools:
+        require(tool)
+    module_globals["BINARY"] = os.path.abspath(sys.argv[1])
+    if len(sys.argv) > 2:
+        module_globals["EXAMPLES"] = os.path.abspath(sys.argv[2])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
+
+
+def fail(message):
+    """Ends a script that is not a unittest one as failed."""
+    print("FAIL:", message)
+    raise SystemExit(1)
