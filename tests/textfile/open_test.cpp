@@ -1,3 +1,5 @@
+// Opening the numbered files: what each refusal of the host raises, the devices, the guard against
+// emptying a file in use, and the case-blind lookup of names.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

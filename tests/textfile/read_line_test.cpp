@@ -1,3 +1,5 @@
+// Reading the numbered files: lines and the end test over real files and recorded host calls, the
+// file read whole, and what lines cost the text space.
 #include <gtest/gtest.h>
 
 #include <optional>

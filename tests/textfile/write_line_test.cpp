@@ -1,3 +1,5 @@
+// Writing the numbered files: whole buffers to the host, devices flushed by line, what a failed
+// flush or close leaves, and the checks of number and direction.
 #include <gtest/gtest.h>
 
 #include <functional>
