@@ -24,8 +24,9 @@
 #include "converter/conversion_pass.hpp"
 #include "lifecycle/failure.hpp"
 #include "platform/byte_sink.hpp"
-#include "platform/host_files.hpp"
 #include "platform/memory_display.hpp"
+#include "platform/posix/fd_sink.hpp"
+#include "platform/posix/host_files.hpp"
 #include "support/scratch_directory.hpp"
 #include "textfile/file_table.hpp"
 

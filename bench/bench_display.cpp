@@ -12,6 +12,8 @@
 
 #include "console/screen.hpp"
 #include "platform/byte_sink.hpp"
+#include "platform/posix/fd_sink.hpp"
+#include "platform/posix/terminal.hpp"
 #include "platform/terminal_display.hpp"
 #include "support/byte_sinks.hpp"
 
@@ -75,7 +77,8 @@ void BM_ScreenLinesThroughTerminalDisplay(benchmark::State& state) {
   DrainedPipe pipe;
   std::uint64_t written = 0;
   for (auto _ : state) {
-    veskar::platform::TerminalDisplay display(pipe.fd(), {80, 25}, false);
+    veskar::platform::FdOutput output(pipe.fd());
+    veskar::platform::TerminalDisplay display(output, {80, 25}, false);
     NullSink out;
     veskar::console::Screen screen(display, out, {});
     screen.clear();

@@ -133,22 +133,15 @@ int main(int argc, char** argv) {
   console::Screen screen(host_console->display(), host_console->standard_output(), redirection);
   platform::KeySource& keys = host_console->keys();
 
-  platform::PosixHostFiles host(platform::drive_folder_from_environment());
-  textfile::FileTable files(host, console_devices(screen, keys));
+  const auto host = platform::open_host_files(platform::drive_folder_from_environment());
+  textfile::FileTable files(*host, console_devices(screen, keys));
 
   // After a stop and continue (job control) or a new window size, the terminal gets the
   // program's modes back and the screen is drawn again, at the next key wait or file call.
-  struct Resume {
-    platform::HostConsole& host;
-    console::Screen& screen;
-  } resume{*host_console, screen};
-  platform::set_continue_hook(
-      [](void* context) {
-        auto& r = *static_cast<Resume*>(context);
-        r.host.resume();
-        r.screen.repaint();
-      },
-      &resume);
+  platform::set_continue_hook([&] {
+    host_console->resume();
+    screen.repaint();
+  });
 
   ProgramConsole end_console(screen, *host_console);
   ProgramEnd end(end_console);

@@ -1,8 +1,7 @@
-// Standard output as a byte sink: buffered, and a write that the system refuses or cuts short
-// goes unnoticed (a closed pipe never stops the program).
+// Standard output as a byte sink: buffered, and a write that the host refuses or cuts short goes
+// unnoticed (a closed pipe never stops the program).
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace veskar::platform {
@@ -12,21 +11,6 @@ class ByteSink {
   virtual ~ByteSink() = default;
   virtual void write(std::string_view bytes) = 0;
   virtual void flush() = 0;
-};
-
-class FdSink final : public ByteSink {
- public:
-  explicit FdSink(int fd) : fd_(fd) {}
-  ~FdSink() override { flush(); }
-  FdSink(const FdSink&) = delete;
-  FdSink& operator=(const FdSink&) = delete;
-
-  void write(std::string_view bytes) override;
-  void flush() override;
-
- private:
-  int fd_;
-  std::string buffer_;
 };
 
 }  // namespace veskar::platform

@@ -1,22 +1,42 @@
 // Host files: the few file operations that the numbered text files need of the host, each one
 // host call (the name lookup excepted, which lists one directory). Nothing here raises: every
 // refusal comes back as a HostError that says what it means, and the file layer decides which
-// failure that is. The POSIX implementation checks for a pending termination signal at the start
-// of every read, which comes between two lines of the target, so a long conversion ends at a
-// safe point; a write checks only when the signal interrupts it.
+// failure that is. A host checks for a request to end (safe_point) at the start of every read,
+// which comes between two lines of the target, so a long conversion ends at a safe point; a write
+// checks only when the request interrupts it.
+//
+// Host paths are written with "/" between their components, from the host's root: "/home/me/X"
+// on POSIX; on Windows the first component is the drive or the share ("/C:/BINK/X",
+// "/\\server\share/X"), turned into the host's own form only where the host is called.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace veskar::platform {
 
-using HostHandle = int;
+// A file the host has opened: a descriptor on POSIX, a HANDLE on Windows, held as the host's
+// own number; only the host's part looks inside.
+class HostHandle {
+ public:
+  constexpr HostHandle() = default;  // no file
+  constexpr explicit HostHandle(std::intptr_t value) : value_(value) {}
+
+  constexpr bool valid() const { return value_ != kNone; }
+  constexpr std::intptr_t value() const { return value_; }
+  friend constexpr auto operator<=>(HostHandle, HostHandle) = default;
+
+ private:
+  // -1 is no descriptor, and INVALID_HANDLE_VALUE.
+  static constexpr std::intptr_t kNone = -1;
+  std::intptr_t value_ = kNone;
+};
 
 enum class HostError {
   none,
@@ -26,7 +46,7 @@ enum class HostError {
   sharing_violation,  // a lock held by someone else
   read_only,          // the filesystem is mounted read-only: the write-protected disk
   no_space,           // the filesystem or the quota is full
-  no_handles,         // the process or the system has no free file descriptor
+  no_handles,         // the process or the system has no free file handle
   io_error,           // the medium or the device failed
   other,
 };
@@ -35,7 +55,7 @@ enum class HostAccess { read, write };
 
 struct HostOpen {
   HostError error = HostError::none;
-  HostHandle handle = -1;
+  HostHandle handle;
 };
 
 struct HostTransfer {
@@ -48,7 +68,9 @@ struct HostDeviceInfo {
   // A byte stream rather than a file with a length: a character device, a pipe or a socket.
   bool character_device = false;
   bool directory = false;
-  std::uint64_t device = 0;  // with inode: the identity of the host file
+  // With inode, the identity of the host file: the device and inode numbers on POSIX, the
+  // volume serial number and the file index on Windows.
+  std::uint64_t device = 0;
   std::uint64_t inode = 0;
   // The file's length as the host knows it at this moment; 0 for a byte stream, and for the
   // files of a host's pseudo filesystems, whose reads nonetheless yield bytes.
@@ -59,8 +81,8 @@ class HostFiles {
  public:
   virtual ~HostFiles() = default;
 
-  // The working directory as the host writes it (an absolute path with "/"); nullopt when the
-  // host cannot tell (the directory was removed, for example).
+  // The working directory as a host path; nullopt when the host cannot tell (the directory was
+  // removed, for example).
   virtual std::optional<std::string> current_directory() = 0;
   // Opens an existing file; never creates, never truncates.
   virtual HostOpen open_existing(const std::string& path, HostAccess access) = 0;
@@ -79,9 +101,12 @@ class HostFiles {
                                                 std::string_view name) = 0;
   // The handle of the program's standard output.
   virtual HostHandle standard_output() = 0;
-  // The host folder that the drive C: stands for: absolute, "/" separated, without links or
-  // dots; empty when it is the host's root.
+  // The host folder that the drive C: stands for: a host path without links or dots; empty when
+  // it is the host's root.
   virtual std::string_view drive_folder() const { return {}; }
+  // The host's own device for a serial port or a printer of the PC ("COM1", "COM2", "LPT1" to
+  // "LPT3"), opened as a file; empty where the host has none.
+  virtual std::string port_path(std::string_view port) const;
   // The file a path names (links followed), looked at without opening it; only the error and the
   // identity are meaningful. A host that cannot tell says `other`.
   virtual HostDeviceInfo identify(const std::string& path);
@@ -92,34 +117,15 @@ class HostFiles {
   virtual bool held_by_program(const HostDeviceInfo& file);
 };
 
+// The host's own files, with drive C: standing for drive_folder (empty: the host's default,
+// the root of its file system or the Windows drive C:). Defined by each host's part.
+std::unique_ptr<HostFiles> open_host_files(std::string drive_folder = {});
+
 // The folder named by the environment variable VESKAR_DRIVE_C, for a mailer that lives in a
 // DOS emulator's drive folder: resolved against the working directory at start and through its
 // links, as the host reports working directories; kept as given (and made absolute) when it
 // cannot be resolved, so that the paths on C: fail as on a missing drive folder would. Empty
-// when the variable is unset or empty, or names the root.
+// when the variable is unset or empty, or names the host's root. Defined by each host's part.
 std::string drive_folder_from_environment();
-
-class PosixHostFiles final : public HostFiles {
- public:
-  explicit PosixHostFiles(std::string drive_folder = {}) : drive_folder_(std::move(drive_folder)) {}
-
-  std::optional<std::string> current_directory() override;
-  HostOpen open_existing(const std::string& path, HostAccess access) override;
-  HostOpen create(const std::string& path) override;
-  HostTransfer read(HostHandle handle, std::span<std::uint8_t> into) override;
-  HostTransfer write(HostHandle handle, std::span<const std::uint8_t> bytes) override;
-  HostError cut_to_length_zero(HostHandle handle) override;
-  HostDeviceInfo device_info(HostHandle handle) override;
-  HostError close(HostHandle handle) override;
-  std::optional<std::string> find_entry(const std::string& directory,
-                                        std::string_view name) override;
-  HostHandle standard_output() override { return 1; }
-  HostDeviceInfo identify(const std::string& path) override;
-  bool held_by_program(const HostDeviceInfo& file) override;
-  std::string_view drive_folder() const override { return drive_folder_; }
-
- private:
-  std::string drive_folder_;
-};
 
 }  // namespace veskar::platform

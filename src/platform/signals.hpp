@@ -1,39 +1,44 @@
-// Signals. Every signal whose default action ends the process (termination, hang-up, quit, the
-// user signals, the timers, the realtime signals...) ends the program through its end sequence:
-// the handler only records the signal, and the program turns it into TerminationRequested at
-// its next safe point (a key wait, a host file call). An interrupt signal stands for the
-// Ctrl+Break key while a question reads its answer, and is a termination like the others at any
-// other time. A closed pipe on standard output is ignored, and so is a file that reaches the
-// size limit: the write fails instead, as on a full disk. A fault of the program itself (a bad
-// address, an abort) restores the terminal, then dies as usual; the same signal sent by another
-// process is a termination. A signal that was ignored when the program started stays ignored,
-// as the caller asked (nohup, a background job of a shell without job control).
+// Requests from outside the program: to end it, to draw the screen again after a stop, the
+// Ctrl+Break key. Each host turns its own events into them (the POSIX signals, the console
+// control events of Windows; the page has none). A handler only records the request, and the
+// program takes it at its next safe point (a key wait, a host file call), where a termination
+// becomes TerminationRequested and ends the run through its end sequence. An interrupt (Ctrl+Break
+// on the PC) stands for the break key while a question reads its answer, and asks for the end like
+// the others at any other time.
 #pragma once
+
+#include <functional>
 
 namespace veskar::platform {
 
+// `signal` is the host's number of what asked for the end (a POSIX signal, or the number of the
+// Windows C runtime's signal that stands for a console control event).
 struct TerminationRequested {
   int signal;
 };
 
+// Defined by each host's part: its handlers installed, with what it ignored at start left
+// ignored.
 void install_signal_handlers();
 
-// The program's safe point, called at every key wait and host file call: runs the continue
-// hook after a stop (job control) and the program was continued, then throws
-// TerminationRequested once for a termination or hang-up signal that arrived.
-void check_termination();
+// Defined by each host's part: ends the process as the request would have ended it without a
+// handler (on POSIX, the default disposition back and the signal raised again), so the caller
+// sees the usual status of that death.
+[[noreturn]] void die_by(int signal);
+
+// The program's safe point, called at every key wait and host file call: first, after a stop
+// and continue (job control) or a new window size, the continue hook; then, once for every
+// request to end, TerminationRequested.
+void safe_point();
 
 // Run at the safe point after the program was stopped and continued, or after the window changed
-// its size: puts the terminal back into the program's modes and draws the screen again. The
-// stop itself restores the terminal (through the emergency restore) before the process stops.
-void set_continue_hook(void (*hook)(void* context), void* context);
+// its size: puts the console back into the program's modes and draws the screen again. The stop
+// itself gives the console back (the host's emergency restore) before the process stops.
+void set_continue_hook(std::function<void()> hook);
 
-// Takes a pending interrupt signal (the Ctrl+Break key); true at most once per signal.
-bool take_interrupt();
-
-// While one lives, an interrupt signal is the Ctrl+Break key, put into the type-ahead; the
-// answer editor holds one while it reads an answer. Ctrl+Break means nothing anywhere else, so
-// there an interrupt ends the run as a termination signal does. Scopes may nest.
+// While one lives, an interrupt is the Ctrl+Break key, put into the type-ahead; the answer editor
+// holds one while it reads an answer. Ctrl+Break means nothing anywhere else, so there an
+// interrupt ends the run as a termination does. Scopes may nest.
 class InterruptIsBreakKey {
  public:
   InterruptIsBreakKey() noexcept;
@@ -45,16 +50,16 @@ class InterruptIsBreakKey {
   bool previous_;
 };
 
-// Readable whenever a signal has arrived that the program has not taken yet, so a key wait can
-// poll on it beside the terminal. -1 before install_signal_handlers.
-int signal_fd();
+// For the hosts' handlers, which may run in a signal handler or on a thread of their own: each
+// touches lock-free atomics only. True when the request is new, so the handler wakes the wait in
+// progress; only the first request to end counts, so a later one must not wake a wait for
+// nothing.
+bool note_termination(int signal) noexcept;
+// An interrupt: the break key while an InterruptIsBreakKey lives, else a request to end.
+bool note_interrupt(int signal) noexcept;
+bool note_redraw() noexcept;
 
-// Called from a fatal signal handler: must restore the terminal with async-signal-safe calls
-// only. One hook; the terminal sets it while it is in raw mode.
-void set_emergency_restore(void (*restore)() noexcept);
-
-// Puts the default disposition back and raises the signal again, so the caller sees the usual
-// status of death by that signal.
-[[noreturn]] void die_by(int signal);
+// For the hosts' key sources: takes a pending break key; true at most once per interrupt.
+bool take_interrupt() noexcept;
 
 }  // namespace veskar::platform

@@ -1,7 +1,6 @@
 #include "platform/terminal_display.hpp"
 
 #include <string_view>
-#include <utility>
 
 #include "platform/cp437.hpp"
 
@@ -53,12 +52,6 @@ TerminalDisplay::TerminalDisplay(TerminalOutput& output, TerminalSize size, bool
   append_region(out_, 1, height_ - 1);  // homes the cursor, where line_ and column_ begin
   output_->set_exit_bytes(exit_sequence());
   write_all();
-}
-
-TerminalDisplay::TerminalDisplay(std::unique_ptr<TerminalOutput> owned, TerminalSize size,
-                                 bool linux_console)
-    : TerminalDisplay(*owned, size, linux_console) {
-  owned_ = std::move(owned);
 }
 
 TerminalDisplay::~TerminalDisplay() {

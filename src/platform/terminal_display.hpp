@@ -19,7 +19,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,9 +26,8 @@
 
 namespace veskar::platform {
 
-class Terminal;
-
-// Where a terminal display's bytes go: a terminal device, or the terminal widget of a page.
+// Where a terminal display's bytes go: a terminal device, a console that takes the same
+// sequences, or the terminal widget of a page.
 class TerminalOutput {
  public:
   virtual ~TerminalOutput() = default;
@@ -47,9 +45,6 @@ class TerminalDisplay final : public Display {
   // Draws on `output`, a terminal of the given size; writes the start sequence at once. The
   // output must outlive the display.
   TerminalDisplay(TerminalOutput& output, TerminalSize size, bool linux_console);
-  // Draws on the descriptor fd. A terminal, when given, gets the undo sequence as its exit bytes
-  // and is restored by finish(); it must outlive the display.
-  TerminalDisplay(int fd, TerminalSize size, bool linux_console, Terminal* terminal = nullptr);
   ~TerminalDisplay() override;
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
@@ -75,14 +70,11 @@ class TerminalDisplay final : public Display {
   std::string exit_sequence() const;
 
  private:
-  TerminalDisplay(std::unique_ptr<TerminalOutput> owned, TerminalSize size, bool linux_console);
-
   void go_to(int line, int column);
   void position(int line, int column);
   void shape_reset();
   void write_all();
 
-  std::unique_ptr<TerminalOutput> owned_;
   TerminalOutput* output_;
   int width_;
   int height_;

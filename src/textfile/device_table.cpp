@@ -11,21 +11,21 @@ struct Entry {
   bool reads;
   bool writes;
   std::string_view line_end;
-  std::string_view host;
+  bool port;  // a serial port or a printer: a device of the host's, by the same name
 };
 
 // The screen's line end is a lone CR because the screen starts a new line on it; the serial
 // ports send a lone CR as a terminal would.
 constexpr std::array kDevices{
-    Entry{"KYBD", Device::keyboard, true, false, "", ""},
-    Entry{"SCRN", Device::screen, false, true, "\r", ""},
-    Entry{"CONS", Device::console, false, true, "\r\n", ""},
-    Entry{"COM1", Device::com1, true, true, "\r", "/dev/ttyS0"},
-    Entry{"COM2", Device::com2, true, true, "\r", "/dev/ttyS1"},
-    Entry{"LPT1", Device::lpt1, false, true, "\r\n", "/dev/lp0"},
-    Entry{"LPT2", Device::lpt2, false, true, "\r\n", "/dev/lp1"},
-    Entry{"LPT3", Device::lpt3, false, true, "\r\n", "/dev/lp2"},
-    Entry{"PIPE", Device::pipe, false, false, "", ""},
+    Entry{"KYBD", Device::keyboard, true, false, "", false},
+    Entry{"SCRN", Device::screen, false, true, "\r", false},
+    Entry{"CONS", Device::console, false, true, "\r\n", false},
+    Entry{"COM1", Device::com1, true, true, "\r", true},
+    Entry{"COM2", Device::com2, true, true, "\r", true},
+    Entry{"LPT1", Device::lpt1, false, true, "\r\n", true},
+    Entry{"LPT2", Device::lpt2, false, true, "\r\n", true},
+    Entry{"LPT3", Device::lpt3, false, true, "\r\n", true},
+    Entry{"PIPE", Device::pipe, false, false, "", false},
 };
 
 const Entry* entry_of(Device device) noexcept {
@@ -66,9 +66,9 @@ std::string_view line_end(Device device) noexcept {
   return entry != nullptr ? entry->line_end : std::string_view("\r\n");
 }
 
-std::string_view host_device(Device device) noexcept {
+std::string_view host_port(Device device) noexcept {
   const Entry* entry = entry_of(device);
-  return entry != nullptr ? entry->host : std::string_view();
+  return entry != nullptr && entry->port ? entry->name : std::string_view();
 }
 
 FailureCode check_options(Device device, std::string_view options) noexcept {

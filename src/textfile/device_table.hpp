@@ -20,8 +20,9 @@ bool serves_reading(Device device) noexcept;
 bool serves_writing(Device device) noexcept;
 // What a write a line puts behind the text.
 std::string_view line_end(Device device) noexcept;
-// The host device behind a serial port or a printer; empty for the others.
-std::string_view host_device(Device device) noexcept;
+// The name of a serial port or a printer ("COM1"), by which the host finds its own device;
+// empty for the others.
+std::string_view host_port(Device device) noexcept;
 // Bad file name for an option a printer does not know (only blanks, or "BIN"); none otherwise.
 FailureCode check_options(Device device, std::string_view options) noexcept;
 

@@ -28,7 +28,7 @@ struct RecordState {
   Direction direction = Direction::reading;
   Device device = Device::none;  // none: a file (or a character device) named by its path
   bool character_device = false;
-  platform::HostHandle handle = -1;
+  platform::HostHandle handle;
   std::size_t capacity = kBufferSize;
   bool read_whole = false;  // the bytes are in `whole`, read up to the host's end
   std::size_t count = 0;
@@ -47,7 +47,7 @@ struct Record : RecordState {
   // A file read whole: all its bytes, in place of the buffer.
   std::vector<std::uint8_t> whole;
 
-  bool through_host() const { return handle >= 0; }
+  bool through_host() const { return handle.valid(); }
   bool disk_file() const { return device == Device::none && !character_device; }
   // The bytes being read, and how far behind them a scan may load.
   std::uint8_t* bytes() { return read_whole ? whole.data() : buffer.data(); }

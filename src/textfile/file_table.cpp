@@ -131,10 +131,12 @@ struct FileTable::Impl {
     auto record = new_record();
     record->direction = direction;
     record->device = device;
-    if (std::string_view device_path = host_device(device); !device_path.empty()) {
+    if (std::string_view port = host_port(device); !port.empty()) {
+      // A host without such a device has it unavailable, as a PC without the card.
+      const std::string port_path = host.port_path(port);
+      if (port_path.empty()) raise_failure(FailureCode::device_unavailable, where);
       const auto opened = host.open_existing(
-          std::string(device_path),
-          direction == Direction::reading ? HostAccess::read : HostAccess::write);
+          port_path, direction == Direction::reading ? HostAccess::read : HostAccess::write);
       if (opened.error != HostError::none) {
         raise_failure(host_failure(HostStep::open_device, opened.error), where);
       }
@@ -339,9 +341,9 @@ struct FileTable::Impl {
     }
     const bool character_device = record.character_device;
     const HostHandle handle = record.handle;
-    record.handle = -1;
+    record.handle = {};
     release(number);
-    if (handle < 0) return;
+    if (!handle.valid()) return;
     if (HostError error = host.close(handle); error != HostError::none) {
       raise_failure(host_failure(HostStep::close, error, character_device), where);
     }

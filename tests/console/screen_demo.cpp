@@ -4,11 +4,9 @@
 // failure report, the closing wait for a key, the terminal put back.
 //
 // A termination signal during the closing wait ends it through the same restore.
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -16,9 +14,10 @@
 #include "console/screen.hpp"
 #include "lifecycle/failure.hpp"
 #include "lifecycle/program_end.hpp"
-#include "platform/byte_sink.hpp"
+#include "platform/posix/fd_sink.hpp"
+#include "platform/posix/signals.hpp"
+#include "platform/posix/terminal.hpp"
 #include "platform/signals.hpp"
-#include "platform/terminal.hpp"
 
 namespace {
 
@@ -44,13 +43,15 @@ class DemoEndConsole final : public veskar::EndConsole {
   void wait_any_key() override {
     screen_.flush();
     if (terminal_ == nullptr) return;
-    pollfd fds[2] = {{terminal_->fd(), POLLIN, 0}, {veskar::platform::signal_fd(), POLLIN, 0}};
     for (;;) {
-      veskar::platform::check_termination();
-      if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
-      veskar::platform::check_termination();
+      veskar::platform::safe_point();
+      const auto ready = veskar::platform::wait_for_input(terminal_->fd(), -1);
+      veskar::platform::safe_point();
+      if (ready == veskar::platform::Readiness::failed) return;
       char byte;
-      if ((fds[0].revents & POLLIN) != 0 && ::read(terminal_->fd(), &byte, 1) == 1) return;
+      if (ready == veskar::platform::Readiness::input && ::read(terminal_->fd(), &byte, 1) == 1) {
+        return;
+      }
     }
   }
   void restore() override { screen_.finish(); }

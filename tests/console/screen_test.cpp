@@ -495,26 +495,16 @@ TEST_F(RedirectedScreenTest, WriteDirectGoesOutRaw) {
 namespace veskar::console {
 namespace {
 
-// Everything the terminal receives.
-class KeptOutput final : public platform::TerminalOutput {
- public:
-  std::size_t write(std::string_view bytes) override {
-    sent.append(bytes);
-    return bytes.size();
-  }
-  std::string sent;
-};
-
 // What the terminal receives for shown lines: one run of glyphs and a line change per line, and
 // a scroll of the text window is a single line feed, never a repaint.
 TEST(ScreenOnTerminalTest, ShownLinesAndScrollsAreIncremental) {
-  KeptOutput terminal;
+  testing::RecordingOutput terminal;
   platform::TerminalDisplay display(terminal, {80, 25}, false);
   testing::RecordingSink out;
   Screen screen(display, out, {});
   screen.clear();
   screen.flush();
-  terminal.sent.clear();
+  terminal.take();
   for (int n = 1; n <= 30; ++n) screen.show_line(std::string(10, static_cast<char>('A' + n)));
   screen.flush();
   std::string want = "\x1b[H";  // from the bottom line, where the clear left the cursor
@@ -524,7 +514,7 @@ TEST(ScreenOnTerminalTest, ShownLinesAndScrollsAreIncremental) {
   }
   want += "\n";  // the new line after line 24 scrolls
   for (int n = 25; n <= 30; ++n) want += "\r" + std::string(10, static_cast<char>('A' + n)) + "\n";
-  EXPECT_EQ(terminal.sent, want);
+  EXPECT_EQ(terminal.take(), want);
 }
 
 }  // namespace

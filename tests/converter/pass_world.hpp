@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,37 +36,37 @@ class CountingHostFiles final : public platform::HostFiles {
   int map_opens() const { return map_opens_; }
   void on_map_open(std::function<void(int)> hook) { hook_ = std::move(hook); }
 
-  std::optional<std::string> current_directory() override { return host_.current_directory(); }
+  std::optional<std::string> current_directory() override { return host_->current_directory(); }
   platform::HostOpen open_existing(const std::string& path, platform::HostAccess access) override {
     if (std::filesystem::path(path).filename() == converter::kMapName) {
       ++map_opens_;
       if (hook_) hook_(map_opens_);
     }
-    return host_.open_existing(path, access);
+    return host_->open_existing(path, access);
   }
-  platform::HostOpen create(const std::string& path) override { return host_.create(path); }
+  platform::HostOpen create(const std::string& path) override { return host_->create(path); }
   platform::HostTransfer read(platform::HostHandle handle, std::span<std::uint8_t> into) override {
-    return host_.read(handle, into);
+    return host_->read(handle, into);
   }
   platform::HostTransfer write(platform::HostHandle handle,
                                std::span<const std::uint8_t> bytes) override {
-    return host_.write(handle, bytes);
+    return host_->write(handle, bytes);
   }
   platform::HostError cut_to_length_zero(platform::HostHandle handle) override {
-    return host_.cut_to_length_zero(handle);
+    return host_->cut_to_length_zero(handle);
   }
   platform::HostDeviceInfo device_info(platform::HostHandle handle) override {
-    return host_.device_info(handle);
+    return host_->device_info(handle);
   }
-  platform::HostError close(platform::HostHandle handle) override { return host_.close(handle); }
+  platform::HostError close(platform::HostHandle handle) override { return host_->close(handle); }
   std::optional<std::string> find_entry(const std::string& directory,
                                         std::string_view name) override {
-    return host_.find_entry(directory, name);
+    return host_->find_entry(directory, name);
   }
-  platform::HostHandle standard_output() override { return host_.standard_output(); }
+  platform::HostHandle standard_output() override { return host_->standard_output(); }
 
  private:
-  platform::PosixHostFiles host_;
+  std::unique_ptr<platform::HostFiles> host_ = platform::open_host_files();
   int map_opens_ = 0;
   std::function<void(int)> hook_;
 };

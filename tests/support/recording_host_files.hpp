@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -107,20 +108,20 @@ class RecordingHostFiles final : public platform::HostFiles {
   platform::HostOpen open_existing(const std::string& path, platform::HostAccess) override {
     record({Op::open_existing, path, 0});
     if (auto refusal = open_refusals.find(path); refusal != open_refusals.end()) {
-      return {refusal->second, -1};
+      return {refusal->second, {}};
     }
-    if (!directories.contains(parent_of(path))) return {HostError::path_not_found, -1};
+    if (!directories.contains(parent_of(path))) return {HostError::path_not_found, {}};
     if (directories.contains(path)) return open_handle(path, true);
-    if (!files.contains(path)) return {HostError::not_found, -1};
+    if (!files.contains(path)) return {HostError::not_found, {}};
     return open_handle(path, false);
   }
 
   platform::HostOpen create(const std::string& path) override {
     record({Op::create, path, 0});
     if (auto refusal = create_refusals.find(path); refusal != create_refusals.end()) {
-      return {refusal->second, -1};
+      return {refusal->second, {}};
     }
-    if (!directories.contains(parent_of(path))) return {HostError::path_not_found, -1};
+    if (!directories.contains(parent_of(path))) return {HostError::path_not_found, {}};
     if (!files.contains(path)) add_file(path, {});
     return open_handle(path, false);
   }
@@ -204,7 +205,13 @@ class RecordingHostFiles final : public platform::HostFiles {
     return loose;
   }
 
-  HostHandle standard_output() override { return 1; }
+  HostHandle standard_output() override { return HostHandle(1); }
+
+  // The serial ports and printers as a Linux host names them.
+  std::string port_path(std::string_view port) const override {
+    const std::string number(1, static_cast<char>(port.back() - 1));
+    return (port.substr(0, 3) == "COM" ? "/dev/ttyS" : "/dev/lp") + number;
+  }
 
   platform::HostDeviceInfo identify(const std::string& path) override {
     record({Op::identify, path, 0});
@@ -243,7 +250,7 @@ class RecordingHostFiles final : public platform::HostFiles {
   }
 
   platform::HostOpen open_handle(const std::string& path, bool directory) {
-    const HostHandle handle = next_handle_++;
+    const HostHandle handle(next_handle_++);
     handles_[handle] = Open{path, 0, directory};
     return {HostError::none, handle};
   }
@@ -253,7 +260,7 @@ class RecordingHostFiles final : public platform::HostFiles {
   }
 
   std::map<HostHandle, Open> handles_;
-  HostHandle next_handle_ = 10;
+  std::intptr_t next_handle_ = 10;
   std::uint64_t next_inode_ = 0;
 };
 

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/host_files.hpp"
+#include "platform/posix/host_files.hpp"
 #include "platform/signals.hpp"
 #include "textfile/file_table.hpp"
 #include "textfile_support.hpp"

@@ -267,10 +267,10 @@ TEST_F(SameFileOverRealFiles, TargetNamingAnOpenFileIsRefused) {
       "link.cfg",
   };
   if (!no_hard_links) spellings.push_back("sub\\hard.cfg");
-  platform::PosixHostFiles host;
+  const auto host = platform::open_host_files();
   for (const std::string& target : spellings) {
     SCOPED_TRACE(target);
-    FileTable files(host, {});
+    FileTable files(*host, {});
     files.open_for_reading("binkley.cfg", 1);
     EXPECT_EQ(files.read_line(1), "first");
     EXPECT_EQ(failure_of([&] { files.open_for_writing(target, 2); }),
@@ -283,8 +283,8 @@ TEST_F(SameFileOverRealFiles, TargetNamingAnOpenFileIsRefused) {
 
 TEST_F(SameFileOverRealFiles, AnotherFileAndAReaderOfTheTargetAreAllowed) {
   testing::write_host_file(dir_ / "binkley.cfg", "line\r\n");
-  platform::PosixHostFiles host;
-  FileTable files(host, {});
+  const auto host = platform::open_host_files();
+  FileTable files(*host, {});
   files.open_for_reading("binkley.cfg", 1);
   files.open_for_writing("mcmail.cfg", 2);
   files.open_for_reading("mcmail.cfg", 3);
@@ -301,8 +301,8 @@ TEST_F(CaseBlindLookup, ExactNameFirstThenAnyCase) {
   testing::write_host_file(dir_ / "Sub" / "Binkley.Cfg", "found\r\n");
   testing::write_host_file(dir_ / "x.cfg", "small\r\n");
   testing::write_host_file(dir_ / "X.CFG", "capital\r\n");
-  platform::PosixHostFiles host;
-  FileTable files(host, {});
+  const auto host = platform::open_host_files();
+  FileTable files(*host, {});
   files.open_for_reading("SUB\\BINKLEY.CFG", 1);
   EXPECT_EQ(files.read_line(1), "found");
   files.open_for_reading("x.cfg", 2);

@@ -68,14 +68,14 @@ class ReadLineOverRealFiles : public testing::ScratchDirectoryTest {};
 // without, so that at end's taking and putting back a byte changes nothing; and each way through
 // the 512-byte buffer and read whole, which must yield the same lines.
 TEST_F(ReadLineOverRealFiles, YieldsTheLinesThenRefusesAtEnd) {
-  platform::PosixHostFiles host;
+  const auto host = platform::open_host_files();
   for (const LineCase& c : kLineCases) {
     for (const auto& [ask_at_end, whole] : {std::pair{true, false}, std::pair{false, false},
                                             std::pair{true, true}, std::pair{false, true}}) {
       SCOPED_TRACE(std::string(c.name) + (ask_at_end ? ", asking at end" : "") +
                    (whole ? ", read whole" : ""));
       testing::write_host_file(dir_ / "SOURCE.CFG", c.bytes);
-      FileTable files(host, {});
+      FileTable files(*host, {});
       files.open_for_reading("source.cfg", 1);
       if (whole) {
         ASSERT_EQ(files.read_whole(1), c.bytes);
@@ -94,10 +94,10 @@ TEST_F(ReadLineOverRealFiles, YieldsTheLinesThenRefusesAtEnd) {
 }
 
 TEST_F(ReadLineOverRealFiles, LineOfTheLimitIsIllegalWithBoundedMemory) {
-  platform::PosixHostFiles host;
+  const auto host = platform::open_host_files();
   // No line end at all in a megabyte: the reader must stop at the limit, not collect it all.
   testing::write_host_file(dir_ / "HUGE.TXT", repeat('h', 1 << 20));
-  FileTable files(host, {});
+  FileTable files(*host, {});
   files.open_for_reading("HUGE.TXT", 1);
   EXPECT_EQ(failure_of([&] { (void)files.read_line(1); }), FailureCode::illegal_function_call);
   testing::write_host_file(dir_ / "EXACT.TXT", repeat('h', 32767) + "\r\n");

@@ -1,13 +1,18 @@
 // The console of the page: an 80 by 25 PC screen in the terminal widget, the keys typed into it.
-// The widget is both standard input and standard output; nothing is ever redirected.
+// The widget is both standard input and standard output; nothing is ever redirected. The files
+// are those of the runtime's in-memory file system.
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/browser/page.hpp"
 #include "platform/browser/page_keys.hpp"
 #include "platform/byte_sink.hpp"
 #include "platform/console_host.hpp"
+#include "platform/host_files.hpp"
+#include "platform/posix/host_files.hpp"
 #include "platform/standard_descriptors.hpp"
 #include "platform/terminal_display.hpp"
 
@@ -61,6 +66,11 @@ void claim_standard_descriptors() noexcept {}
 
 std::unique_ptr<HostConsole> open_host_console() {
   return std::make_unique<PageConsole>();
+}
+
+// Standard input is the widget, which holds no file.
+std::unique_ptr<HostFiles> open_host_files(std::string drive_folder) {
+  return std::make_unique<PosixHostFiles>(std::move(drive_folder), std::vector<int>{});
 }
 
 void write_standard_output(std::string_view bytes) {

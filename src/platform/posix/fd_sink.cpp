@@ -1,6 +1,6 @@
-#include "platform/byte_sink.hpp"
+#include "platform/posix/fd_sink.hpp"
 
-#include "platform/fd_write.hpp"
+#include "platform/posix/fd_write.hpp"
 
 namespace veskar::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/host_files.hpp"
+#include "platform/posix/host_files.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/posix/fd_write.hpp"
 #include "platform/signals.hpp"
 
 namespace veskar::platform {
@@ -69,9 +70,13 @@ HostError open_error_of(int code, const std::string& path) {
 HostOpen open_with(const std::string& path, int flags, mode_t mode = 0) {
   for (;;) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
-    if (fd >= 0) return {HostError::none, fd};
-    if (errno != EINTR) return {open_error_of(errno, path), -1};
+    if (fd >= 0) return {HostError::none, HostHandle(fd)};
+    if (errno != EINTR) return {open_error_of(errno, path), {}};
   }
+}
+
+int fd_of(HostHandle handle) noexcept {
+  return static_cast<int>(handle.value());
 }
 
 HostDeviceInfo info_of(const struct stat& info) noexcept {
@@ -100,14 +105,6 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) noexcept {
 
 }  // namespace
 
-HostDeviceInfo HostFiles::identify(const std::string&) {
-  return {.error = HostError::other};
-}
-
-bool HostFiles::held_by_program(const HostDeviceInfo&) {
-  return false;
-}
-
 std::optional<std::string> PosixHostFiles::current_directory() {
   // Asked at every open of a relative path, so the buffer is not cleared first: getcwd writes
   // the terminated path into it.
@@ -126,8 +123,8 @@ HostOpen PosixHostFiles::create(const std::string& path) {
 
 HostTransfer PosixHostFiles::read(HostHandle handle, std::span<std::uint8_t> into) {
   for (;;) {
-    check_termination();
-    const ssize_t got = ::read(handle, into.data(), into.size());
+    safe_point();
+    const ssize_t got = ::read(fd_of(handle), into.data(), into.size());
     if (got >= 0) return {HostError::none, static_cast<std::size_t>(got)};
     if (errno != EINTR) return {error_of(errno), 0};
   }
@@ -137,32 +134,23 @@ HostTransfer PosixHostFiles::read(HostHandle handle, std::span<std::uint8_t> int
 // taken there would cut the target mid-line or leave it uncut. Only a write that the signal
 // interrupts (a pipe that nobody empties) ends there, as it would never finish.
 HostTransfer PosixHostFiles::write(HostHandle handle, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(handle, bytes.data() + done, bytes.size() - done);
-    if (put > 0) {
-      done += static_cast<std::size_t>(put);
-    } else if (put == 0) {
-      return {HostError::no_space, done};
-    } else if (errno == EINTR) {
-      check_termination();
-    } else {
-      return {error_of(errno), done};
-    }
-  }
-  return {HostError::none, done};
+  const Written put = write_fully(fd_of(handle), reinterpret_cast<const char*>(bytes.data()),
+                                  bytes.size(), ::write, safe_point);
+  if (put.bytes == bytes.size()) return {HostError::none, put.bytes};
+  // A write that takes nothing and reports nothing is a full disk.
+  return {put.error == 0 ? HostError::no_space : error_of(put.error), put.bytes};
 }
 
 HostError PosixHostFiles::cut_to_length_zero(HostHandle handle) {
   for (;;) {
-    if (::ftruncate(handle, 0) == 0) return HostError::none;
+    if (::ftruncate(fd_of(handle), 0) == 0) return HostError::none;
     if (errno != EINTR) return error_of(errno);
   }
 }
 
 HostDeviceInfo PosixHostFiles::device_info(HostHandle handle) {
   struct stat info {};
-  if (::fstat(handle, &info) != 0) return {.error = error_of(errno)};
+  if (::fstat(fd_of(handle), &info) != 0) return {.error = error_of(errno)};
   return info_of(info);
 }
 
@@ -176,7 +164,7 @@ bool PosixHostFiles::held_by_program(const HostDeviceInfo& file) {
   // Both ends of a pipe are one host file, so the read end stands for the pipe. A device (a
   // terminal, /dev/null) on standard input neither fills up nor has contents to lose: it may
   // be written as well.
-  for (const int held : {STDIN_FILENO, signal_fd()}) {
+  for (const int held : held_) {
     struct stat info {};
     if (held >= 0 && ::fstat(held, &info) == 0 && !S_ISCHR(info.st_mode) &&
         static_cast<std::uint64_t>(info.st_dev) == file.device &&
@@ -190,7 +178,7 @@ bool PosixHostFiles::held_by_program(const HostDeviceInfo& file) {
 HostError PosixHostFiles::close(HostHandle handle) {
   // Not retried on EINTR: Linux has released the descriptor whatever close reports, and a
   // second close could hit a descriptor opened meanwhile.
-  if (::close(handle) == 0 || errno == EINTR) return HostError::none;
+  if (::close(fd_of(handle)) == 0 || errno == EINTR) return HostError::none;
   return error_of(errno);
 }
 
@@ -205,6 +193,15 @@ std::optional<std::string> PosixHostFiles::find_entry(const std::string& directo
     if (equal_ignoring_case(entry->d_name, name)) return std::string(entry->d_name);
   }
   return std::nullopt;
+}
+
+std::string PosixHostFiles::port_path(std::string_view port) const {
+  // COM1 is the first serial port, LPT1 the first printer.
+  if (port.size() != 4 || port[3] < '1' || port[3] > '9') return {};
+  const std::string number(1, static_cast<char>(port[3] - 1));
+  if (port.substr(0, 3) == "COM") return "/dev/ttyS" + number;
+  if (port.substr(0, 3) == "LPT") return "/dev/lp" + number;
+  return {};
 }
 
 std::string drive_folder_from_environment() {

@@ -1,37 +1,21 @@
 // The console of a POSIX host: the terminal on standard output or standard input, or redirected
-// files and pipes, with the terminal's keys or the bytes of standard input.
+// files and pipes, with the terminal's keys or the bytes of standard input; and the host's files.
 #include <unistd.h>
 
-#include "platform/byte_sink.hpp"
 #include "platform/console_host.hpp"
-#include "platform/fd_write.hpp"
+#include "platform/host_files.hpp"
 #include "platform/memory_display.hpp"
-#include "platform/stream_keys.hpp"
-#include "platform/terminal.hpp"
+#include "platform/posix/fd_sink.hpp"
+#include "platform/posix/fd_write.hpp"
+#include "platform/posix/host_files.hpp"
+#include "platform/posix/signals.hpp"
+#include "platform/posix/stream_keys.hpp"
+#include "platform/posix/terminal.hpp"
+#include "platform/posix/terminal_keys.hpp"
 #include "platform/terminal_display.hpp"
-#include "platform/terminal_keys.hpp"
 
 namespace veskar::platform {
 namespace {
-
-class FdOutput final : public TerminalOutput {
- public:
-  FdOutput(int fd, Terminal* terminal) : fd_(fd), terminal_(terminal) {}
-
-  std::size_t write(std::string_view bytes) override {
-    return write_fully(fd_, bytes.data(), bytes.size());
-  }
-  void set_exit_bytes(std::string_view bytes) override {
-    if (terminal_ != nullptr) terminal_->set_exit_bytes(bytes);
-  }
-  void restore() override {
-    if (terminal_ != nullptr) terminal_->restore();
-  }
-
- private:
-  int fd_;
-  Terminal* terminal_;
-};
 
 class PosixConsole final : public HostConsole {
  public:
@@ -70,8 +54,17 @@ class PosixConsole final : public HostConsole {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(int fd, TerminalSize size, bool linux_console, Terminal* terminal)
-    : TerminalDisplay(std::make_unique<FdOutput>(fd, terminal), size, linux_console) {}
+std::size_t FdOutput::write(std::string_view bytes) {
+  return write_fully(fd_, bytes.data(), bytes.size()).bytes;
+}
+
+void FdOutput::set_exit_bytes(std::string_view bytes) {
+  if (terminal_ != nullptr) terminal_->set_exit_bytes(bytes);
+}
+
+void FdOutput::restore() {
+  if (terminal_ != nullptr) terminal_->restore();
+}
 
 ConsoleDisplay open_console_display() {
   ConsoleDisplay console;
@@ -85,13 +78,20 @@ ConsoleDisplay open_console_display() {
     return console;
   }
   console.terminal->enter_raw();
-  console.display = std::make_unique<TerminalDisplay>(
-      console.terminal->fd(), console.terminal->size(), is_linux_console(), console.terminal.get());
+  console.output = std::make_unique<FdOutput>(console.terminal->fd(), console.terminal.get());
+  console.display = std::make_unique<TerminalDisplay>(*console.output, console.terminal->size(),
+                                                      is_linux_console());
   return console;
 }
 
 std::unique_ptr<HostConsole> open_host_console() {
   return std::make_unique<PosixConsole>();
+}
+
+std::unique_ptr<HostFiles> open_host_files(std::string drive_folder) {
+  // The signal pipe is the program's own: writing it would block for good once it is full.
+  return std::make_unique<PosixHostFiles>(std::move(drive_folder),
+                                          std::vector<int>{STDIN_FILENO, signal_fd()});
 }
 
 void write_standard_output(std::string_view bytes) {

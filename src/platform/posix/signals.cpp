@@ -1,6 +1,7 @@
-#include "platform/signals.hpp"
+#include "platform/posix/signals.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,17 +11,12 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "platform/signals.hpp"
+
 namespace veskar::platform {
 namespace {
 
-// Written by the handlers, read by the program: lock-free atomics are safe in a handler.
-std::atomic<int> g_termination{0};
-std::atomic<int> g_interrupts{0};
 std::atomic<void (*)() noexcept> g_restore{nullptr};
-std::atomic<int> g_redraw{0};
-std::atomic<bool> g_interrupt_is_key{false};
-void (*g_continue_hook)(void*) = nullptr;
-void* g_continue_context = nullptr;
 int g_pipe[2] = {-1, -1};
 
 void wake() {
@@ -37,18 +33,11 @@ void drain() {
 }
 
 extern "C" void on_termination(int signal) {
-  // Only the first one counts; a later one must not leave the pipe readable for nobody.
-  int expected = 0;
-  if (g_termination.compare_exchange_strong(expected, signal)) wake();
+  if (note_termination(signal)) wake();
 }
 
 extern "C" void on_interrupt(int signal) {
-  if (!g_interrupt_is_key.load()) {
-    on_termination(signal);
-    return;
-  }
-  g_interrupts.fetch_add(1);
-  wake();
+  if (note_interrupt(signal)) wake();
 }
 
 // A stop from job control: the terminal goes back to the user's modes before the process
@@ -75,16 +64,14 @@ extern "C" void on_stop(int signal) {
   action.sa_handler = on_stop;
   sigemptyset(&action.sa_mask);
   sigaction(signal, &action, nullptr);
-  g_redraw.store(1);
-  wake();
+  if (note_redraw()) wake();
   errno = saved_errno;
 }
 
 // A new window size: terminals may drop the scroll region with it, so the screen is set up and
 // drawn again at the next safe point. Its size stays the one found at start, as on the PC.
 extern "C" void on_resize(int) {
-  g_redraw.store(1);
-  wake();
+  if (note_redraw()) wake();
 }
 
 // A fault of the program's own (or its own abort) cannot go on to a safe point: the terminal is
@@ -158,41 +145,14 @@ void install_signal_handlers() {
   }
 }
 
-InterruptIsBreakKey::InterruptIsBreakKey() noexcept
-    : previous_(g_interrupt_is_key.exchange(true)) {}
-
-InterruptIsBreakKey::~InterruptIsBreakKey() {
-  g_interrupt_is_key.store(previous_);
-}
-
-void set_continue_hook(void (*hook)(void* context), void* context) {
-  g_continue_hook = hook;
-  g_continue_context = context;
-}
-
-void check_termination() {
-  if (g_redraw.exchange(0) != 0) {
-    drain();
-    if (g_continue_hook) g_continue_hook(g_continue_context);
-  }
-  // The signal is taken once (the flag keeps it, negated): the end sequence that follows must
-  // not be cut short by a second one.
-  int signal = g_termination.load();
-  if (signal > 0 && g_termination.compare_exchange_strong(signal, -signal)) {
-    drain();
-    throw TerminationRequested{signal};
-  }
-}
-
-bool take_interrupt() {
-  int pending = g_interrupts.load();
-  while (pending > 0) {
-    if (g_interrupts.compare_exchange_weak(pending, pending - 1)) {
-      if (pending == 1 && g_termination.load() <= 0) drain();
-      return true;
-    }
-  }
-  return false;
+Readiness wait_for_input(int fd, int timeout_ms) {
+  pollfd fds[2] = {{fd, POLLIN, 0}, {g_pipe[0], POLLIN, 0}};
+  const nfds_t count = g_pipe[0] >= 0 ? 2 : 1;
+  const int ready = ::poll(fds, count, timeout_ms);
+  const int poll_error = ready < 0 ? errno : 0;
+  if (count == 2 && (fds[1].revents & POLLIN)) drain();
+  if (ready < 0) return poll_error == EINTR ? Readiness::nothing : Readiness::failed;
+  return ready > 0 && fds[0].revents != 0 ? Readiness::input : Readiness::nothing;
 }
 
 int signal_fd() {

@@ -1,7 +1,8 @@
-#include "platform/terminal.hpp"
+#include "platform/posix/terminal.hpp"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,8 +10,8 @@
 #include <cstring>
 #include <exception>
 
-#include "platform/fd_write.hpp"
-#include "platform/signals.hpp"
+#include "platform/posix/fd_write.hpp"
+#include "platform/posix/signals.hpp"
 
 namespace veskar::platform {
 namespace {
@@ -19,7 +20,8 @@ constexpr TerminalSize kFallbackSize{80, 25};
 constexpr int kMinHeight = 3;
 
 // What an emergency way out needs, kept where a signal handler can reach it: plain data, armed
-// by storing the descriptor last and disarmed by taking it, so the undo runs at most once.
+// by storing the descriptor last and disarmed by taking it, so the undo runs at most once. The
+// modes saved at start are kept here alone, as only one terminal is in raw mode at a time.
 std::atomic<int> g_armed_fd{-1};
 termios g_saved{};
 char g_exit_bytes[255];
@@ -109,8 +111,12 @@ Terminal::~Terminal() {
 }
 
 void Terminal::enter_raw() {
-  if (raw_ || ::tcgetattr(fd_, &saved_) != 0) return;
-  termios modes = saved_;
+  if (raw_ || ::tcgetattr(fd_, &g_saved) != 0) return;
+  apply_raw();
+}
+
+void Terminal::apply_raw() {
+  termios modes = g_saved;
   modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                           ICRNL | IXON | IXOFF);
   modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -123,18 +129,17 @@ void Terminal::enter_raw() {
   // they stayed in the PC's keyboard buffer.
   if (::tcsetattr(fd_, TCSANOW, &modes) != 0) return;
   raw_ = true;
-  g_saved = saved_;
   install_hooks_once();
   g_armed_fd.store(fd_);
   set_emergency_restore(emergency_restore);
 }
 
 void Terminal::resume_raw() {
+  // The stop put the saved modes back and disarmed the restore; they stay the ones put back at
+  // the end.
   if (!raw_ || g_armed_fd.load() == fd_) return;
   raw_ = false;
-  const termios saved = saved_;
-  enter_raw();
-  if (raw_) saved_ = g_saved = saved;
+  apply_raw();
 }
 
 void Terminal::set_exit_bytes(std::string_view bytes) {
@@ -154,7 +159,7 @@ void Terminal::restore() noexcept {
   if (!g_armed_fd.compare_exchange_strong(expected, -1)) return;
   set_emergency_restore(nullptr);
   write_exit_bytes(fd_);
-  ::tcsetattr(fd_, TCSADRAIN, &saved_);
+  ::tcsetattr(fd_, TCSADRAIN, &g_saved);
 }
 
 }  // namespace veskar::platform

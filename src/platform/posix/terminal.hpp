@@ -2,16 +2,16 @@
 // keyboard needs (every key arrives as bytes, no echo, no signal keys, no flow control, no CR/NL
 // translation on input or output) and stands for the DOS "Ctrl+Break checking off" for the whole
 // run. The terminal is put back on every way out: the destructor, restore(), exit(), an escaping
-// exception (std::terminate) and, through platform::set_emergency_restore, a fatal signal.
+// exception (std::terminate) and, through set_emergency_restore, a fatal signal.
 #pragma once
 
-#include <termios.h>
-
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
 #include "platform/display.hpp"
+#include "platform/terminal_display.hpp"
 
 namespace veskar::platform {
 
@@ -61,12 +61,28 @@ class Terminal {
 
  private:
   Terminal(int fd, bool owned);
+  // Raw mode from the modes saved at start, and the restore armed.
+  void apply_raw();
 
   int fd_;
   bool owned_;
   bool raw_ = false;
   std::uint8_t erase_ = 0x7F;
-  termios saved_{};
+};
+
+// A terminal display's output on a descriptor. A terminal, when given, gets the display's undo
+// sequence as its exit bytes and is restored by the display's finish; it must outlive the output.
+class FdOutput final : public TerminalOutput {
+ public:
+  explicit FdOutput(int fd, Terminal* terminal = nullptr) : fd_(fd), terminal_(terminal) {}
+
+  std::size_t write(std::string_view bytes) override;
+  void set_exit_bytes(std::string_view bytes) override;
+  void restore() override;
+
+ private:
+  int fd_;
+  Terminal* terminal_;
 };
 
 // What the program draws on, chosen by where standard output and standard input lead:
@@ -76,6 +92,7 @@ class Terminal {
 // The key decoder reads from terminal->fd() and takes terminal->erase_byte() as Backspace.
 struct ConsoleDisplay {
   std::unique_ptr<Terminal> terminal;  // declared first: it outlives the display
+  std::unique_ptr<FdOutput> output;
   std::unique_ptr<Display> display;
 };
 

@@ -12,14 +12,13 @@ namespace veskar::platform {
 class TerminalKeys final : public DecodedKeys {
  public:
   // `fd` is the terminal in raw mode (the caller keeps it open); `erase` its Backspace byte.
-  // Every wakeup looks for a termination signal first (check_termination throws then).
+  // Every wakeup looks for a termination signal first (safe_point throws then).
   TerminalKeys(int fd, std::uint8_t erase, std::chrono::milliseconds pause = kSequencePause);
 
   void discard() override;
 
  private:
   void fill(int timeout_ms) override;
-  void take_interrupts();
 
   int fd_;
 };

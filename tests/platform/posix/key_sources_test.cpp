@@ -12,9 +12,9 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/posix/stream_keys.hpp"
+#include "platform/posix/terminal_keys.hpp"
 #include "platform/signals.hpp"
-#include "platform/stream_keys.hpp"
-#include "platform/terminal_keys.hpp"
 #include "support/posix_pipes.hpp"
 
 namespace veskar::platform {
