@@ -1,6 +1,8 @@
 #include "platform/cp437.hpp"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace veskar::platform {
 namespace {
@@ -77,6 +79,21 @@ char32_t cp437_code_point(std::uint8_t byte) noexcept {
 std::string_view cp437_utf8(std::uint8_t byte) noexcept {
   const Utf8& glyph = kUtf8[byte];
   return {glyph.bytes, glyph.size};
+}
+
+std::uint8_t cp437_byte(char32_t code_point) noexcept {
+  using Entry = std::pair<char32_t, std::uint8_t>;
+  static const std::array<Entry, 255> kByCodePoint = [] {
+    std::array<Entry, 255> table{};
+    for (int byte = 1; byte <= 255; ++byte) {
+      table[static_cast<std::size_t>(byte - 1)] = {kCodePoints[static_cast<std::size_t>(byte)],
+                                                   static_cast<std::uint8_t>(byte)};
+    }
+    std::sort(table.begin(), table.end());
+    return table;
+  }();
+  const auto it = std::lower_bound(kByCodePoint.begin(), kByCodePoint.end(), Entry{code_point, 0});
+  return it != kByCodePoint.end() && it->first == code_point ? it->second : 0;
 }
 
 void append_cp437_utf8(std::string& out, std::string_view bytes) {

@@ -15,6 +15,10 @@ char32_t cp437_code_point(std::uint8_t byte) noexcept;
 // The UTF-8 bytes of a byte's glyph: one to three bytes.
 std::string_view cp437_utf8(std::uint8_t byte) noexcept;
 
+// The byte whose glyph is the code point; 0 when code page 437 has no such glyph (NUL's blank
+// is the space's).
+std::uint8_t cp437_byte(char32_t code_point) noexcept;
+
 // Appends the UTF-8 of every byte's glyph.
 void append_cp437_utf8(std::string& out, std::string_view bytes);
 

@@ -13,32 +13,7 @@ namespace {
 using key_byte::kBackspace;
 using key_byte::kEsc;
 
-// The PC keys that terminals send as sequences.
-enum class Named : std::uint8_t {
-  up,
-  down,
-  right,
-  left,
-  home,
-  end,
-  insert,
-  del,
-  page_up,
-  page_down,
-  f1,
-  f2,
-  f3,
-  f4,
-  f5,
-  f6,
-  f7,
-  f8,
-  f9,
-  f10,
-  f11,
-  f12,
-  back_tab,
-};
+using Named = NamedKey;
 
 // The scan codes of one key alone and with Shift, Ctrl and Alt; 0 where the PC keyboard gives
 // the key no code of its own (the key is then dropped). Shift with a cursor key gives the plain
@@ -75,7 +50,9 @@ constexpr std::array<Codes, 23> kCodes = {{
 
 // xterm's modifier parameter is 1 plus the bits Shift 1, Alt 2, Ctrl 4 (Meta 8). The PC BIOS
 // looks at Alt first, then Ctrl, then Shift, so one code wins when several are held.
-constexpr unsigned kShift = 1, kAlt = 2, kCtrl = 4;
+using modifier::kAlt;
+using modifier::kCtrl;
+using modifier::kShift;
 
 std::optional<Key> pc_key(Named named, unsigned modifiers) {
   const Codes& codes = kCodes[static_cast<std::size_t>(named)];
@@ -174,23 +151,6 @@ std::optional<unsigned> modifier_bits(int m) {
   if (m == 0) m = 1;
   if (m < 1 || m > 16) return std::nullopt;
   return static_cast<unsigned>(m - 1);
-}
-
-// The character of a glyph the terminal sent as UTF-8, by the code page 437 table; 0 when code
-// page 437 has no such glyph.
-std::uint8_t cp437_byte(char32_t code_point) {
-  using Entry = std::pair<char32_t, std::uint8_t>;
-  static const std::array<Entry, 255> kByCodePoint = [] {
-    std::array<Entry, 255> table{};
-    for (int byte = 1; byte <= 255; ++byte) {
-      table[static_cast<std::size_t>(byte - 1)] = {
-          cp437_code_point(static_cast<std::uint8_t>(byte)), static_cast<std::uint8_t>(byte)};
-    }
-    std::sort(table.begin(), table.end());
-    return table;
-  }();
-  const auto it = std::lower_bound(kByCodePoint.begin(), kByCodePoint.end(), Entry{code_point, 0});
-  return it != kByCodePoint.end() && it->first == code_point ? it->second : 0;
 }
 
 }  // namespace
@@ -367,6 +327,10 @@ void KeyDecoder::timeout() {
   // An unfinished sequence is dropped whole.
   start_over();
   utf8_left_ = 0;
+}
+
+std::optional<Key> named_key(NamedKey named, unsigned modifiers) {
+  return pc_key(named, modifiers);
 }
 
 }  // namespace veskar::platform

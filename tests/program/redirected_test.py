@@ -7,7 +7,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from runner import main  # noqa: E402
+from runner import command, emulated, main  # noqa: E402
 from scratch_case import Scratch  # noqa: E402
 
 BINARY = ""
@@ -63,7 +63,7 @@ class Run(Scratch):
             self.write("veskar.dat", map_bytes)
         for name, data in (files or {}).items():
             self.write(name, data)
-        proc = subprocess.run([BINARY], input=answers, cwd=self.dir, stdout=subprocess.PIPE,
+        proc = subprocess.run(command(BINARY), input=answers, cwd=self.dir, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=30)
         self.out, self.err, self.status = proc.stdout, proc.stderr, proc.returncode
 
@@ -202,7 +202,8 @@ class RedirectedRun(unittest.TestCase):
 
     def test_a_start_up_refusal_is_a_line_end_and_its_message(self):
         with open(BINARY, "rb") as f:
-            if f.read(4) != b"\x7fELF":
+            if emulated() or f.read(4) != b"\x7fELF":
+                # An address-space limit shows nothing of a program's own under an emulator.
                 self.skipTest("the program runs under a wrapper")
         libraries = subprocess.run(["ldd", BINARY], stdout=subprocess.PIPE).stdout
         if b"libasan" in libraries:

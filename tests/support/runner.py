@@ -21,6 +21,17 @@ def require(tool):
         sys.exit(SKIPPED)
 
 
+def command(binary):
+    """What starts the program: itself, or, for a program built for another host, the emulator
+    that the build names in VESKAR_RUN_WITH (wine for a Windows build) in front of it."""
+    return os.environ.get("VESKAR_RUN_WITH", "").split() + [binary]
+
+
+def emulated():
+    """The program runs under an emulator: it is no program of this host's."""
+    return bool(os.environ.get("VESKAR_RUN_WITH", "").strip())
+
+
 def main(module_globals, tools=()):
     """Runs the unittest cases of the script whose globals are given, with its BINARY (and
     EXAMPLES, when a second argument is given) set from the command line."""

@@ -1,16 +1,14 @@
 // A scratch directory of a test's, a benchmark's or a fuzz target's own: made fresh under the
 // system's temporary directory, the working directory while it lives (the program looks the
 // keyword map up there by its bare name), and removed with all it holds afterwards. No test
-// framework is needed: a directory that cannot be made throws.
+// framework is needed: a directory that cannot be made throws (std::filesystem_error).
 #pragma once
-
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <stdexcept>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -29,10 +27,12 @@ inline void write_host_file(const std::filesystem::path& path, std::string_view 
 class ScratchDirectory {
  public:
   explicit ScratchDirectory(std::string_view prefix = "veskar-") {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
-    dir_ = pattern;
+    static std::mt19937_64 names{std::random_device{}()};
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    // Made only where nothing has that name yet, so two never share one, on any host.
+    do {
+      dir_ = base / (std::string(prefix) + std::to_string(names() % 1'000'000'000));
+    } while (!std::filesystem::create_directory(dir_));
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
   }

@@ -1,7 +1,6 @@
 // Opening the numbered files: what each refusal of the host raises, the devices, the guard against
 // emptying a file in use, and the case-blind lookup of names.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -247,8 +246,10 @@ class SameFileOverRealFiles : public testing::ScratchDirectoryTest {};
 TEST_F(SameFileOverRealFiles, TargetNamingAnOpenFileIsRefused) {
   testing::write_host_file(dir_ / "binkley.cfg", "first\r\nsecond\r\n");
   std::filesystem::create_directory(dir_ / "sub");
-  std::filesystem::create_symlink(dir_ / "binkley.cfg", dir_ / "link.cfg");
-  // Not every host file system has hard links (the browser's in-memory one has none).
+  // Not every host makes links: the browser's in-memory file system has no hard links, and
+  // Windows lets only some accounts make symbolic ones.
+  std::error_code no_symbolic_links;
+  std::filesystem::create_symlink(dir_ / "binkley.cfg", dir_ / "link.cfg", no_symbolic_links);
   std::error_code no_hard_links;
   std::filesystem::create_hard_link(dir_ / "binkley.cfg", dir_ / "sub" / "hard.cfg", no_hard_links);
   std::string slashed = dir_.string() + "/binkley.cfg";
@@ -264,8 +265,8 @@ TEST_F(SameFileOverRealFiles, TargetNamingAnOpenFileIsRefused) {
       "sub/../binkley.cfg",
       slashed,
       backslashed,
-      "link.cfg",
   };
+  if (!no_symbolic_links) spellings.push_back("link.cfg");
   if (!no_hard_links) spellings.push_back("sub\\hard.cfg");
   const auto host = platform::open_host_files();
   for (const std::string& target : spellings) {
@@ -299,21 +300,31 @@ class CaseBlindLookup : public testing::ScratchDirectoryTest {};
 TEST_F(CaseBlindLookup, ExactNameFirstThenAnyCase) {
   std::filesystem::create_directory(dir_ / "Sub");
   testing::write_host_file(dir_ / "Sub" / "Binkley.Cfg", "found\r\n");
-  testing::write_host_file(dir_ / "x.cfg", "small\r\n");
-  testing::write_host_file(dir_ / "X.CFG", "capital\r\n");
   const auto host = platform::open_host_files();
   FileTable files(*host, {});
   files.open_for_reading("SUB\\BINKLEY.CFG", 1);
   EXPECT_EQ(files.read_line(1), "found");
-  files.open_for_reading("x.cfg", 2);
-  EXPECT_EQ(files.read_line(2), "small");
-  files.open_for_reading("X.CFG", 3);
-  EXPECT_EQ(files.read_line(3), "capital");
   // A new file is created in the directory found, under the name as typed.
   files.open_for_writing("sub\\McMail.cfg", 4);
   files.write_line(4, "new");
   files.close_all();
   EXPECT_EQ(testing::read_host_file(dir_ / "Sub" / "McMail.cfg"), "new\r\n");
+}
+
+// Where the host tells names of another case apart, the one spelled as typed is taken.
+TEST_F(CaseBlindLookup, ExactNameWinsOverOneOfAnotherCase) {
+  testing::write_host_file(dir_ / "x.cfg", "small\r\n");
+  if (std::filesystem::exists(dir_ / "X.CFG")) {
+    GTEST_SKIP() << "this host's file system finds names without regard to case";
+  }
+  testing::write_host_file(dir_ / "X.CFG", "capital\r\n");
+  const auto host = platform::open_host_files();
+  FileTable files(*host, {});
+  files.open_for_reading("x.cfg", 2);
+  EXPECT_EQ(files.read_line(2), "small");
+  files.open_for_reading("X.CFG", 3);
+  EXPECT_EQ(files.read_line(3), "capital");
+  files.close_all();
 }
 
 }  // namespace

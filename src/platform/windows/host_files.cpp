@@ -1,0 +1,274 @@
+#include "platform/windows/host_files.hpp"
+
+#include <memory>
+#include <utility>
+
+#include "platform/signals.hpp"
+#include "platform/windows/win32.hpp"
+
+namespace veskar::platform {
+namespace {
+
+using windows::narrow;
+using windows::wide;
+using windows::windows_path;
+
+// Not in every SDK's headers.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
+HostError error_of(DWORD code) noexcept {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+      return HostError::not_found;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return HostError::path_not_found;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_CANNOT_MAKE:
+      return HostError::access_denied;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return HostError::sharing_violation;
+    case ERROR_WRITE_PROTECT:
+      return HostError::read_only;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case kDiskQuotaExceeded:
+      return HostError::no_space;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return HostError::no_handles;
+    case ERROR_NOT_READY:
+    case ERROR_CRC:
+    case ERROR_SEEK:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_WRITE_FAULT:
+    case ERROR_READ_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_IO_DEVICE:
+      return HostError::io_error;
+    default:
+      return HostError::other;
+  }
+}
+
+HANDLE handle_of(HostHandle handle) noexcept {
+  return reinterpret_cast<HANDLE>(handle.value());
+}
+
+HostHandle host_handle(HANDLE handle) noexcept {
+  return HostHandle(reinterpret_cast<std::intptr_t>(handle));
+}
+
+// A file being read may be opened for writing too, by this program or another; one being written
+// may be read. What another program's open denies fails with a sharing violation.
+constexpr DWORD kShareWhileReading = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD kShareWhileWriting = FILE_SHARE_READ;
+
+HostOpen open_with(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
+  const HANDLE handle = ::CreateFileW(windows_path(path).c_str(), access, share, nullptr,
+                                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {error_of(::GetLastError()), {}};
+  return {HostError::none, host_handle(handle)};
+}
+
+HostDeviceInfo info_of(HANDLE handle) {
+  HostDeviceInfo result;
+  switch (::GetFileType(handle)) {
+    case FILE_TYPE_CHAR:
+    case FILE_TYPE_PIPE:
+      result.character_device = true;
+      return result;
+    case FILE_TYPE_DISK:
+      break;
+    default:
+      if (const DWORD error = ::GetLastError(); error != NO_ERROR) result.error = error_of(error);
+      result.character_device = true;
+      return result;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) return {.error = error_of(::GetLastError())};
+  result.directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  result.device = info.dwVolumeSerialNumber;
+  result.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  if (!result.directory)
+    result.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  return result;
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string joined(const std::string& directory, std::string_view name) {
+  return (directory.empty() || directory.back() == '/' ? directory : directory + "/") +
+         std::string(name);
+}
+
+// The directory's final path, where the host can tell it.
+std::optional<std::string> resolved_directory(const std::wstring& path) {
+  const HANDLE handle =
+      ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::wstring final = windows::final_path(handle);
+  ::CloseHandle(handle);
+  if (final.empty()) return std::nullopt;
+  return windows::host_path_of(final);
+}
+
+}  // namespace
+
+WindowsHostFiles::WindowsHostFiles(std::string drive_folder)
+    : drive_folder_(drive_folder.empty() ? "/C:" : std::move(drive_folder)) {}
+
+std::optional<std::string> WindowsHostFiles::current_directory() {
+  const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return std::nullopt;
+  std::wstring path(size, L'\0');
+  const DWORD length = ::GetCurrentDirectoryW(size, path.data());
+  if (length == 0 || length >= size) return std::nullopt;
+  path.resize(length);
+  // As the file system names it, as POSIX gives it: the drive folder is compared with it.
+  if (std::optional<std::string> resolved = resolved_directory(path)) return resolved;
+  return windows::host_path_of(path);
+}
+
+HostOpen WindowsHostFiles::open_existing(const std::string& path, HostAccess access) {
+  return access == HostAccess::read
+             ? open_with(path, GENERIC_READ, kShareWhileReading, OPEN_EXISTING)
+             : open_with(path, GENERIC_WRITE, kShareWhileWriting, OPEN_EXISTING);
+}
+
+HostOpen WindowsHostFiles::create(const std::string& path) {
+  return open_with(path, GENERIC_WRITE, kShareWhileWriting, OPEN_ALWAYS);
+}
+
+HostTransfer WindowsHostFiles::read(HostHandle handle, std::span<std::uint8_t> into) {
+  safe_point();
+  DWORD got = 0;
+  if (::ReadFile(handle_of(handle), into.data(), static_cast<DWORD>(into.size()), &got, nullptr)) {
+    return {HostError::none, got};
+  }
+  const DWORD error = ::GetLastError();
+  // The other end of a pipe has closed it: its end, as on POSIX.
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {HostError::none, 0};
+  return {error_of(error), 0};
+}
+
+HostTransfer WindowsHostFiles::write(HostHandle handle, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD put = 0;
+    if (!::WriteFile(handle_of(handle), bytes.data() + done,
+                     static_cast<DWORD>(bytes.size() - done), &put, nullptr)) {
+      return {error_of(::GetLastError()), done};
+    }
+    if (put == 0) return {HostError::no_space, done};
+    done += put;
+  }
+  return {HostError::none, done};
+}
+
+HostError WindowsHostFiles::cut_to_length_zero(HostHandle handle) {
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(handle_of(handle), start, nullptr, FILE_BEGIN) ||
+      !::SetEndOfFile(handle_of(handle))) {
+    return error_of(::GetLastError());
+  }
+  return HostError::none;
+}
+
+HostDeviceInfo WindowsHostFiles::device_info(HostHandle handle) {
+  return info_of(handle_of(handle));
+}
+
+HostDeviceInfo WindowsHostFiles::identify(const std::string& path) {
+  const HANDLE handle = ::CreateFileW(windows_path(path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {.error = error_of(::GetLastError())};
+  const HostDeviceInfo info = info_of(handle);
+  ::CloseHandle(handle);
+  return info;
+}
+
+bool WindowsHostFiles::held_by_program(const HostDeviceInfo& file) {
+  // Standard input, when it is a file: an answers file must not be emptied while it is read. A
+  // pipe has no path that the name rules could reach, and a device neither fills nor empties.
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (input == nullptr || input == INVALID_HANDLE_VALUE) return false;
+  const HostDeviceInfo held = info_of(input);
+  return held.error == HostError::none && !held.character_device && !file.character_device &&
+         held.device == file.device && held.inode == file.inode;
+}
+
+HostError WindowsHostFiles::close(HostHandle handle) {
+  return ::CloseHandle(handle_of(handle)) ? HostError::none : error_of(::GetLastError());
+}
+
+std::optional<std::string> WindowsHostFiles::find_entry(const std::string& directory,
+                                                        std::string_view name) {
+  // Windows finds names without regard to case already; the listing is for the names it does
+  // not (a directory that was made case-sensitive).
+  if (::GetFileAttributesW(windows_path(joined(directory, name)).c_str()) !=
+      INVALID_FILE_ATTRIBUTES) {
+    return std::string(name);
+  }
+  WIN32_FIND_DATAW entry{};
+  const HANDLE listing = ::FindFirstFileW(windows_path(joined(directory, "*")).c_str(), &entry);
+  if (listing == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::string> found;
+  do {
+    if (std::string entry_name = narrow(entry.cFileName); equal_ignoring_case(entry_name, name)) {
+      found = std::move(entry_name);
+      break;
+    }
+  } while (::FindNextFileW(listing, &entry));
+  ::FindClose(listing);
+  return found;
+}
+
+HostHandle WindowsHostFiles::standard_output() {
+  return host_handle(::GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+std::string WindowsHostFiles::port_path(std::string_view port) const {
+  // The Win32 device namespace: the port itself, whatever the working directory.
+  return "\\\\.\\" + std::string(port);
+}
+
+std::unique_ptr<HostFiles> open_host_files(std::string drive_folder) {
+  return std::make_unique<WindowsHostFiles>(std::move(drive_folder));
+}
+
+std::string drive_folder_from_environment() {
+  const DWORD size = ::GetEnvironmentVariableW(L"VESKAR_DRIVE_C", nullptr, 0);
+  if (size <= 1) return {};
+  std::wstring named(size, L'\0');
+  named.resize(::GetEnvironmentVariableW(L"VESKAR_DRIVE_C", named.data(), size));
+  if (named.empty()) return {};
+  // Made absolute against the working directory, then resolved where it exists.
+  const DWORD full_size = ::GetFullPathNameW(named.c_str(), 0, nullptr, nullptr);
+  std::wstring full(full_size, L'\0');
+  full.resize(::GetFullPathNameW(named.c_str(), full_size, full.data(), nullptr));
+  if (full.empty()) full = named;
+  if (std::optional<std::string> resolved = resolved_directory(full)) return *resolved;
+  return windows::host_path_of(full);
+}
+
+}  // namespace veskar::platform

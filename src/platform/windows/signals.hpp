@@ -1,0 +1,28 @@
+// The console control events as the program's requests from outside. Ctrl+Break is the
+// interrupt: the Ctrl+Break key while a question reads its answer, a request to end anywhere
+// else. Ctrl+C is the key 03h where the keys come from the console (a console that reports it as
+// an event rather than a key, as wine's does, has it put into the type-ahead), and the
+// interrupt where they do not. Closing the window, logging off and shutting down ask for the
+// end: the handler holds the process until the end sequence has run (files flushed and closed,
+// the console's modes put back), within the time the system gives.
+#pragma once
+
+#include "platform/windows/win32.hpp"
+
+namespace veskar::platform::windows {
+
+// Set whenever a request from outside has come that a wait has not seen yet: a wait for input
+// waits on it beside its handle. Null before install_signal_handlers.
+HANDLE wake_event();
+
+// Whether the console's keys are being read, which makes Ctrl+C a key; and the Ctrl+C keys
+// that came as events since the last look.
+void set_ctrl_c_is_key(bool on);
+int take_ctrl_c_keys();
+
+// Called on a way out that skips the end sequence (an escaping exception, exit(), a fault of
+// the program's own): puts the console back. One hook; the console sets it while it is in the
+// program's modes.
+void set_emergency_restore(void (*restore)() noexcept);
+
+}  // namespace veskar::platform::windows
