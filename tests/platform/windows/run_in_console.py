@@ -1,0 +1,46 @@
+"""Runs a Windows test program in a console: under wine, a program has a console with its screen
+buffers only on a terminal, so it runs in a tmux pane of 80 by 25, with its output in a file. The
+exit status is the program's; what it printed follows."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from tmux_pane import Pane, quote  # noqa: E402
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    if shutil.which("tmux") is None:
+        print("tmux is not installed: skipped")
+        return 77
+    run_with = os.environ.get("VESKAR_RUN_WITH", "").split()
+    work = tempfile.mkdtemp(prefix="veskar-console-")
+    try:
+        command = " ".join(quote(part) for part in run_with + [binary])
+        script = "cd %s && %s >output 2>&1; echo $? >status" % (quote(work), command)
+        pane = Pane("console", "sh", "-c", script + "; sleep 86400", deadline=60.0)
+        try:
+            status_file = os.path.join(work, "status")
+            deadline = time.monotonic() + 120
+            while not os.path.exists(status_file) or os.path.getsize(status_file) == 0:
+                if time.monotonic() > deadline:
+                    print("the program did not end; its console:\n" + "\n".join(pane.screen()))
+                    return 1
+                time.sleep(0.1)
+        finally:
+            pane.close()
+        with open(os.path.join(work, "output"), errors="replace") as f:
+            sys.stdout.write(f.read())
+        with open(status_file) as f:
+            return int(f.read())
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
