@@ -14,6 +14,8 @@ inline constexpr std::uint8_t kTab = 0x09;
 inline constexpr std::uint8_t kCtrlJ = 0x0A;  // Ctrl+Enter gives it too
 inline constexpr std::uint8_t kEnter = 0x0D;
 inline constexpr std::uint8_t kEsc = 0x1B;
+// The reverse of a terminal, whose Backspace sends 7Fh and Ctrl+Backspace 08h.
+inline constexpr std::uint8_t kCtrlBackspace = 0x7F;
 // An enhanced keyboard marks its grey keys with one of these in place of 00h.
 inline constexpr std::uint8_t kGreyKey = 0xE0;
 inline constexpr std::uint8_t kGreyKeyOther = 0xF0;

@@ -16,7 +16,7 @@ namespace {
 
 using testing::failure_of;
 
-class WindowsFaults : public testing::ScratchDirectory {
+class WindowsFaults : public testing::ScratchDirectoryTest {
  protected:
   // The file opened as another program would hold it: with `share` the opens it allows.
   HANDLE hold(const std::string& name, DWORD access, DWORD share) {

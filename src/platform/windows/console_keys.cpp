@@ -11,8 +11,6 @@
 namespace veskar::platform {
 namespace {
 
-constexpr std::uint8_t kCtrlC = 0x03;
-
 std::optional<NamedKey> named_of(WORD virtual_key) {
   switch (virtual_key) {
     case VK_UP:
@@ -43,15 +41,20 @@ std::optional<NamedKey> named_of(WORD virtual_key) {
   }
 }
 
+// The keyboard's own codes of the keys of the digit row, 1 to 0, "-" and "=".
+constexpr WORD kDigitRowFirst = 0x02;
+constexpr WORD kDigitRowLast = 0x0D;
+
 // Alt with a letter or a digit: the PC gives the letters the code of their key, wherever the
-// keyboard's layout puts them, and the digit row (1 to 0, "-", "=") the codes from 78h on.
+// keyboard's layout puts them (Alt+Q is the key's code), and the digit row the codes from Alt+1
+// on.
 std::optional<Key> alt_key(WORD scan_code) {
-  const bool letter = (scan_code >= 0x10 && scan_code <= 0x19) ||
-                      (scan_code >= 0x1E && scan_code <= 0x26) ||
-                      (scan_code >= 0x2C && scan_code <= 0x32);
+  const bool letter = (scan_code >= scan::kAltQ && scan_code <= scan::kAltP) ||
+                      (scan_code >= scan::kAltA && scan_code <= scan::kAltL) ||
+                      (scan_code >= scan::kAltZ && scan_code <= scan::kAltM);
   if (letter) return Key::two_byte(static_cast<std::uint8_t>(scan_code));
-  if (scan_code >= 0x02 && scan_code <= 0x0D) {
-    return Key::two_byte(static_cast<std::uint8_t>(0x78 + (scan_code - 0x02)));
+  if (scan_code >= kDigitRowFirst && scan_code <= kDigitRowLast) {
+    return Key::two_byte(static_cast<std::uint8_t>(scan::kAlt1 + (scan_code - kDigitRowFirst)));
   }
   return std::nullopt;
 }
@@ -75,18 +78,18 @@ std::optional<Key> pc_key_of(const KEY_EVENT_RECORD& event) {
   if (key == VK_TAB && shift && !alt && !ctrl) return named_key(NamedKey::back_tab, 0);
   // Alt with Ctrl and a character is AltGr on the keyboards that have it: the character typed.
   if (alt && !(ctrl && character != 0)) return alt_key(event.wVirtualScanCode);
-  if (ctrl && key == '2') return Key::two_byte(0x03);  // Ctrl+2: NUL, a code of its own
+  if (ctrl && key == '2') return Key::two_byte(scan::kCtrl2);
   if (character == 0) {
     // Not every console gives these keys their character (wine's gives Esc none).
     switch (key) {
       case VK_ESCAPE:
-        return Key::byte(0x1B);
+        return Key::byte(key_byte::kEsc);
       case VK_RETURN:
-        return Key::byte(ctrl ? 0x0A : 0x0D);
+        return Key::byte(ctrl ? key_byte::kCtrlJ : key_byte::kEnter);
       case VK_BACK:
-        return Key::byte(ctrl ? 0x7F : 0x08);
+        return Key::byte(ctrl ? key_byte::kCtrlBackspace : key_byte::kBackspace);
       case VK_TAB:
-        return Key::byte(0x09);
+        return Key::byte(key_byte::kTab);
       default:
         return std::nullopt;
     }
@@ -124,7 +127,8 @@ void ConsoleKeys::fill(bool wait) {
   const DWORD woke = ::WaitForMultipleObjects(count, handles.data(), FALSE, wait ? INFINITE : 0);
   safe_point();
   while (take_interrupt()) keys_.push_back(Key::break_key());
-  for (int n = windows::take_ctrl_c_keys(); n > 0; --n) keys_.push_back(Key::byte(kCtrlC));
+  for (int n = windows::take_ctrl_c_keys(); n > 0; --n)
+    keys_.push_back(Key::byte(key_byte::kCtrlC));
   DWORD waiting = 0;
   if (woke == WAIT_FAILED || !::GetNumberOfConsoleInputEvents(input_, &waiting)) {
     ended_ = true;

@@ -195,8 +195,8 @@ TEST_F(ConsoleInput, KeyEventsComeInOrderAndOthersAreSkipped) {
   focus.EventType = FOCUS_EVENT;
   type({key(true, 'A', L'a'), key(false, 'A', L'a'), focus, key(true, 'B', L'b', 3),
         key(true, VK_SHIFT, 0, 1, SHIFT_PRESSED), key(true, VK_LEFT, 0, 1, LEFT_CTRL_PRESSED)});
-  for (Key expected :
-       {Key::byte('a'), Key::byte('b'), Key::byte('b'), Key::byte('b'), Key::two_byte(0x73)}) {
+  for (Key expected : {Key::byte('a'), Key::byte('b'), Key::byte('b'), Key::byte('b'),
+                       Key::two_byte(scan::kCtrlLeft)}) {
     EXPECT_EQ(keys.take(true), expected);
   }
   EXPECT_EQ(keys.take(false), std::nullopt);
@@ -219,7 +219,7 @@ TEST_F(ConsoleInput, DiscardThrowsAwayTheTypeAhead) {
 TEST_F(ConsoleInput, CtrlCEventIsTheKey) {
   ConsoleKeys keys(input_);
   ASSERT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
-  EXPECT_EQ(keys.take(true), Key::byte(0x03));
+  EXPECT_EQ(keys.take(true), Key::byte(key_byte::kCtrlC));
 }
 
 TEST_F(ConsoleInput, BreakWhileAQuestionWaitsIsTheBreakKey) {

@@ -3,26 +3,23 @@ buffers only on a terminal, so it runs in a tmux pane of 80 by 25, with its outp
 exit status is the program's; what it printed follows."""
 
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from runner import command, require  # noqa: E402
+from scratch_case import Scratch  # noqa: E402
 from tmux_pane import Pane, quote  # noqa: E402
 
 
 def main():
     binary = os.path.abspath(sys.argv[1])
-    if shutil.which("tmux") is None:
-        print("tmux is not installed: skipped")
-        return 77
-    run_with = os.environ.get("VESKAR_RUN_WITH", "").split()
-    work = tempfile.mkdtemp(prefix="veskar-console-")
+    require("tmux")
+    scratch = Scratch("veskar-console-")
+    work = scratch.dir
     try:
-        command = " ".join(quote(part) for part in run_with + [binary])
-        script = "cd %s && %s >output 2>&1; echo $? >status" % (quote(work), command)
+        program = " ".join(quote(part) for part in command(binary))
+        script = "cd %s && %s >output 2>&1; echo $? >status" % (quote(work), program)
         pane = Pane("console", "sh", "-c", script + "; sleep 86400", deadline=60.0)
         try:
             status_file = os.path.join(work, "status")
@@ -39,7 +36,7 @@ def main():
         with open(status_file) as f:
             return int(f.read())
     finally:
-        shutil.rmtree(work, ignore_errors=True)
+        scratch.close()
 
 
 if __name__ == "__main__":
