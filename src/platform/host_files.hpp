@@ -117,6 +117,9 @@ class HostFiles {
   virtual bool held_by_program(const HostDeviceInfo& file);
 };
 
+// Two names alike without regard to the case of ASCII letters, as find_entry compares them.
+bool same_name_ignoring_case(std::string_view a, std::string_view b) noexcept;
+
 // The host's own files, with drive C: standing for drive_folder (empty: the host's default,
 // the root of its file system or the Windows drive C:). Defined by each host's part.
 std::unique_ptr<HostFiles> open_host_files(std::string drive_folder = {});

@@ -9,8 +9,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from runner import main  # noqa: E402
-from scratch_case import Scratch  # noqa: E402
-from tmux_pane import Pane, quote  # noqa: E402
+from tmux_pane import Pane, ProgramPane, quote  # noqa: E402
 
 BINARY = ""
 EXAMPLES = ""
@@ -20,36 +19,20 @@ SOURCE = b"; my setup\r\nAddress 2:332/100\r\nBaud 19200 ; fast\r\nSYSOP Nobody\
 PROMPT = "Select Language (0 = Italian, 1 = English):"
 
 
-class Tmux(Pane):
+class Tmux(ProgramPane):
     """The program at 80 by 25 in a fresh directory, behind a shell that keeps the pane alive
     after it ends, so the final screen, the exit status and the terminal settings the program
     left behind can be read."""
 
     def __init__(self, files=None, shell=False):
         self.job_shell = shell
-        self.folder = Scratch("veskar-tty-")
-        self.dir = self.folder.dir
-        self.folder.write("veskar.dat", MAP)
-        for name, data in (files or {"SRC.CFG": SOURCE}).items():
-            self.folder.write(name, data)
-        script = ("stty sane; cd %s && %s; echo $? > status; stty -a > stty; touch done"
-                  % (quote(self.dir), quote(BINARY)))
-        if shell:
-            # An interactive shell with job control runs the program as a job of its own.
-            super().__init__("program", "env", "PS1=$ ", "bash", "--norc", "--noprofile", "-i")
-            self.literal("sh -c \"%s\"" % script.replace("$?", "\\$?"))
-            self.keys("Enter")
-        else:
-            super().__init__("program", "sh", "-c", script + "; sleep 86400")
+        files = {"veskar.dat": MAP, **(files or {"SRC.CFG": SOURCE})}
+        super().__init__("program", quote(BINARY), files, prefix="veskar-tty-", job_shell=shell)
 
     # The tests speak of typing text and of tmux commands.
     text = Pane.literal
     tmux = Pane.run
     wait_for = Pane.wait_until
-
-    def answer(self, text, key="Enter"):
-        self.text(text)
-        self.keys(key)
 
     def convert(self, source="SRC.CFG", target="OUT.CFG"):
         """Answers both path questions from the cleared screen on and waits for the end."""
@@ -58,17 +41,6 @@ class Tmux(Pane):
         self.wait_text("McMail's CFG")
         self.answer(target)
         return self.ended()
-
-    def ended(self, seconds=10):
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            if self.folder.exists("done"):
-                return int(self.folder.read("status"))
-            time.sleep(0.05)
-        raise AssertionError("the program did not end; screen:\n" + "\n".join(self.screen()))
-
-    def stty(self):
-        return self.folder.read("stty").decode().split()
 
     def pid(self):
         """The program: the child of the pane's shell (other tests may run the same binary)."""
@@ -86,13 +58,6 @@ class Tmux(Pane):
                 return out[0].decode()
             time.sleep(0.05)
         raise AssertionError("the program is not running")
-
-    def read(self, name):
-        return self.folder.read(name)
-
-    def close(self):
-        super().close()
-        self.folder.close()
 
 
 class TerminalRun(unittest.TestCase):

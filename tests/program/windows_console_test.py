@@ -11,8 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from runner import command, main  # noqa: E402
-from scratch_case import Scratch  # noqa: E402
-from tmux_pane import Pane, quote  # noqa: E402
+from tmux_pane import ProgramPane, quote  # noqa: E402
 
 BINARY = ""
 EXAMPLES = ""
@@ -25,26 +24,17 @@ HOME = ("-H", "1b", "5b", "48")
 END = ("-H", "1b", "5b", "46")
 
 
-class Console(Pane):
+class Console(ProgramPane):
     """veskar.exe in a fresh directory, behind a shell that keeps the pane alive after it ends
     and notes its exit status and the terminal's settings."""
 
     def __init__(self):
-        self.scratch = Scratch("veskar-con-")
-        self.dir = self.scratch.dir
-        self.scratch.write("veskar.dat", MAP)
-        self.scratch.write("SRC.CFG", SOURCE)
         program = " ".join(quote(part) for part in command(BINARY))
         # The terminal's Ctrl+C reaches the whole job as an interrupt signal, which wine turns
-        # into the console's Ctrl+C; the shell that notes the status lives through it.
-        script = ("trap : INT; stty sane; cd %s && %s; echo $? > status; stty -a > stty; "
-                  "touch done" % (quote(self.dir), program))
-        # Wine starts slowly the first time in a fresh prefix.
-        super().__init__("windows", "sh", "-c", script + "; sleep 86400", deadline=60.0)
-
-    def answer(self, text, key="Enter"):
-        self.literal(text)
-        self.keys(key)
+        # into the console's Ctrl+C; the shell that notes the status lives through it. Wine starts
+        # slowly the first time in a fresh prefix.
+        super().__init__("windows", program, {"veskar.dat": MAP, "SRC.CFG": SOURCE},
+                         prefix="veskar-con-", before="trap : INT; ", deadline=60.0)
 
     def to_paths(self, language="1", notice="WARNING"):
         self.wait_text(PROMPT)
@@ -54,20 +44,7 @@ class Console(Pane):
         self.wait_text(" Enter:")
 
     def ended(self, seconds=30):
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            if os.path.exists(os.path.join(self.dir, "done")):
-                with open(os.path.join(self.dir, "status")) as f:
-                    return int(f.read())
-            time.sleep(0.05)
-        raise AssertionError("the program did not end; screen:\n" + "\n".join(self.screen()))
-
-    def read(self, name):
-        return self.scratch.read(name)
-
-    def close(self):
-        super().close()
-        self.scratch.close()
+        return super().ended(seconds)
 
 
 class WindowsConsoleRun(unittest.TestCase):
@@ -79,8 +56,7 @@ class WindowsConsoleRun(unittest.TestCase):
     def assert_restored(self, c):
         """The console's modes back, and with them the terminal's: no raw mode, the cursor
         shown, no scroll region, lines wrapping again."""
-        with open(os.path.join(c.dir, "stty")) as f:
-            settings = f.read().split()
+        settings = c.stty()
         for flag in ("icanon", "echo", "isig"):
             self.assertIn(flag, settings)
         state = c.state("cursor_flag", "scroll_region_upper", "scroll_region_lower", "wrap_flag")

@@ -9,6 +9,8 @@ import os
 import subprocess
 import time
 
+from scratch_case import Scratch
+
 
 def quote(path):
     return "'" + path.replace("'", "'\\''") + "'"
@@ -69,3 +71,50 @@ class Pane:
 
     def close(self):
         subprocess.run(self.base + ["kill-server"], capture_output=True, timeout=self.deadline)
+
+
+class ProgramPane(Pane):
+    """A program started in a scratch directory of its own with the files given, behind a shell
+    that keeps the pane alive after it ends and notes in the directory its exit status ("status"),
+    the terminal's settings it left ("stty"), then "done". `program` is a shell command line;
+    `before` runs ahead of it in the same shell. With job_shell an interactive shell with job
+    control runs the program as a job of its own."""
+
+    def __init__(self, name, program, files, prefix="veskar-", before="", job_shell=False,
+                 deadline=10.0):
+        self.folder = Scratch(prefix)
+        self.dir = self.folder.dir
+        for file_name, data in files.items():
+            self.folder.write(file_name, data)
+        script = ("%sstty sane; cd %s && %s; echo $? > status; stty -a > stty; touch done"
+                  % (before, quote(self.dir), program))
+        if job_shell:
+            super().__init__(name, "env", "PS1=$ ", "bash", "--norc", "--noprofile", "-i",
+                             deadline=deadline)
+            self.literal("sh -c \"%s\"" % script.replace("$?", "\\$?"))
+            self.keys("Enter")
+        else:
+            super().__init__(name, "sh", "-c", script + "; sleep 86400", deadline=deadline)
+
+    def answer(self, text, key="Enter"):
+        self.literal(text)
+        self.keys(key)
+
+    def ended(self, seconds=10):
+        """The program's exit status, once it has ended."""
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            if self.folder.exists("done"):
+                return int(self.folder.read("status"))
+            time.sleep(0.05)
+        raise AssertionError("the program did not end; screen:\n" + "\n".join(self.screen()))
+
+    def stty(self):
+        return self.folder.read("stty").decode().split()
+
+    def read(self, name):
+        return self.folder.read(name)
+
+    def close(self):
+        super().close()
+        self.folder.close()

@@ -4,19 +4,8 @@
 
 namespace veskar::platform {
 
-namespace {
-constexpr std::size_t kFlushAt = 8192;
-}
-
-void FdSink::write(std::string_view bytes) {
-  buffer_.append(bytes);
-  if (buffer_.size() >= kFlushAt) flush();
-}
-
-void FdSink::flush() {
-  // What the host refuses is dropped, as the DOS console output was.
-  write_fully(fd_, buffer_.data(), buffer_.size());
-  buffer_.clear();
+void FdSink::hand_over(std::string_view bytes) {
+  write_fully(fd_, bytes.data(), bytes.size());
 }
 
 }  // namespace veskar::platform

@@ -92,17 +92,6 @@ HostDeviceInfo info_of(const struct stat& info) noexcept {
   return result;
 }
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::string> PosixHostFiles::current_directory() {
@@ -190,7 +179,7 @@ std::optional<std::string> PosixHostFiles::find_entry(const std::string& directo
   std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory.c_str()), ::closedir);
   if (!listing) return std::nullopt;
   while (const dirent* entry = ::readdir(listing.get())) {
-    if (equal_ignoring_case(entry->d_name, name)) return std::string(entry->d_name);
+    if (same_name_ignoring_case(entry->d_name, name)) return std::string(entry->d_name);
   }
   return std::nullopt;
 }

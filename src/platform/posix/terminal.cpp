@@ -8,10 +8,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 
 #include "platform/posix/fd_write.hpp"
 #include "platform/posix/signals.hpp"
+#include "platform/way_out.hpp"
 
 namespace veskar::platform {
 namespace {
@@ -26,8 +26,6 @@ std::atomic<int> g_armed_fd{-1};
 termios g_saved{};
 char g_exit_bytes[255];
 std::atomic<std::size_t> g_exit_size{0};
-std::terminate_handler g_previous_terminate = nullptr;
-bool g_hooks_installed = false;
 
 void write_exit_bytes(int fd) noexcept {
   write_fully(fd, g_exit_bytes, g_exit_size.load());
@@ -41,23 +39,6 @@ void emergency_restore() noexcept {
   if (fd < 0) return;
   write_exit_bytes(fd);
   ::tcsetattr(fd, TCSANOW, &g_saved);
-}
-
-[[noreturn]] void on_terminate() {
-  emergency_restore();
-  if (g_previous_terminate != nullptr) g_previous_terminate();
-  std::abort();
-}
-
-extern "C" void on_exit_without_restore() {
-  emergency_restore();
-}
-
-void install_hooks_once() {
-  if (g_hooks_installed) return;
-  g_hooks_installed = true;
-  g_previous_terminate = std::set_terminate(on_terminate);
-  std::atexit(on_exit_without_restore);
 }
 
 }  // namespace
@@ -129,7 +110,7 @@ void Terminal::apply_raw() {
   // they stayed in the PC's keyboard buffer.
   if (::tcsetattr(fd_, TCSANOW, &modes) != 0) return;
   raw_ = true;
-  install_hooks_once();
+  restore_on_way_out(emergency_restore);
   g_armed_fd.store(fd_);
   set_emergency_restore(emergency_restore);
 }

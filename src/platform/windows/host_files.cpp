@@ -103,17 +103,6 @@ HostDeviceInfo info_of(HANDLE handle) {
   return result;
 }
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string joined(const std::string& directory, std::string_view name) {
   return (directory.empty() || directory.back() == '/' ? directory : directory + "/") +
          std::string(name);
@@ -234,7 +223,8 @@ std::optional<std::string> WindowsHostFiles::find_entry(const std::string& direc
   if (listing == INVALID_HANDLE_VALUE) return std::nullopt;
   std::optional<std::string> found;
   do {
-    if (std::string entry_name = narrow(entry.cFileName); equal_ignoring_case(entry_name, name)) {
+    if (std::string entry_name = narrow(entry.cFileName);
+        same_name_ignoring_case(entry_name, name)) {
       found = std::move(entry_name);
       break;
     }

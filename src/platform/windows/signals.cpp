@@ -2,10 +2,9 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdlib>
-#include <exception>
 
 #include "platform/signals.hpp"
+#include "platform/way_out.hpp"
 
 namespace veskar::platform {
 namespace windows {
@@ -22,7 +21,6 @@ std::atomic<HANDLE> g_wake{nullptr};
 std::atomic<bool> g_ctrl_c_is_key{false};
 std::atomic<int> g_ctrl_c_keys{0};
 std::atomic<void (*)() noexcept> g_restore{nullptr};
-std::terminate_handler g_previous_terminate = nullptr;
 
 void wake() {
   if (const HANDLE event = g_wake.load()) ::SetEvent(event);
@@ -59,16 +57,6 @@ BOOL WINAPI on_control(DWORD event) {
   }
 }
 
-[[noreturn]] void on_terminate() {
-  emergency_restore();
-  if (g_previous_terminate != nullptr) g_previous_terminate();
-  std::abort();
-}
-
-extern "C" void on_exit_without_restore() {
-  emergency_restore();
-}
-
 LONG WINAPI on_fault(EXCEPTION_POINTERS*) {
   emergency_restore();
   return EXCEPTION_CONTINUE_SEARCH;
@@ -100,8 +88,7 @@ void install_signal_handlers() {
   // Auto-reset: a wait that wakes takes the event, and the requests themselves are in flags.
   g_wake.store(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
   ::SetConsoleCtrlHandler(on_control, TRUE);
-  g_previous_terminate = std::set_terminate(on_terminate);
-  std::atexit(on_exit_without_restore);
+  restore_on_way_out(emergency_restore);
   ::SetUnhandledExceptionFilter(on_fault);
 }
 

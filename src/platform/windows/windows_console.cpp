@@ -2,9 +2,9 @@
 // redirected files and pipes, with the console's keys or the bytes of standard input; its
 // standard handles.
 #include <memory>
-#include <string>
 #include <string_view>
 
+#include "platform/byte_sink.hpp"
 #include "platform/console_host.hpp"
 #include "platform/memory_display.hpp"
 #include "platform/standard_descriptors.hpp"
@@ -22,38 +22,33 @@ bool is_console(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
 }
 
-// A byte sink on a handle: the bytes as they are, with no text mode of a C runtime between.
-class HandleSink final : public ByteSink {
+// A byte sink on a standard handle: the bytes as they are, with no text mode of a C runtime
+// between. The handle is looked up at each hand-over, as the standard streams may be claimed
+// after the sink is made.
+class HandleSink final : public BufferedSink {
  public:
   explicit HandleSink(DWORD which) : which_(which) {}
   ~HandleSink() override { flush(); }
   HandleSink(const HandleSink&) = delete;
   HandleSink& operator=(const HandleSink&) = delete;
 
-  void write(std::string_view bytes) override {
-    buffer_.append(bytes);
-    if (buffer_.size() >= kFlushAt) flush();
-  }
-  // What the host refuses is dropped, as the DOS console output was.
-  void flush() override {
+ private:
+  void hand_over(std::string_view bytes) override {
     const HANDLE handle = ::GetStdHandle(which_);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
     std::size_t done = 0;
-    while (handle != nullptr && handle != INVALID_HANDLE_VALUE && done < buffer_.size()) {
+    while (done < bytes.size()) {
       DWORD put = 0;
-      if (!::WriteFile(handle, buffer_.data() + done, static_cast<DWORD>(buffer_.size() - done),
-                       &put, nullptr) ||
+      if (!::WriteFile(handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put,
+                       nullptr) ||
           put == 0) {
-        break;
+        return;
       }
       done += put;
     }
-    buffer_.clear();
   }
 
- private:
-  static constexpr std::size_t kFlushAt = 8192;
   DWORD which_;
-  std::string buffer_;
 };
 
 class WindowsConsole final : public HostConsole {
