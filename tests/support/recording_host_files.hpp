@@ -207,8 +207,10 @@ class RecordingHostFiles final : public platform::HostFiles {
 
   HostHandle standard_output() override { return HostHandle(1); }
 
-  // The serial ports and printers as a Linux host names them.
+  // The serial ports and printers as a Linux host names them, or none at all.
+  bool has_ports = true;
   std::string port_path(std::string_view port) const override {
+    if (!has_ports) return {};
     const std::string number(1, static_cast<char>(port.back() - 1));
     return (port.substr(0, 3) == "COM" ? "/dev/ttyS" : "/dev/lp") + number;
   }

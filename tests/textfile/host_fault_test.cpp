@@ -172,6 +172,14 @@ TEST_F(HostFaults, TargetThatGetsNoLineIsEmptiedAtTheEnd) {
   }
 }
 
+TEST(PosixPorts, AreTheLinuxDevices) {
+  const platform::PosixHostFiles host;
+  EXPECT_EQ(host.port_path("COM1"), "/dev/ttyS0");
+  EXPECT_EQ(host.port_path("COM2"), "/dev/ttyS1");
+  EXPECT_EQ(host.port_path("LPT1"), "/dev/lp0");
+  EXPECT_EQ(host.port_path("LPT3"), "/dev/lp2");
+}
+
 // A termination is taken between lines, at the next read, never in the flush a line makes half
 // way: the target's first flush empties it, and every line put stays whole. In a child of its
 // own, as a termination is taken once per process.

@@ -221,6 +221,19 @@ TEST(Devices, HostRefusalsRaiseByWhatTheyMean) {
   }
 }
 
+// A host with no serial ports and printers (the page) has them unavailable, as a PC without
+// the card, and is not asked to open anything.
+TEST(Devices, AHostWithoutPortsHasThemUnavailable) {
+  RecordingHostFiles host;
+  host.has_ports = false;
+  FileTable files(host, {});
+  EXPECT_EQ(failure_of([&] { files.open_for_reading("COM1:", 1); }),
+            FailureCode::device_unavailable);
+  EXPECT_EQ(failure_of([&] { files.open_for_writing("LPT2:", 2); }),
+            FailureCode::device_unavailable);
+  EXPECT_TRUE(host.calls_of(Op::open_existing).empty());
+}
+
 TEST(Devices, SerialPortAndPrinterLineEnds) {
   RecordingHostFiles host;
   host.add_file("/dev/ttyS0", "AB\rCD\r", true);
