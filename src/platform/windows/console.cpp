@@ -32,16 +32,18 @@ CONSOLE_CURSOR_INFO g_cursor{};
 wchar_t g_exit[255];
 std::atomic<std::size_t> g_exit_size{0};
 
-void write_console(HANDLE output, const wchar_t* text, std::size_t size) noexcept {
+// The characters the console took, all of them unless it has gone.
+std::size_t write_console(HANDLE output, const wchar_t* text, std::size_t size) noexcept {
   // A console takes a limited amount at once, so the text goes in pieces.
   constexpr std::size_t kPiece = 8192;
-  while (size > 0) {
+  std::size_t done = 0;
+  while (done < size) {
     DWORD put = 0;
-    const auto piece = static_cast<DWORD>(std::min(size, kPiece));
-    if (!::WriteConsoleW(output, text, piece, &put, nullptr) || put == 0) return;
-    text += put;
-    size -= put;
+    const auto piece = static_cast<DWORD>(std::min(size - done, kPiece));
+    if (!::WriteConsoleW(output, text + done, piece, &put, nullptr) || put == 0) break;
+    done += put;
   }
+  return done;
 }
 
 void put_back() noexcept {
@@ -130,16 +132,8 @@ void ConsoleModes::restore() noexcept {
 
 std::size_t ConsoleOutput::write(std::string_view bytes) {
   const std::wstring text = windows::wide(bytes);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    DWORD put = 0;
-    const auto piece = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 8192));
-    if (!::WriteConsoleW(output_, text.data() + done, piece, &put, nullptr) || put == 0) {
-      return 0;  // the console has gone: nothing more shows
-    }
-    done += put;
-  }
-  return bytes.size();
+  // A console that has gone shows nothing more.
+  return write_console(output_, text.data(), text.size()) == text.size() ? bytes.size() : 0;
 }
 
 ConsoleApiDisplay::ConsoleApiDisplay(HANDLE output, ConsoleModes& modes)

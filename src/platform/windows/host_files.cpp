@@ -160,17 +160,10 @@ HostTransfer WindowsHostFiles::read(HostHandle handle, std::span<std::uint8_t> i
 }
 
 HostTransfer WindowsHostFiles::write(HostHandle handle, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD put = 0;
-    if (!::WriteFile(handle_of(handle), bytes.data() + done,
-                     static_cast<DWORD>(bytes.size() - done), &put, nullptr)) {
-      return {error_of(::GetLastError()), done};
-    }
-    if (put == 0) return {HostError::no_space, done};
-    done += put;
-  }
-  return {HostError::none, done};
+  const windows::Written put = windows::write_fully(handle_of(handle), bytes.data(), bytes.size());
+  if (put.bytes == bytes.size()) return {HostError::none, put.bytes};
+  // A write that takes nothing and reports nothing is a full disk.
+  return {put.error == 0 ? HostError::no_space : error_of(put.error), put.bytes};
 }
 
 HostError WindowsHostFiles::cut_to_length_zero(HostHandle handle) {

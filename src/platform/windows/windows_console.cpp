@@ -35,16 +35,8 @@ class HandleSink final : public BufferedSink {
  private:
   void hand_over(std::string_view bytes) override {
     const HANDLE handle = ::GetStdHandle(which_);
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      DWORD put = 0;
-      if (!::WriteFile(handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put,
-                       nullptr) ||
-          put == 0) {
-        return;
-      }
-      done += put;
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+      windows::write_fully(handle, bytes.data(), bytes.size());
     }
   }
 
