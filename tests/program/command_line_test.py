@@ -8,7 +8,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from runner import main  # noqa: E402
+from runner import command, emulated, main  # noqa: E402
 from scratch_case import ScratchCase  # noqa: E402
 
 BINARY = ""
@@ -21,7 +21,7 @@ def run(args=(), answers=b"", cwd=None, env_extra=None):
     env = dict(os.environ)
     env.pop("VESKAR_DRIVE_C", None)
     env.update(env_extra or {})
-    return subprocess.run([BINARY, *args], input=answers, cwd=cwd, env=env,
+    return subprocess.run(command(BINARY) + list(args), input=answers, cwd=cwd, env=env,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
 
 
@@ -166,6 +166,8 @@ class DriveFolder(Scratch):
         source = self.path("dos/c/BINK/BINKLEY.CFG").encode()
         for folder in ("", "/"):
             with self.subTest(folder=folder):
+                if folder == "" and emulated():
+                    self.skipTest("on Windows drive C: is the Windows drive C: unless a folder is named")
                 done = self.convert(source, b"OUT.CFG", folder=folder)
                 self.assertEqual(done.returncode, 0, done.stdout[-300:])
                 self.assertEqual(self.read("work/OUT.CFG"), example("MCMAIL1.CFG.expected"))

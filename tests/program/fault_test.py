@@ -11,7 +11,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from prompted import Prompted  # noqa: E402
-from runner import main  # noqa: E402
+from runner import command, emulated, main  # noqa: E402
 from scratch_case import ScratchCase  # noqa: E402
 
 BINARY = ""
@@ -56,7 +56,7 @@ class FaultRun(ScratchCase):
     def test_a_full_disk_is_disk_full_and_the_flushed_lines_stay(self):
         self.mount_point("small")
         self.write("SRC.CFG", source_lines(2000))
-        run = subprocess.run([BINARY], cwd=self.dir, input=b"1\r SRC.CFG\rSMALL\\OUT.CFG\r",
+        run = subprocess.run(command(BINARY), cwd=self.dir, input=b"1\r SRC.CFG\rSMALL\\OUT.CFG\r",
                              stdout=subprocess.PIPE, timeout=60)
         self.assertEqual(run.returncode, 1)
         self.assertRegex(run.stdout, rb"\r\nDisk full in module VESKAR   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")
@@ -77,6 +77,8 @@ class FaultRun(ScratchCase):
         self.assertIn(b"\r\nPath not found in module VESKAR   at address ", p.seen)
 
     def test_target_directory_turned_read_only_between_the_answers_is_permission_denied(self):
+        if emulated():
+            self.skipTest("wine reports a file system mounted read-only as access denied")
         path = self.mount_point("RO", "64k")
         self.write("SRC.CFG", source_lines(3))
         p = Prompted(BINARY, self.dir)
@@ -93,7 +95,7 @@ class FaultRun(ScratchCase):
         with open(os.path.join(self.dir, "answers"), "wb") as f:
             f.write(b"1\r SRC.CFG\rOUT.CFG\r")
         with open(os.path.join(self.dir, "answers"), "rb") as answers:
-            proc = subprocess.Popen([BINARY], cwd=self.dir, stdin=answers, stdout=subprocess.PIPE)
+            proc = subprocess.Popen(command(BINARY), cwd=self.dir, stdin=answers, stdout=subprocess.PIPE)
             proc.stdout.read(100)
             proc.stdout.close()
             self.assertEqual(proc.wait(timeout=60), 0)
@@ -102,6 +104,8 @@ class FaultRun(ScratchCase):
     def test_an_interrupt_while_an_answer_waits_on_an_open_pipe_is_the_break(self):
         # The terminal's Ctrl+Break is an interrupt signal; it must end a question that waits for
         # more answers on a pipe that stays open, not leave it waiting for the pipe to close.
+        if emulated():
+            self.skipTest("a Windows program has no interrupt signal: Ctrl+Break comes from its console")
         self.write("SRC.CFG", source_lines(3))
         p = Prompted(BINARY, self.dir)
         self.addCleanup(lambda: p.proc.poll() is None and p.proc.kill())
@@ -123,7 +127,7 @@ class FaultRun(ScratchCase):
         in KiB, as GNU time reports it (0 where GNU time is missing)."""
         report = os.path.join(self.dir, "peak")
         timer = ["/usr/bin/time", "-f", "%M", "-o", report] if os.path.exists("/usr/bin/time") else []
-        run = subprocess.run(timer + [BINARY], cwd=self.dir, input=answers, stdout=subprocess.PIPE,
+        run = subprocess.run(timer + command(BINARY), cwd=self.dir, input=answers, stdout=subprocess.PIPE,
                              timeout=60)
         peak = int(self.read("peak").split()[-1]) if timer else 0
         return run.returncode, run.stdout, peak
@@ -153,7 +157,7 @@ class FaultRun(ScratchCase):
         entries = b"".join(b"1\r\nkey%d\r\nK%d\r\n" % (i, i) for i in range(100000))
         self.write("veskar.dat", entries + b"1\r\naddress\r\nAddr\r\n")
         self.write("SRC.CFG", b"Address 1:2/3\r\nkey99999 x\r\n")
-        run = subprocess.run([BINARY], cwd=self.dir, input=b"1\r SRC.CFG\rOUT.CFG\r",
+        run = subprocess.run(command(BINARY), cwd=self.dir, input=b"1\r SRC.CFG\rOUT.CFG\r",
                              stdout=subprocess.PIPE, timeout=60)
         self.assertEqual(run.returncode, 0)
         # No word boundary: key9, key99, ... key99999 all begin the second line.

@@ -5,11 +5,13 @@ import os
 import subprocess
 import time
 
+from runner import command
+
 
 class Prompted:
     def __init__(self, binary, cwd, stdin=subprocess.PIPE, preexec_fn=None):
         """stdin may be an open file instead: the answers then come from it."""
-        self.proc = subprocess.Popen([binary], cwd=cwd, stdin=stdin, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen(command(binary), cwd=cwd, stdin=stdin, stdout=subprocess.PIPE,
                                      preexec_fn=preexec_fn)
         self.seen = b""
 
