@@ -72,7 +72,6 @@ class TerminalDisplay final : public Display {
  private:
   void go_to(int line, int column);
   void position(int line, int column);
-  void shape_reset();
   void write_all();
 
   TerminalOutput* output_;
