@@ -194,6 +194,8 @@ std::string_view LineReader::read_line(Record& record, Where where) {
   const std::uint8_t after = stop[1];
   if (after == kEndOfFileMark) return std::nullopt;
   const auto length = static_cast<std::size_t>(stop - begin);
+  // A file read whole can hold a line past the limit in its bytes; the collection refuses it.
+  if (length >= kLineLimit) return std::nullopt;
   // The pieces the collection would have charged: one as each 255 bytes begin.
   const std::size_t charge_due = (length + kLinePiece - 1) / kLinePiece * kLinePiece;
   if (!space_.charge(charge_due)) return std::nullopt;

@@ -30,6 +30,13 @@ std::string repeat(char c, std::size_t n) {
   return std::string(n, c);
 }
 
+// The line `count` times, each followed by CR LF.
+std::string lines_of(std::size_t count, const std::string& line) {
+  std::string bytes;
+  for (std::size_t k = 0; k < count; ++k) bytes += line + "\r\n";
+  return bytes;
+}
+
 const std::vector<LineCase> kLineCases = {
     {"two lines", "A\r\nB\r\n", {"A", "B"}},
     {"no final line end", "A\r\nB", {"A", "B"}},
@@ -103,6 +110,10 @@ TEST_F(ReadLineOverRealFiles, LineOfTheLimitIsIllegalWithBoundedMemory) {
   testing::write_host_file(dir_ / "EXACT.TXT", repeat('h', 32767) + "\r\n");
   files.open_for_reading("EXACT.TXT", 2);
   EXPECT_EQ(failure_of([&] { (void)files.read_line(2); }), FailureCode::illegal_function_call);
+  // Read whole, the line lies in the bytes with its line end: the limit holds there too.
+  files.open_for_reading("EXACT.TXT", 3);
+  ASSERT_TRUE(files.read_whole(3));
+  EXPECT_EQ(failure_of([&] { (void)files.read_line(3); }), FailureCode::illegal_function_call);
 }
 
 struct BufferCase {
@@ -148,7 +159,7 @@ TEST(ReadWholeHostCalls, OneReadWhereTheSizeIsRight) {
   const std::vector<WholeCase> cases = {
       {"a 2048-byte map", repeat('m', 2046) + "\r\n", std::nullopt, {2049}},
       {"an empty file", "", std::nullopt, {512}},
-      {"a 70000-byte file", repeat('m', 69998) + "\r\n", std::nullopt, {70001}},
+      {"a 70000-byte file", lines_of(7, repeat('m', 9998)), std::nullopt, {70001}},
       {"grown after its size was told", repeat('g', 298) + "\r\n", 100, {512, 512}},
       {"cut after its size was told", repeat('c', 48) + "\r\n", 100, {512, 512}},
       {"grown past the room asked for", repeat('p', 1998) + "\r\n", 600, {601, 601, 1202, 2000}},
