@@ -41,34 +41,51 @@ std::vector<std::string> host_parts(std::string_view path) {
   return parts;
 }
 
-// The canonical form of one typed component, or the failure it breaks the rules with.
-FailureCode canonical_component(std::string_view typed, std::string& out) {
+// The canonical form of one typed component, or the rule it breaks, with offsets in it.
+NameBreach canonical_component(std::string_view typed, std::string& out) {
   if (typed.size() >= 2 && typed[0] == '.' && typed[1] == '.') {
-    return FailureCode::bad_file_name;  // a third dot in a row, or a name byte after ".."
+    return {NameRule::dots, 2};  // a third dot in a row, or a name byte after ".."
   }
   bool dotted = false;
+  std::size_t inserted_at = 0;
   std::size_t name_bytes = 0;
-  for (char c : typed) {
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    const char c = typed[i];
     if (c == '.') {
-      if (dotted) return FailureCode::bad_file_name;
+      if (dotted) {
+        return inserted_at != 0
+                   ? NameBreach{NameRule::second_dot_after_long_name, i, 0, 0, inserted_at}
+                   : NameBreach{NameRule::second_dot, i};
+      }
       dotted = true;
       out += '.';
       continue;
     }
     if (!dotted && name_bytes == kNamePart) {
       dotted = true;
+      inserted_at = i;
       out += '.';
     }
     if (!dotted) ++name_bytes;
     out += capital(c);
   }
-  return FailureCode::none;
+  return {};
 }
 
-NamedFile refused(FailureCode code) {
+NamedFile refused(FailureCode code, NameBreach breach) {
   NamedFile result;
   result.failure = code;
+  result.breach = breach;
   return result;
+}
+
+// The breach at `at` in the typed path, in the component around it.
+NameBreach breach_at(NameRule rule, std::string_view typed, std::size_t at) {
+  std::size_t start = at;
+  while (start > 0 && !is_separator(typed[start - 1]) && !(start == 2 && typed[1] == ':')) --start;
+  std::size_t end = at;
+  while (end < typed.size() && !is_separator(typed[end])) ++end;
+  return {rule, at, start, end - start};
 }
 
 }  // namespace
@@ -93,7 +110,7 @@ bool needs_current_directory(std::string_view typed) noexcept {
 
 NamedFile apply_name_rules(std::string_view typed, std::string_view host_directory,
                            std::string_view drive_folder) noexcept {
-  if (typed.empty()) return refused(FailureCode::bad_file_name_or_number);
+  if (typed.empty()) return refused(FailureCode::bad_file_name_or_number, {NameRule::empty});
   char drive = kCurrentDrive;
   std::string_view rest = typed;
   if (typed.size() >= 2 && typed[1] == ':') {
@@ -102,10 +119,17 @@ NamedFile apply_name_rules(std::string_view typed, std::string_view host_directo
   }
   const bool absolute = !rest.empty() && is_separator(rest.front());
   const bool current = drive == kCurrentDrive;
-  if (!absolute && !current) return refused(FailureCode::device_unavailable);
-  for (char c : rest) {
-    if (!is_separator(c) && is_refused(static_cast<unsigned char>(c))) {
-      return refused(FailureCode::bad_file_name);
+  if (!absolute && !current) {
+    return refused(FailureCode::device_unavailable, {NameRule::no_such_drive, 0, 0, 2});
+  }
+  // Offsets in the typed path of the bytes of rest.
+  const auto offset = [&](std::string_view part) {
+    return static_cast<std::size_t>(part.data() - typed.data());
+  };
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (!is_separator(rest[i]) && is_refused(static_cast<unsigned char>(rest[i]))) {
+      return refused(FailureCode::bad_file_name,
+                     breach_at(NameRule::refused_byte, typed, offset(rest) + i));
     }
   }
 
@@ -155,21 +179,32 @@ NamedFile apply_name_rules(std::string_view typed, std::string_view host_directo
     parts = std::move(kept);
     if (!absolute && parts.size() == 1 && parts[0].text.empty()) parts.clear();
   }
-  if (!parts.empty() && parts.back().text.find_first_of("*?") != std::string_view::npos) {
-    return refused(FailureCode::bad_file_name);
+  if (!parts.empty()) {
+    const std::string_view last = parts.back().text;
+    if (const std::size_t wildcard = last.find_first_of("*?"); wildcard != std::string_view::npos) {
+      return refused(FailureCode::bad_file_name,
+                     breach_at(NameRule::wildcard, typed, offset(last) + wildcard));
+    }
   }
 
   for (const Typed& part : parts) {
     if (part.text == ".") continue;
     if (part.text == "..") {
-      if (components.size() == top) return refused(FailureCode::bad_file_name);
+      if (components.size() == top) {
+        return refused(FailureCode::bad_file_name,
+                       breach_at(NameRule::above_root, typed, offset(part.text)));
+      }
       components.pop_back();
       continue;
     }
     Component component{part.separator, {}, std::string(part.text), true};
-    if (FailureCode code = canonical_component(part.text, component.canonical);
-        code != FailureCode::none) {
-      return refused(code);
+    if (NameBreach breach = canonical_component(part.text, component.canonical);
+        breach.rule != NameRule::none) {
+      breach.component = offset(part.text);
+      breach.component_length = part.text.size();
+      breach.at += breach.component;
+      if (breach.inserted_at != 0) breach.inserted_at += breach.component;
+      return refused(FailureCode::bad_file_name, breach);
     }
     components.push_back(std::move(component));
   }
@@ -195,7 +230,11 @@ NamedFile apply_name_rules(std::string_view typed, std::string_view host_directo
     }
     result.host_components.push_back(component.host);
   }
-  if (typed_length > kCanonicalLimit) return refused(FailureCode::bad_file_name);
+  if (typed_length > kCanonicalLimit) {
+    NameBreach breach{NameRule::too_long, typed.size(), 0, typed.size()};
+    breach.counted = typed_length;
+    return refused(FailureCode::bad_file_name, breach);
+  }
   return result;
 }
 

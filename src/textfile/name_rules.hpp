@@ -25,8 +25,39 @@ inline constexpr char kCurrentDrive = 'C';
 // The longest canonical path a DOS path buffer holds, not counting the working directory.
 inline constexpr std::size_t kCanonicalLimit = 129;
 
+// Which rule a refused name breaks. The failure code says what the open raises; this says why,
+// for a user who has to find another name.
+enum class NameRule {
+  none,
+  empty,          // no path at all
+  no_such_drive,  // a relative path on a drive other than C:
+  refused_byte,   // below 0x20, 0x7F and above, or one of "+,:;<=>[]|
+  wildcard,       // "*" or "?" in the last component
+  above_root,     // ".." above the root, or above the top of the drive folder
+  dots,           // a third "." in a row, or a name byte straight after ".."
+  second_dot,     // a component holds a second "."
+  // A name part of more than eight bytes gets a "." before its ninth byte, and a "." typed later
+  // in that component is then a second one.
+  second_dot_after_long_name,
+  too_long,  // more than 129 bytes, the drive and the typed components counted
+};
+
+struct NameBreach {
+  NameRule rule = NameRule::none;
+  // Offsets in the typed path: the byte that breaks the rule (for too_long, the end), and the
+  // component it lies in.
+  std::size_t at = 0;
+  std::size_t component = 0;
+  std::size_t component_length = 0;
+  // second_dot_after_long_name: the ninth byte of the name part, where the "." went in.
+  std::size_t inserted_at = 0;
+  // too_long: the bytes counted against the limit.
+  std::size_t counted = 0;
+};
+
 struct NamedFile {
   FailureCode failure = FailureCode::none;
+  NameBreach breach;  // set with failure when the name rules refuse the path
   // "C:\DIR\NAME.EXT": the typed components raised to capitals, with the separators as typed.
   std::string canonical;
   // False for any drive but C:; such a path can only be absolute here, and the open refuses it.

@@ -119,6 +119,52 @@ TEST(NameRules, CanonicalPathOrFailure) {
   }
 }
 
+struct BreachCase {
+  std::string typed;
+  NameRule rule;
+  std::size_t at;  // the offending byte in the typed path
+  std::string component;
+  std::size_t inserted_at = 0;
+  std::string folder = "";
+};
+
+// Which rule a refused name breaks, and where: the check of a configuration tells the user from
+// these, so each points at the byte the rule refuses.
+TEST(NameRules, ARefusalSaysWhichRuleAndWhichByte) {
+  const std::vector<BreachCase> cases = {
+      {"", NameRule::empty, 0, ""},
+      {"D:X", NameRule::no_such_drive, 0, "D:"},
+      {"BINKLEY.CFG.bak", NameRule::second_dot, 11, "BINKLEY.CFG.bak"},
+      {"\\bink\\a..b", NameRule::second_dot, 8, "a..b"},
+      {"binkley-old.cfg", NameRule::second_dot_after_long_name, 11, "binkley-old.cfg", 8},
+      {"my binkley.cfg", NameRule::second_dot_after_long_name, 10, "my binkley.cfg", 8},
+      {"C:\\x\\ab+d.cfg", NameRule::refused_byte, 7, "ab+d.cfg"},
+      {"C:A:B", NameRule::refused_byte, 3, "A:B"},
+      {"dir\\caf\xE9", NameRule::refused_byte, 7, "caf\xE9"},
+      {"dir\\A?.CFG", NameRule::wildcard, 5, "A?.CFG"},
+      {"..\\..\\..\\a", NameRule::above_root, 6, ".."},
+      {"\\a\\..\\..\\b", NameRule::above_root, 6, "..", 0, std::string(kFolder)},
+      {"x\\...\\a", NameRule::dots, 4, "..."},
+      {"..a", NameRule::dots, 2, "..a"},
+  };
+  for (const BreachCase& c : cases) {
+    SCOPED_TRACE("typed: " + c.typed);
+    const NamedFile name = apply_name_rules(c.typed, kHere, c.folder);
+    EXPECT_NE(name.failure, kOk);
+    EXPECT_EQ(name.breach.rule, c.rule);
+    EXPECT_EQ(name.breach.at, c.at);
+    EXPECT_EQ(c.typed.substr(name.breach.component, name.breach.component_length), c.component);
+    EXPECT_EQ(name.breach.inserted_at, c.inserted_at);
+  }
+  const NamedFile accepted = apply_name_rules("a.cfg", kHere);
+  EXPECT_EQ(accepted.breach.rule, NameRule::none);
+
+  const NamedFile too_long = apply_name_rules(typed_of_length(128), kHere);
+  EXPECT_EQ(too_long.failure, kBad);
+  EXPECT_EQ(too_long.breach.rule, NameRule::too_long);
+  EXPECT_EQ(too_long.breach.counted, 130u);
+}
+
 TEST(NameRules, EveryRefusedByteIsRefused) {
   for (char c : std::string("+,:;<=>[]|\"")) {
     SCOPED_TRACE(std::string(1, c));
