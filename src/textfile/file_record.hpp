@@ -36,6 +36,7 @@ struct RecordState {
   bool more_data = true;
   bool emptying_pending = false;
   std::string canonical;
+  std::string host_path;  // of a disk file: the host file opened, as found
   std::uint64_t host_device = 0;
   std::uint64_t host_inode = 0;
   std::uint64_t host_size = 0;

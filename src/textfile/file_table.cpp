@@ -158,9 +158,11 @@ struct FileTable::Impl {
     return info;
   }
 
-  std::unique_ptr<Record> disk_record(const NamedFile& name, Direction direction, HostHandle handle,
+  std::unique_ptr<Record> disk_record(const NamedFile& name, std::string_view host_path,
+                                      Direction direction, HostHandle handle,
                                       const HostDeviceInfo& info) {
     auto record = new_record();
+    record->host_path.assign(host_path);
     record->direction = direction;
     record->handle = handle;
     record->character_device = info.character_device;
@@ -180,7 +182,10 @@ struct FileTable::Impl {
       raise_failure(host_failure(HostStep::open_for_reading, opened.open.error), where);
     }
     const HostDeviceInfo info = inspect(opened.open.handle, where);
-    install(number, disk_record(name, Direction::reading, opened.open.handle, info), where);
+    install(
+        number,
+        disk_record(name, opened.host_path(named), Direction::reading, opened.open.handle, info),
+        where);
   }
 
   void open_disk_for_writing(const NamedPath& named, int number, Where where) {
@@ -211,7 +216,8 @@ struct FileTable::Impl {
       host.close(opened.open.handle);
       raise_failure(FailureCode::file_already_open, where);
     }
-    auto record = disk_record(name, Direction::writing, opened.open.handle, info);
+    auto record =
+        disk_record(name, opened.host_path(named), Direction::writing, opened.open.handle, info);
     record->emptying_pending = !info.character_device;
     install(number, std::move(record), where);
   }
@@ -390,6 +396,18 @@ void FileTable::close(int number, Where where) {
 
 void FileTable::close_all(Where where) {
   impl_->close_all(where);
+}
+
+std::string_view FileTable::host_path(int number) const {
+  if (!Impl::valid_number(number) || !impl_->records[number]) return {};
+  return impl_->records[number]->host_path;
+}
+
+std::optional<std::size_t> FileTable::read_offset(int number) const {
+  if (!Impl::valid_number(number) || !impl_->records[number]) return std::nullopt;
+  const Record& record = *impl_->records[number];
+  if (!record.read_whole) return std::nullopt;
+  return record.position;
 }
 
 void FileTable::keep_from_writing(std::string_view path) {

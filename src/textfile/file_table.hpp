@@ -65,6 +65,13 @@ class FileTable {
   void close(int number, Where where = Where::current());
   void close_all(Where where = Where::current());
 
+  // The host file an open disk file is, as the open found it (the case-blind lookup done); empty
+  // for a device and a number that is not open.
+  std::string_view host_path(int number) const;
+  // For a file read whole: how many of its bytes read a line and at end have taken so far, so
+  // that the next line begins there. Nullopt for any other file.
+  std::optional<std::size_t> read_offset(int number) const;
+
   // Names a file that no open for writing may be, however the target is spelled: it is looked
   // up under the working directory at each open for writing, and a target that is the same host
   // file is refused with "File already open" before anything is written.

@@ -116,6 +116,27 @@ TEST_F(ReadLineOverRealFiles, LineOfTheLimitIsIllegalWithBoundedMemory) {
   EXPECT_EQ(failure_of([&] { (void)files.read_line(3); }), FailureCode::illegal_function_call);
 }
 
+// Where the next line of a file read whole begins, for a report that names a file's lines as an
+// editor counts them; a file read through the buffer does not tell.
+TEST_F(ReadLineOverRealFiles, ReadOffsetIsWhereTheNextLineBegins) {
+  const auto host = platform::open_host_files();
+  testing::write_host_file(dir_ / "SOURCE.CFG", "AB\r\nC\nD\r\x1AZ");
+  FileTable files(*host, {});
+  files.open_for_reading("SOURCE.CFG", 1);
+  files.open_for_reading("SOURCE.CFG", 2);
+  EXPECT_EQ(files.read_offset(1), std::nullopt);
+  ASSERT_TRUE(files.read_whole(2));
+  std::vector<std::size_t> offsets{*files.read_offset(2)};
+  while (!files.at_end(2)) {
+    (void)files.read_line(2);
+    offsets.push_back(*files.read_offset(2));
+  }
+  EXPECT_EQ(offsets, (std::vector<std::size_t>{0, 4, 8}));
+  (void)files.read_line(1);
+  EXPECT_EQ(files.read_offset(1), std::nullopt);
+  EXPECT_EQ(files.read_offset(7), std::nullopt);
+}
+
 struct BufferCase {
   const char* name;
   bool character_device;
