@@ -14,19 +14,6 @@ namespace veskar::converter {
 
 namespace {
 
-// The first line of a map entry, compared whole: "1 ", " 1", "01" and "" are none of the two.
-enum class EntryKind { numeric, text, other };
-
-EntryKind entry_kind(std::string_view line) noexcept {
-  if (line == "0") return EntryKind::numeric;
-  if (line == "1") return EntryKind::text;
-  return EntryKind::other;
-}
-
-constexpr bool is_comment(std::string_view line) noexcept {
-  return !line.empty() && line.front() == ';';
-}
-
 // True when the entry matched and wrote its line.
 bool apply_text_entry(textfile::FileTable& files, std::string_view line, std::string_view keyword,
                       std::string_view target_keyword, std::string& output,

@@ -6,15 +6,10 @@
 #include <string_view>
 
 #include "console/screen.hpp"
+#include "converter/pass_rules.hpp"
 #include "textfile/file_table.hpp"
 
 namespace veskar::converter {
-
-inline constexpr int kSourceFile = 1;
-inline constexpr int kTargetFile = 2;
-inline constexpr int kMapFile = 3;
-inline constexpr int kUnmatchedFile = 4;
-inline constexpr std::string_view kMapName = "veskar.dat";
 
 // Returns after the source has been read to its end and all files are closed. With an
 // unmatched path, every shown source line that no map entry matched is written there too, as

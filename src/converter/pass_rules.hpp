@@ -1,0 +1,29 @@
+// What the conversion pass goes by, apart from the pass itself: its files, the kind of a map
+// entry and the comment test. The check of a configuration judges the map and the source by
+// these same rules, so that what it predicts is what the pass then does.
+#pragma once
+
+#include <string_view>
+
+namespace veskar::converter {
+
+inline constexpr int kSourceFile = 1;
+inline constexpr int kTargetFile = 2;
+inline constexpr int kMapFile = 3;
+inline constexpr int kUnmatchedFile = 4;
+inline constexpr std::string_view kMapName = "veskar.dat";
+
+// The first line of a map entry, compared whole: "1 ", " 1", "01" and "" are none of the two.
+enum class EntryKind { numeric, text, other };
+
+constexpr EntryKind entry_kind(std::string_view line) noexcept {
+  if (line == "0") return EntryKind::numeric;
+  if (line == "1") return EntryKind::text;
+  return EntryKind::other;
+}
+
+constexpr bool is_comment(std::string_view line) noexcept {
+  return !line.empty() && line.front() == ';';
+}
+
+}  // namespace veskar::converter
