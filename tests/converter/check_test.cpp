@@ -1,0 +1,78 @@
+// The check of a configuration as data: the findings with their file, line and failure, and the
+// forecast, as a caller other than the command line (the page) takes them. What each finding
+// says, and that its prediction is what the real run does, the whole-program test covers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "converter/configuration_check.hpp"
+#include "platform/host_files.hpp"
+#include "support/scratch_directory.hpp"
+#include "textfile/file_table.hpp"
+
+namespace veskar::converter {
+namespace {
+
+TEST(ConfigurationCheck, FindingsAndForecastAreData) {
+  testing::ScratchDirectory scratch("veskar-check-");
+  scratch.write("veskar.dat", "1 \r\naddress\r\nAddress\r\n0\r\nport\r\nPort\r\n");
+  scratch.write("Binkley.Cfg", "; node\r\nPort %PORT%\r\nBaud 9600\r\n");
+  const auto host = platform::open_host_files();
+  textfile::FileTable files(*host, {});
+
+  const CheckResult result = check_configuration(files, *host, "BINKLEY.CFG");
+  // Named as the host names it, for the editor: as typed where the host finds names without
+  // regard to case itself.
+  const std::string source =
+      std::filesystem::exists(scratch.dir() / "BINKLEY.CFG") ? "BINKLEY.CFG" : "Binkley.Cfg";
+
+  ASSERT_EQ(result.findings.size(), 2u);
+  const Finding& kind = result.findings[0];
+  EXPECT_EQ(kind.kind, FindingKind::kind_not_0_or_1);
+  EXPECT_EQ(kind.file, "veskar.dat");
+  EXPECT_EQ(kind.line, 1u);
+  EXPECT_EQ(kind.failure, FailureCode::none);
+  const Finding& number = result.findings[1];
+  EXPECT_EQ(number.kind, FindingKind::entry_fails);
+  EXPECT_EQ(number.file, source);
+  EXPECT_EQ(number.line, 2u);
+  EXPECT_EQ(number.failure, FailureCode::type_mismatch);
+
+  EXPECT_EQ(result.entries, 2u);
+  EXPECT_EQ(result.source_file, source);
+  const Forecast& forecast = result.forecast;
+  EXPECT_TRUE(forecast.source_read);
+  EXPECT_EQ(forecast.shown, 2u);
+  EXPECT_EQ(forecast.carried, 1u);
+  EXPECT_EQ(forecast.unmatched, 1u);
+  EXPECT_EQ(forecast.failure, FailureCode::type_mismatch);
+  EXPECT_EQ(forecast.failure_line, 2u);
+  EXPECT_EQ(forecast.shown_before_failure, 1u);
+
+  EXPECT_EQ(finding_line(kind),
+            "veskar.dat:1: the kind \"1 \" is neither \"0\" nor \"1\": the entry (lines 1 to 3) "
+            "is read and does nothing; write 0 or 1 alone on the line\n");
+  EXPECT_EQ(summary_line(result),
+            "veskar: 2 findings in veskar.dat (2 entries) and " + source +
+                " (2 lines shown: 1 carried, 1 that no entry takes, which --unmatched lists); the "
+                "conversion will stop with \"Type mismatch\" at " +
+                source + ":2, after 1 line shown\n");
+  EXPECT_EQ(check_report(result), finding_line(kind) + finding_line(number) + summary_line(result));
+}
+
+// The map alone, and nothing to find in it.
+TEST(ConfigurationCheck, ACleanMapAlone) {
+  testing::ScratchDirectory scratch("veskar-check-");
+  scratch.write("veskar.dat", "1\r\naddress\r\nAddress\r\n");
+  const auto host = platform::open_host_files();
+  textfile::FileTable files(*host, {});
+  const CheckResult result = check_configuration(files, *host, std::nullopt);
+  EXPECT_TRUE(result.findings.empty());
+  EXPECT_EQ(result.source_file, std::nullopt);
+  EXPECT_EQ(check_report(result), "veskar: no findings in veskar.dat (1 entry)\n");
+}
+
+}  // namespace
+}  // namespace veskar::converter
