@@ -11,6 +11,7 @@
 #include "cli/options.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
+#include "converter/configuration_check.hpp"
 #include "converter/conversion_run.hpp"
 #include "lifecycle/failure.hpp"
 #include "lifecycle/program_end.hpp"
@@ -79,12 +80,25 @@ textfile::ConsoleDevices console_devices(console::Screen& screen, platform::KeyS
   return devices;
 }
 
-// --help, --version and a wrong command line are answered before anything else is touched; the
-// exit status, or nothing when the command line asks for the conversion.
+// --check reads the map and the source as the pass would and writes nothing but its report: it
+// needs neither the console nor the end sequence, and a signal that ends it loses nothing.
+int check(const cli::Options& options) {
+  const auto host = platform::open_host_files(platform::drive_folder_from_environment());
+  textfile::FileTable files(*host, textfile::ConsoleDevices{});
+  const converter::CheckResult result =
+      converter::check_configuration(files, *host, options.check_source);
+  platform::write_standard_output(converter::check_report(result));
+  return static_cast<int>(result.findings.empty() ? ExitStatus::normal : ExitStatus::failure);
+}
+
+// --help, --version, --check and a wrong command line are answered before anything else is
+// touched; the exit status, or nothing when the command line asks for the conversion.
 std::optional<int> answer_request(const cli::Options& options) {
   switch (options.request) {
     case cli::Request::convert:
       break;
+    case cli::Request::check:
+      return check(options);
     case cli::Request::help:
       platform::write_standard_output(cli::usage_text());
       return static_cast<int>(ExitStatus::normal);

@@ -9,6 +9,12 @@ namespace {
 
 constexpr std::string_view kProgram = "veskar";
 constexpr std::string_view kUnmatched = "--unmatched";
+constexpr std::string_view kCheck = "--check";
+
+// What the loop below takes for an option rather than a path.
+bool is_option(std::string_view argument) {
+  return argument.size() >= 2 && argument.front() == '-';
+}
 
 // An argument as the complaint shows it: a byte that is not printable ASCII is written as \xNN,
 // so that what was typed on the command line cannot drive the terminal the message goes to.
@@ -42,10 +48,11 @@ Options parse_options(std::span<const std::string_view> arguments) {
   Options options;
   bool help = false;
   bool version = false;
+  bool check = false;
   bool options_ended = false;
   for (std::size_t k = 0; k < arguments.size(); ++k) {
     const std::string_view argument = arguments[k];
-    if (options_ended || argument.size() < 2 || argument.front() != '-') {
+    if (options_ended || !is_option(argument)) {
       // The paths are answers to the dialogue; a path on the command line would be left unused
       // while the user believed it converted.
       return mistake("unexpected argument '" + shown(argument) +
@@ -71,20 +78,35 @@ Options parse_options(std::span<const std::string_view> arguments) {
       if (!value && k + 1 < arguments.size()) value = arguments[++k];
       if (!value || value->empty()) return mistake("option '--unmatched' needs a file name");
       options.unmatched_path = std::string(*value);
+    } else if (name == kCheck) {
+      if (check) return mistake("option '--check' is given twice");
+      check = true;
+      // Its source is optional: the next argument is taken when it is no option.
+      if (!value && k + 1 < arguments.size() && !is_option(arguments[k + 1])) {
+        value = arguments[++k];
+      }
+      if (value && value->empty()) return mistake("option '--check' got an empty file name");
+      if (value) options.check_source = std::string(*value);
     } else {
       return mistake("unknown option '" + shown(argument) + "'");
     }
+  }
+  if (check && options.unmatched_path) {
+    return mistake("option '--unmatched' writes a file, and '--check' writes nothing");
   }
   if (help) {
     options.request = Request::help;
   } else if (version) {
     options.request = Request::version;
+  } else if (check) {
+    options.request = Request::check;
   }
   return options;
 }
 
 std::string_view usage_text() noexcept {
   return R"(Usage: veskar [--unmatched FILE]
+       veskar --check [SOURCE]
        veskar --help | --version
 
 Converts a BinkleyTerm 2.59b mailer configuration (BINKLEY.CFG) into a McMail
@@ -101,6 +123,10 @@ With standard input redirected its bytes are the answers; a CR ends each one.
 Options:
   --unmatched FILE  also write the shown source lines that no map entry matched
                     to FILE (a DOS path like the answers; created or emptied)
+  --check [SOURCE]  read veskar.dat and the source (a DOS path), write nothing,
+                    and print what the conversion will do wrong and what to do,
+                    each as FILE:LINE: text, then a summary; exit 0 when it
+                    finds nothing, 1 when it finds something
   -h, --help        show this text and exit
   --version         show the name and the version and exit
 
@@ -113,6 +139,7 @@ Exit status:
   2      the command line was wrong
   130    Ctrl+C, or an interrupt signal, broke off an answer
   128+n  signal n ended the run, after the files were flushed and closed
+With --check: 0 it found nothing, 1 it found something, 2 as above.
 
 The manual: man veskar (in the sources: man ./doc/veskar.1).
 )";

@@ -10,12 +10,14 @@
 
 namespace veskar::cli {
 
-enum class Request { convert, help, version, usage_error };
+enum class Request { convert, check, help, version, usage_error };
 
 struct Options {
   Request request = Request::convert;
   // --unmatched FILE: a DOS path, put through the same name rules as the typed paths.
   std::optional<std::string> unmatched_path;
+  // --check [SOURCE]: the source to check with the map, a DOS path as well; none: the map alone.
+  std::optional<std::string> check_source;
   // For a usage error: the one line for standard error, with its line end.
   std::string complaint;
 };

@@ -90,10 +90,61 @@ TEST(Options, CommandLines) {
   }
 }
 
+struct CheckCase {
+  std::vector<std::string_view> arguments;
+  Request request;
+  std::optional<std::string> source;
+  std::string complaint;  // its start, for a usage error
+};
+
+// --check takes one path, its source, which may be left out: the only path the command line
+// takes.
+TEST(Options, CheckTakesOneSourceOrNone) {
+  const CheckCase cases[] = {
+      {{"--check"}, Request::check, std::nullopt, ""},
+      {{"--check", "BINKLEY.CFG"}, Request::check, "BINKLEY.CFG", ""},
+      {{"--check=\\BINK\\BINKLEY.CFG"}, Request::check, "\\BINK\\BINKLEY.CFG", ""},
+      {{"--check", "-"}, Request::check, "-", ""},
+      {{"--check", "--help"}, Request::help, std::nullopt, ""},
+      {{"--check", "A", "B"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: unexpected argument 'B'"},
+      {{"A", "--check"}, Request::usage_error, std::nullopt, "veskar: unexpected argument 'A'"},
+      {{"--check", "A", "--check"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: option '--check' is given twice"},
+      {{"--check="},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: option '--check' got an empty file name"},
+      {{"--check", ""},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: option '--check' got an empty file name"},
+      {{"--check", "--unmatched", "L"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: option '--unmatched' writes a file, and '--check' writes nothing"},
+  };
+  for (const CheckCase& c : cases) {
+    std::string trace;
+    for (std::string_view argument : c.arguments) trace += std::string(argument) + " ";
+    SCOPED_TRACE(trace);
+    const Options options = parse_options(c.arguments);
+    EXPECT_EQ(options.request, c.request);
+    if (c.request == Request::check) {
+      EXPECT_EQ(options.check_source, c.source);
+    }
+    EXPECT_TRUE(options.complaint.starts_with(c.complaint)) << options.complaint;
+  }
+}
+
 TEST(Options, UsageNamesEveryOptionAndExitStatusAndFitsTheScreen) {
   const std::string_view usage = usage_text();
-  for (std::string_view word : {"--unmatched FILE", "-h, --help", "--version", "VESKAR_DRIVE_C",
-                                "veskar.dat", "man veskar", "  2 "}) {
+  for (std::string_view word : {"--unmatched FILE", "--check [SOURCE]", "-h, --help", "--version",
+                                "VESKAR_DRIVE_C", "veskar.dat", "man veskar", "  2 "}) {
     EXPECT_NE(usage.find(word), std::string_view::npos) << word;
   }
   ASSERT_EQ(usage.back(), '\n');

@@ -1,0 +1,251 @@
+"""veskar --check on a fixture per finding: each finding at its file and line, the exit status,
+and what the check predicts held against the real program, run in batch mode on the same files
+(the failure's message and how many lines it shows before it, or a normal end), with its counts
+held against what --unmatched lists."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from runner import command, emulated, main  # noqa: E402
+from scratch_case import ScratchCase  # noqa: E402
+
+BINARY = ""
+EXAMPLES = ""
+MAP = b"1\r\naddress\r\nAddress\r\n0\r\nport\r\nPort\r\n"
+SOURCE = b"; my node\r\nAddress 1:2/3\r\nPort 1\r\nBaud 9600\r\n"
+FINDING = re.compile(rb"^(.+?):(\d+): (.+)$")
+STOP = re.compile(rb'; the conversion will (?:end normally|stop with "([^"]+)" '
+                  rb'(?:before it shows a line|at .+:(\d+), after (\d+) lines? shown))\n$')
+COUNTS = re.compile(rb"\((\d+) lines? shown: (\d+) carried, (\d+) that no entry takes")
+REPORT = re.compile(rb"\r\n([A-Za-z/ ]+) in module VESKAR   at address "
+                    rb"[0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+LAST_PROMPT = b"MCMAIL1.CFG)\r\n : \r\n"
+
+
+def crlf(*lines):
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+# Each fixture: the files (veskar.dat among them unless it is missing), the source as typed, the
+# findings expected as (file, line, a phrase of the message), and the environment.
+FIXTURES = [
+    # The map.
+    ("map with LF line ends", {"veskar.dat": MAP.replace(b"\r\n", b"\n")}, "SRC.CFG",
+     [("veskar.dat", 1, b"ends with LF alone, not CR LF (and so do 5 more): the pass reads "
+                        b"lines 1 to 6 as one line"),
+      ("veskar.dat", 7, b"reads past the end of the map here")]),
+    ("map with CR line ends", {"veskar.dat": MAP.replace(b"\r\n", b"\r")}, "SRC.CFG",
+     [("veskar.dat", 1, b"ends with CR alone, not CR LF (and so do 5 more)")]),
+    ("map of four lines", {"veskar.dat": MAP + b"1\r\n"}, "SRC.CFG",
+     [("veskar.dat", 8, b"the entry that begins at line 7 has only 1 of its 3 lines, so")]),
+    ("map with a blank line behind", {"veskar.dat": MAP + b"\r\n"}, "SRC.CFG",
+     [("veskar.dat", 8, b"has only 1 of its 3 lines, an empty one")]),
+    ("empty map", {"veskar.dat": b""}, "SRC.CFG", [("veskar.dat", 1, b"the map is empty")]),
+    ("no map", {"veskar.dat": None}, "SRC.CFG",
+     [("veskar.dat", 1, b'"File not found" at the first line it shows: there is no veskar.dat')]),
+    ("kind with a blank", {"veskar.dat": crlf(b"1 ", b"address", b"Address")}, "SRC.CFG",
+     [("veskar.dat", 1, b'the kind "1 " is neither "0" nor "1"')]),
+    ("kind 2", {"veskar.dat": MAP + crlf(b"2", b"baud", b"Baud")}, "SRC.CFG",
+     [("veskar.dat", 7, b'the kind "2" is neither')]),
+    ("capital letter", {"veskar.dat": crlf(b"1", b"Address", b"Address")}, "SRC.CFG",
+     [("veskar.dat", 2, b'"Address" holds a capital letter: it never matches')]),
+    ("empty keyword", {"veskar.dat": MAP + crlf(b"1", b"", b"All ")}, "SRC.CFG",
+     [("veskar.dat", 8, b"the source keyword is empty: the entry takes every line")]),
+    ("keyword begins another",
+     {"veskar.dat": crlf(b"1", b"sysop", b"Sysop", b"1", b"sysopndx", b"SysopNDX"),
+      "SRC.CFG": crlf(b"Sysop Me", b"SysopNDX 1")}, "SRC.CFG",
+     [("veskar.dat", 2, b'"sysop" begins the keyword "sysopndx" of the entry at line 4'),
+      ("SRC.CFG", 2, b'the entry "sysop" (veskar.dat:1) takes this line too')]),
+    ("entry twice", {"veskar.dat": MAP + crlf(b"1", b"address", b"Address")}, "SRC.CFG",
+     [("veskar.dat", 7, b"stands at line 1 too: each line it takes is written twice")]),
+    ("map with a mark inside", {"veskar.dat": MAP + b"\x1a1\r\nbaud\r\nBaud\r\n"}, "SRC.CFG",
+     [("veskar.dat", 7, b"an end-of-file mark (byte 0x1A) stands here with 15 bytes behind it")]),
+    # The source.
+    ("source with LF line ends", {"SRC.CFG": SOURCE.replace(b"\r\n", b"\n")}, "SRC.CFG",
+     [("SRC.CFG", 1, b"lines 1 to 4 as one line of 41 bytes, a comment, so nothing of it is")]),
+    ("source with one LF alone", {"SRC.CFG": crlf(b"Address 1:2/3\nPort 1", b"Baud 9600")},
+     "SRC.CFG", [("SRC.CFG", 1, b"the pass reads lines 1 to 2 as one line of 20 bytes")]),
+    ("source with CR line ends", {"SRC.CFG": SOURCE.replace(b"\r\n", b"\r")}, "SRC.CFG",
+     [("SRC.CFG", 1, b"ends with CR alone, not CR LF (and so do 3 more)")]),
+    ("line past the limit", {"SRC.CFG": crlf(b"Address 1", b"x" * 40000, b"Port 1")}, "SRC.CFG",
+     [("SRC.CFG", 2, b'"Illegal function call" here, before it shows the line')]),
+    ("source with a mark inside", {"SRC.CFG": crlf(b"Address 1") + b"\x1a" + crlf(b"Port x")},
+     "SRC.CFG", [("SRC.CFG", 2, b"so nothing of line 2 behind it is read")]),
+    ("port held in a variable", {"SRC.CFG": crlf(b"Address 1", b"Port %PORT%", b"Port %X%")},
+     "SRC.CFG", [("SRC.CFG", 2, b'"Type mismatch": the numeric entry "port" (veskar.dat:4) '
+                               b'reads " %PORT%" as a number and cannot; make that entry kind 1'),
+                 ("SRC.CFG", 3, b'"Type mismatch"')]),
+    ("number too large", {"veskar.dat": crlf(b"0", b"baud", b"Baud"),
+                          "SRC.CFG": crlf(b"Address 1", b"Baud 1E400")}, "SRC.CFG",
+     [("SRC.CFG", 2, b'"Overflow": the numeric entry "baud" (veskar.dat:1) reads " 1E400" '
+                     b"as a number too large for it")]),
+    ("output line past the limit", {"veskar.dat": crlf(b"1", b"x", b"X" * 32000),
+                                    "SRC.CFG": crlf(b"Address 1", b"x " + b"y" * 1000)},
+     "SRC.CFG",
+     [("SRC.CFG", 2, b'"Illegal function call": the entry "x" (veskar.dat:1) would write')]),
+    ("empty source", {"SRC.CFG": b""}, "SRC.CFG", [("SRC.CFG", 1, b"the source is empty")]),
+    # The paths given.
+    ("a second dot", {"BINKLEY.CFG.bak": SOURCE}, "BINKLEY.CFG.bak",
+     [("BINKLEY.CFG.bak", 1, b'a name holds one ".", and byte 12 is a second one; copy or '
+                             b'rename the file to a name DOS takes, such as "BINKLEY.bak"')]),
+    ("a long name part", {"binkley-old.cfg": SOURCE}, "binkley-old.cfg",
+     [("binkley-old.cfg", 1, b'"binkley-old" is a name part of more than 8 bytes, so DOS puts '
+                             b'a "." in before its ninth byte (byte 9, "o"), and the "." at '
+                             b'byte 12 is then a second one')]),
+    ("a blank in a long name", {"my binkley.cfg": SOURCE}, "my binkley.cfg",
+     [("my binkley.cfg", 1, b'"my binkley" is a name part of more than 8 bytes')]),
+    ("a refused byte", {"a+b.cfg": SOURCE}, "a+b.cfg",
+     [("a+b.cfg", 1, b'byte 2 (0x2B, "+") is one that DOS refuses in a name')]),
+    ("a control byte", {"SRC.CFG": SOURCE}, "SRC\x1b[2J.CFG",
+     [("SRC\\x1B[2J.CFG", 1, b"byte 4 (0x1B) is one that DOS refuses in a name")]),
+    ("a wildcard", {"SRC.CFG": SOURCE}, "SRC.C?G",
+     [("SRC.C?G", 1, b'byte 6 (0x3F, "?") is a wildcard')]),
+    ("above the root", {"dos/c/SRC.CFG": SOURCE}, "\\..\\SRC.CFG",
+     [("\\..\\SRC.CFG", 1, b'the ".." at byte 2 climbs above the top of drive C:')],
+     {"VESKAR_DRIVE_C": "dos/c"}),
+    ("too long", {}, "\\" + "\\".join(["ABCDEFGH"] * 15),
+     [("\\" + "\\".join(["ABCDEFGH"] * 15), 1, b"it is 137 bytes long as DOS counts it")]),
+    ("another drive", {}, "D:SRC.CFG",
+     [("D:SRC.CFG", 1, b'"Device unavailable" before it reads a line: drive D: does not exist')]),
+    ("another drive from its root", {}, "D:\\SRC.CFG",
+     [("D:\\SRC.CFG", 1, b'"Path not found" before it reads a line: drive D: does not exist')]),
+    ("no such file", {}, "NONE.CFG", [("NONE.CFG", 1, b'"File not found" before it reads a line: '
+                                                      b"there is no such file")]),
+    ("no such directory", {}, "NODIR\\SRC.CFG",
+     [("NODIR/SRC.CFG", 1, b"a directory on its path does not exist")]),
+    # Nothing to find; the counts alone.
+    ("a clean pair", {}, "SRC.CFG", []),
+    ("the source in the drive folder", {"dos/c/BINK/Src.Cfg": SOURCE}, "\\bink\\src.cfg", [],
+     {"VESKAR_DRIVE_C": "dos/c"}),
+]
+
+
+# Fixtures whose source names no file that exists as typed.
+NAMES_NOTHING = {"no map", "a control byte", "a wildcard", "above the root", "too long",
+                 "another drive", "another drive from its root", "no such file",
+                 "no such directory"}
+
+
+class Check(ScratchCase):
+    prefix = "veskar-check-"
+
+    def run_program(self, args, answers=b"", env_extra=None):
+        env = dict(os.environ)
+        env.pop("VESKAR_DRIVE_C", None)
+        env.update(env_extra or {})
+        return subprocess.run(command(BINARY) + args, input=answers, cwd=self.dir, env=env,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+
+    def set_up_fixture(self, files):
+        """The files given, and the usual map and source where none is given; None: no file."""
+        for name in os.listdir(self.dir):
+            shutil.rmtree(self.path(name)) if os.path.isdir(self.path(name)) else os.remove(
+                self.path(name))
+        files = {"veskar.dat": MAP, "SRC.CFG": SOURCE, **files}
+        for name, data in files.items():
+            if data is not None:
+                self.write(name, data)
+
+    def check(self, source, env):
+        done = self.run_program(["--check", source], env_extra=env)
+        self.assertEqual(done.stderr, b"")
+        *findings, summary = done.stdout.split(b"\n")[:-1]
+        return done.returncode, [FINDING.match(f).groups() for f in findings], summary + b"\n"
+
+    def real_run(self, source, env, unmatched=False):
+        answers = b"1\r " + source.encode() + b"\rOUT.CFG\r"
+        args = ["--unmatched", "LEFT.TXT"] if unmatched else []
+        done = self.run_program(args, answers=answers, env_extra=env)
+        after = done.stdout.rsplit(LAST_PROMPT, 1)
+        self.assertEqual(len(after), 2, done.stdout[-300:])
+        report = REPORT.search(after[1])
+        shown = after[1][:report.start()] if report else after[1]
+        return done.returncode, report.group(1) if report else None, shown.split(b"\r\n")[:-1]
+
+    def test_each_finding_at_its_line_and_its_prediction_is_what_the_run_does(self):
+        for fixture in FIXTURES:
+            name, files, source, expected = fixture[:4]
+            env = fixture[4] if len(fixture) > 4 else {}
+            with self.subTest(name):
+                self.set_up_fixture(files)
+                status, findings, summary = self.check(source, env)
+                self.assertEqual(status, 1 if expected else 0, findings)
+                for file, line, phrase in expected:
+                    self.assertTrue(any(f == file.encode() and int(n) == line and phrase in m
+                                        for f, n, m in findings), (file, line, phrase, findings))
+                self.assertEqual(len(findings), len(expected), findings)
+                # The file a finding names opens from here, where there is one.
+                for f, _, _ in findings:
+                    if name not in NAMES_NOTHING or (f == b"veskar.dat" and name != "no map"):
+                        self.assertTrue(os.path.exists(self.path(f.decode())), f)
+                if name == "the source in the drive folder" and not emulated():
+                    self.assertIn(b" and dos/c/BINK/Src.Cfg (", summary)
+                stop = STOP.search(summary)
+                self.assertIsNotNone(stop, summary)
+                real_status, real_report, real_lines = self.real_run(source, env)
+                real_shown = len(real_lines)
+                # A shown line that holds an LF is shown as two.
+                source_bytes = files.get("SRC.CFG", SOURCE)
+                crlf_only = b"\n" not in source_bytes.replace(b"\r\n", b"")
+                if stop.group(1) is None:
+                    self.assertEqual((real_status, real_report), (0, None))
+                    counts = COUNTS.search(summary)
+                    shown, carried, left = (int(n) for n in counts.groups())
+                    if crlf_only:
+                        self.assertEqual(real_shown, shown)
+                    self.assertEqual(carried + left, shown)
+                    os.remove(self.path("OUT.CFG"))
+                    self.real_run(source, env, unmatched=True)
+                    self.assertEqual(self.read("LEFT.TXT").count(b"\r\n"), left)
+                else:
+                    self.assertEqual((real_status, real_report), (1, stop.group(1)))
+                    self.assertEqual(real_shown, int(stop.group(3) or 0), summary)
+                    # The line it stops at: shown last or, when reading it failed, the line
+                    # behind those shown.
+                    if stop.group(2) and crlf_only:
+                        number = int(stop.group(2))
+                        lines = source_bytes.split(b"\r\n")[:source_bytes.count(b"\r\n")]
+                        self.assertLessEqual(number, max(len(lines), 1))
+                        before = [line for line in lines[:number - 1] if not line.startswith(b";")]
+                        self.assertTrue(real_lines[-1:] == lines[number - 1:number] or
+                                        real_lines == before, (number, real_lines[-1:]))
+
+    def test_a_name_it_could_take_passes_the_rules(self):
+        for typed, suggested in (("BINKLEY.CFG.bak", "BINKLEY.bak"),
+                                 ("binkley-old.cfg", "binkley-.cfg"),
+                                 ("my binkley.cfg", "my binkl.cfg"), ("a+b.cfg", "a_b.cfg")):
+            with self.subTest(typed):
+                self.set_up_fixture({typed: SOURCE})
+                _, findings, _ = self.check(typed, {})
+                self.assertIn(b'such as "' + suggested.encode() + b'"', findings[0][2])
+                os.rename(self.path(typed), self.path(suggested))
+                status, findings, _ = self.check(suggested, {})
+                self.assertEqual((status, findings), (0, []))
+
+    def test_the_bundled_sample_is_clean_and_nothing_is_written(self):
+        for name in ("veskar.dat", "BINKLEY.CFG"):
+            with open(os.path.join(EXAMPLES, name), "rb") as f:
+                self.write(name, f.read())
+        for args in (["--check"], ["--check", "BINKLEY.CFG"], ["--check=binkley.cfg"]):
+            with self.subTest(args=args):
+                done = self.run_program(args)
+                self.assertEqual(done.returncode, 0, done.stdout)
+                self.assertEqual(done.stdout.count(b"\n"), 1)
+                self.assertTrue(done.stdout.startswith(b"veskar: no findings in veskar.dat ("),
+                                done.stdout)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["BINKLEY.CFG", "veskar.dat"])
+
+    def test_a_usage_error_is_status_2(self):
+        for args in (["--check", "A", "B"], ["--check", "--unmatched", "L"], ["--check="]):
+            with self.subTest(args=args):
+                done = self.run_program(args)
+                self.assertEqual((done.returncode, done.stdout), (2, b""))
+                self.assertEqual(done.stderr.count(b"\n"), 1)
+
+
+if __name__ == "__main__":
+    main(globals())
