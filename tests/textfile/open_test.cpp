@@ -317,11 +317,18 @@ TEST_F(CaseBlindLookup, ExactNameFirstThenAnyCase) {
   FileTable files(*host, {});
   files.open_for_reading("SUB\\BINKLEY.CFG", 1);
   EXPECT_EQ(files.read_line(1), "found");
-  // The host file is named as the lookup found it, for a report that the user can follow.
-  EXPECT_TRUE(files.host_path(1).ends_with("/Sub/Binkley.Cfg")) << files.host_path(1);
+  // The host file is named as the lookup found it, for a report that the user can follow; where
+  // the host finds names without regard to case itself, the name as typed is the one it found.
+  const bool blind = std::filesystem::exists(dir_ / "SUB" / "BINKLEY.CFG");
+  const auto names = [blind](std::string_view path, std::string_view tail) {
+    return path.size() >= tail.size() &&
+           (blind ? platform::same_name_ignoring_case(path.substr(path.size() - tail.size()), tail)
+                  : path.ends_with(tail));
+  };
+  EXPECT_TRUE(names(files.host_path(1), "/Sub/Binkley.Cfg")) << files.host_path(1);
   // A new file is created in the directory found, under the name as typed.
   files.open_for_writing("sub\\McMail.cfg", 4);
-  EXPECT_TRUE(files.host_path(4).ends_with("/Sub/McMail.cfg")) << files.host_path(4);
+  EXPECT_TRUE(names(files.host_path(4), "/Sub/McMail.cfg")) << files.host_path(4);
   files.write_line(4, "new");
   files.close_all();
   EXPECT_EQ(testing::read_host_file(dir_ / "Sub" / "McMail.cfg"), "new\r\n");
