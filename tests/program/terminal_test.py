@@ -188,11 +188,18 @@ class TerminalRun(unittest.TestCase):
         t = self.start()
         t.wait_text(PROMPT)
         t.text("1")
+        t.wait_text(PROMPT + "1")
+        # Another program's output wipes the screen; the new size has it drawn again.
+        tty = t.tmux("display", "-p", "-t", "app", "#{pane_tty}").strip()
+        with open(tty, "wb") as other:
+            other.write(b"\x1b[H\x1b[2Jnot the program's")
+        t.wait_text("not the program's")
         t.tmux("resize-window", "-t", "app", "-x", "100", "-y", "30")
         time.sleep(0.2)
         t.tmux("resize-window", "-t", "app", "-x", "80", "-y", "25")
         screen = t.wait_for(lambda s: s[9] == PROMPT + "1" and t.cursor() == (10, len(PROMPT) + 2),
                             "the screen after the resize")
+        self.assertTrue(screen[0].startswith("VESKAR "), screen[0])
         self.assertEqual(screen[1], "Referring to BINKLEY 2.59b and MCMAIL 1.0g4!")
         t.keys("Enter")
         t.wait_text("WARNING")
