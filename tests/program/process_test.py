@@ -1,8 +1,8 @@
 """The edges of the process, one row each, with the expectation written next to it: closed
 standard streams, a target that is one of the program's own descriptors or the keyword map,
 every signal whose default action ends a process, a file-size limit, and input that ends at the
-key wait. The rows run the real program with its streams redirected; the closed standard input
-and a signal also run in tmux, where the terminal has to come back."""
+key wait. The rows run the real program with its streams redirected; the closed standard input,
+a signal and a hangup also run in tmux, where the terminal has to come back."""
 
 import os
 import re
@@ -45,6 +45,13 @@ def report(message):
 def no_core_file():
     # SIGQUIT and the sent faults die with their default action, a core dump where allowed.
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
+def end_group(leader):
+    try:
+        os.killpg(leader, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
 
 
 def limit_file_size(size):
@@ -243,25 +250,38 @@ class TerminalRows(unittest.TestCase):
     """In tmux at 80 by 25, behind a shell that keeps the pane and writes down the status and
     the terminal's modes once the program has ended."""
 
-    def start(self, redirections=""):
+    def start(self, redirections="", before=""):
         folder = Folder()
         self.addCleanup(folder.close)
-        script = ("stty sane; cd %s && %s %s; echo $? > status; stty -a > stty; touch done"
-                  % (quote(folder.dir), quote(BINARY), redirections))
+        script = ("%sstty sane; cd %s && %s %s; echo $? > status; stty -a > stty; touch done"
+                  % (before, quote(folder.dir), quote(BINARY), redirections))
         pane = Pane("process", "sh", "-c", script + "; sleep 86400")
         self.addCleanup(pane.close)
         return folder, pane
 
-    def ended(self, folder, pane):
+    def shell(self, pane):
+        return int(pane.run("display", "-p", "-t", "app", "#{pane_pid}"))
+
+    def program(self, pane):
+        """The program's process id: the child of the pane's shell."""
+        children = subprocess.run(["pgrep", "-P", str(self.shell(pane))], stdout=subprocess.PIPE)
+        return int(children.stdout.split()[0])
+
+    def status(self, folder, pane=None):
         deadline = time.time() + 15
         while not os.path.exists(folder.path("done")):
             if time.time() > deadline:
-                raise AssertionError("the program did not end:\n" + "\n".join(pane.screen()))
+                screen = "\n".join(pane.screen()) if pane else "(the terminal is gone)"
+                raise AssertionError("the program did not end:\n" + screen)
             time.sleep(0.05)
+        return int(folder.read("status"))
+
+    def ended(self, folder, pane):
+        status = self.status(folder, pane)
         settings = folder.read("stty").decode().split()
         for flag in ("icanon", "echo", "isig", "icrnl", "opost"):
             self.assertIn(flag, settings)
-        return int(folder.read("status"))
+        return status
 
     def test_closed_standard_input_is_an_empty_one(self):
         folder, pane = self.start("<&-")
@@ -274,10 +294,27 @@ class TerminalRows(unittest.TestCase):
     def test_a_quit_signal_at_a_question_gives_the_terminal_back(self):
         folder, pane = self.start()
         pane.wait_text(PROMPT.decode())
-        shell = pane.run("display", "-p", "-t", "app", "#{pane_pid}").strip()
-        program = subprocess.run(["pgrep", "-P", shell], stdout=subprocess.PIPE).stdout.split()
-        os.kill(int(program[0]), signal.SIGQUIT)
+        os.kill(self.program(pane), signal.SIGQUIT)
         self.assertEqual(self.ended(folder, pane), 128 + signal.SIGQUIT)
+
+    def test_a_hangup_while_hangups_are_ignored_ends_the_run_with_1(self):
+        # As under nohup: the terminal goes away (its window closed), no signal comes, and the
+        # read finds the end of the input: 62 and exit 1, not a wait that never ends. A new
+        # window size comes first, as it might when a window is closed, and its wake-up leaves
+        # a stale error behind that the end of the input must not be taken for.
+        folder, pane = self.start(before="trap '' HUP; ")
+        pane.wait_text(PROMPT.decode())
+        # The pane's shell, the program and what the shell runs after it are one process group,
+        # which outlives the terminal.
+        self.addCleanup(end_group, self.shell(pane))
+        # Wiped by another writer, the screen is drawn again once the wake-up has been taken.
+        with open(pane.run("display", "-p", "-t", "app", "#{pane_tty}").strip(), "wb") as other:
+            other.write(b"\x1b[H\x1b[2Jwiped")
+        pane.wait_text("wiped")
+        pane.run("resize-window", "-t", "app", "-x", "100", "-y", "30")
+        pane.wait_text(PROMPT.decode())
+        pane.close()
+        self.assertEqual(self.status(folder), 1)
 
 
 if __name__ == "__main__":
