@@ -2,7 +2,8 @@
 standard streams, a target that is one of the program's own descriptors or the keyword map,
 every signal whose default action ends a process, a file-size limit, and input that ends at the
 key wait. The rows run the real program with its streams redirected; the closed standard input,
-a signal and a hangup also run in tmux, where the terminal has to come back."""
+a signal, a hangup and a second terminal on standard input also run in tmux, where the terminal
+has to come back."""
 
 import os
 import re
@@ -10,6 +11,7 @@ import resource
 import signal
 import subprocess
 import sys
+import termios
 import time
 import unittest
 
@@ -315,6 +317,34 @@ class TerminalRows(unittest.TestCase):
         pane.wait_text(PROMPT.decode())
         pane.close()
         self.assertEqual(self.status(folder), 1)
+
+    def test_a_second_terminal_on_standard_input_keeps_its_own_modes(self):
+        # The program draws on and reads from the terminal of standard output; the one on
+        # standard input is not the program's to change, and nothing is written to it.
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        modes = termios.tcgetattr(slave)
+        modes[3] &= ~(termios.ECHO | termios.ICANON)
+        modes[6][termios.VERASE] = b"\x08"
+        termios.tcsetattr(slave, termios.TCSANOW, modes)
+        before = termios.tcgetattr(slave)
+        folder, pane = self.start("< " + quote(os.ttyname(slave)))
+        for wait, keys in ((PROMPT.decode(), "1"), ("<grin> ;-)", None), (" Enter:", "SRC.CFG"),
+                           ("McMail's CFG", "OUT.CFG")):
+            pane.wait_text(wait)
+            if keys is not None:
+                pane.keys("-l", keys)
+            pane.keys("Enter")
+        self.assertEqual(self.ended(folder, pane), 0)
+        self.assertEqual(folder.read("OUT.CFG"), expected_target(3))
+        self.assertEqual(termios.tcgetattr(slave), before)
+        os.set_blocking(master, False)
+        try:
+            written = os.read(master, 4096)
+        except BlockingIOError:
+            written = b""
+        self.assertEqual(written, b"")
 
 
 if __name__ == "__main__":
