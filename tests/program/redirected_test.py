@@ -122,6 +122,7 @@ class RedirectedRun(unittest.TestCase):
             ("a missing file in the root", b"\\NOSUCH.CFG", (), b"", b"File not found", [], None),
             ("a missing file in a one-letter directory", b"A\\NOSUCH.CFG", ("A",), b"",
              b"File not found", [], None),
+            ("a directory", b"SUB", ("SUB",), b"", b"Path/File access error", [], None),
             # Ctrl+B (Ctrl+Left) from the end goes to the start of CFG0X, a word for the digit 0:
             # Ctrl+E and Backspace leave SRC.
             ("Ctrl+Left takes 0 as a word byte", b"SRC.CFG0X\x02\x05\x08", (), b"",
