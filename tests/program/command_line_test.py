@@ -158,9 +158,22 @@ class DriveFolder(Scratch):
                 self.assertEqual(self.read("dos/c/BINK/BINKLEY.CFG"), example("BINKLEY.CFG"))
 
     def test_a_folder_that_is_not_there_is_a_path_not_found(self):
-        done = self.convert(b"\\BINK\\BINKLEY.CFG", b"OUT.CFG", folder="../nowhere")
-        self.assertEqual(done.returncode, 1)
-        self.assertRegex(done.stdout, rb"\r\nPath not found in module VESKAR   at address ")
+        # The scratch directory's own name, which no folder at the root has.
+        missing = os.path.basename(self.dir)
+        self.write("work/%s/BINK/BINKLEY.CFG" % missing, example("BINKLEY.CFG"))
+        rows = [
+            # the folder named; every one: 76 at the source, nothing written
+            "../nowhere",      # relative, not there
+            "/" + missing,     # from the root, not there, though a relative folder of that name is
+        ]
+        for folder in rows:
+            with self.subTest(folder=folder):
+                if os.path.exists(folder if folder.startswith("/") else self.path("work", folder)):
+                    self.skipTest("%s exists" % folder)
+                done = self.convert(b"\\BINK\\BINKLEY.CFG", b"OUT.CFG", folder=folder)
+                self.assertEqual(done.returncode, 1)
+                self.assertRegex(done.stdout, rb"\r\nPath not found in module VESKAR   at address ")
+                self.assertFalse(os.path.exists(self.path("work", "OUT.CFG")))
 
     def test_unset_or_empty_the_drive_is_the_host_root(self):
         source = self.path("dos/c/BINK/BINKLEY.CFG").encode()
