@@ -103,6 +103,19 @@ class Unmatched(Scratch):
         self.assertEqual(left, unmatched_by_hand(example("veskar.dat"), example("BINKLEY.CFG")))
         self.assertGreater(left.count(b"\r\n"), 5)
 
+    def test_a_line_that_only_entries_of_another_kind_begin_is_listed(self):
+        # Such an entry writes nothing, so its lines are still to carry over by hand: on the
+        # first line shown, for which the map is read, and on the later ones.
+        self.write("BINKLEY.CFG", b"Sysop Me\r\nAddress 1:2/3\r\nSysop You\r\n")
+        # the kind of the map's entry for sysop; every one: both Sysop lines listed
+        for kind in (b"2", b" 1"):
+            with self.subTest(kind=kind):
+                self.write("veskar.dat", kind + b"\r\nsysop\r\nSysop\r\n1\r\naddress\r\nAddress\r\n")
+                done = run(["--unmatched", "LEFT.TXT"], answers=ANSWERS, cwd=self.dir)
+                self.assertEqual(done.returncode, 0, done.stdout[-300:])
+                self.assertEqual(self.read("LEFT.TXT"), b"Sysop Me\r\nSysop You\r\n")
+                self.assertEqual(self.read("MCMAIL1.CFG"), b"Address 1:2/3\r\n")
+
     def test_the_list_can_be_neither_the_source_nor_the_target(self):
         self.write("MCMAIL1.CFG", b"old target\r\n")
         for name in ("binkley.cfg", ".\\BINKLEY.CFG", "mcmail1.cfg"):
