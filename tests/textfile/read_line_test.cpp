@@ -60,6 +60,10 @@ const std::vector<LineCase> kLineCases = {
      {repeat('x', 511), "C"}},
     {"600 bytes across the refill", repeat('y', 600) + "\r\nZ", {repeat('y', 600), "Z"}},
     {"longest line", repeat('w', 32766) + "\r\n", {repeat('w', 32766)}},
+    // Its last byte comes with a refill of the 512-byte way, where it is added on its own.
+    {"longest line behind three bytes",
+     "a\r\n" + repeat('w', 32766) + "\r\n",
+     {"a", repeat('w', 32766)}},
 };
 
 class ReadLineOverRealFiles : public testing::ScratchDirectoryTest {};
