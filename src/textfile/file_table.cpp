@@ -371,6 +371,10 @@ std::optional<std::string_view> FileTable::read_whole(int number, Where where) {
   return impl_->lines.read_whole(impl_->open_record(number, where), where);
 }
 
+void FileTable::exchange_whole(int number, std::vector<std::uint8_t>& bytes, Where where) {
+  impl_->lines.exchange_whole(impl_->open_record(number, where), bytes);
+}
+
 std::string_view FileTable::read_line(int number, Where where) {
   impl_->lines.forget_line();
   return impl_->lines.read_line(impl_->open_record(number, where), where);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lifecycle/source_location.hpp"
 
@@ -57,6 +58,11 @@ class FileTable {
   // only to a writer racing the reader. Nullopt, with nothing read, for a device or a byte stream,
   // a file already read from and one above 16 MiB; these go on through the buffer.
   std::optional<std::string_view> read_whole(int number, Where where = Where::current());
+  // The bytes of a file read whole, handed over rather than copied: `bytes` then holds them (its
+  // first bytes; it may be longer), and the file takes the vector it held as its room for a later
+  // whole read. Nothing is left to read from the file. A file not read whole leaves `bytes` as it
+  // was.
+  void exchange_whole(int number, std::vector<std::uint8_t>& bytes, Where where = Where::current());
   // The line without its line end; the returned view stays valid until the next call on this
   // table.
   std::string_view read_line(int number, Where where = Where::current());

@@ -327,12 +327,17 @@ TEST(ConversionPass, ReadsTheMapAfreshForEveryLine) {
 // From its second line on the pass finds the map's bytes as it left them and applies the
 // entries it kept; here the map gets other bytes before every opening (an end-of-file mark and
 // the count behind its last entry) that read as the same lines, so that every line reads the
-// map afresh. Both must write the same and fail the same, at the same place.
+// map afresh. Both must write the same and fail the same, at the same place. The entry whose
+// lines hold NUL bytes, which the reading drops, is kept as a copy of its texts, not as their
+// place among the map's bytes; the one whose keyword holds an LF and a CR keeps them.
 TEST(ConversionPass, KeptEntriesWriteWhatFreshlyReadOnesWrite) {
+  using namespace std::string_view_literals;
   const std::string map =
-      crlf({"1", "address", "Address", "1", "addr",    "Aka",   "0", "baud",     "Speed",
-            "1", "",        "All=",    "2", "baud",    "Two",   "1", "Baud",     "Capital",
-            "0", "port",    "Port",    "1", "address", "Again", "1", "baudrate", "Rate "});
+      crlf({"1", "address",   "Address", "1", "addr",        "Aka",   "0", "baud",     "Speed",
+            "1", "",          "All=",    "2", "baud",        "Two",   "1", "Baud",     "Capital",
+            "0", "port",      "Port",    "1", "address",     "Again", "1", "baudrate", "Rate ",
+            "1", "\0nu\0l"sv, "N\0ul"sv, "1", "lf\n\r here", "Lf"}) +
+      "1\r\nlast\r\nLast";
   struct Case {
     const char* name;
     std::string source;
@@ -341,7 +346,7 @@ TEST(ConversionPass, KeptEntriesWriteWhatFreshlyReadOnesWrite) {
   const Case cases[] = {
       {"every kind of line",
        crlf({"Address 1:2/3", "; comment", "", "BaudRate 9600", "ADDRESS 2:3/4", "Port 2",
-             "Unknown x", "baud 38400 ; fast", "addr"}),
+             "Unknown x", "baud 38400 ; fast", "addr", "NUL 1", "lF\n\r here 2", "Last 3"}),
        FailureCode::none},
       {"a numeric entry that overflows on a later line",
        crlf({"Address 1:2/3", "Port 1", "Baud 300", "Port 1E400", "Address never"}),
