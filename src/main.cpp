@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   // The start-up checks come before the terminal is touched: a refusal stands where the user's
   // cursor is, and nothing else of the screen changes. There is nothing to close yet.
   if (!claim_text_space()) {
-    platform::write_standard_output(failure_report(FailureCode::startup_out_of_memory, {}));
+    platform::write_standard_output(FailureReport(FailureCode::startup_out_of_memory, {}).bytes());
     return static_cast<int>(ExitStatus::failure);
   }
   const auto host_console = platform::open_host_console();
