@@ -145,7 +145,9 @@ int main(int argc, char** argv) {
 
   ProgramConsole end_console(screen, *host_console);
   ProgramEnd end(end_console);
-  end.register_step([&] { files.close_all(); });
+  end.register_step([&] {
+    files.close_all(end.normal() ? textfile::RunEnd::normal : textfile::RunEnd::cut_short);
+  });
 
   try {
     return run_program(end, screen, keys, files, options);

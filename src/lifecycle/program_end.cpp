@@ -58,6 +58,7 @@ int ProgramEnd::failure_end(const Failure& failure) {
 }
 
 void ProgramEnd::termination_end() {
+  terminated_ = true;
   run_steps();
   console_.restore();
 }

@@ -65,6 +65,8 @@ class ProgramEnd {
 
   void register_step(std::function<void()> step) { steps_.push_back(std::move(step)); }
   FailureCode current() const { return current_; }
+  // Whether the end under way is the normal end: no failure, no break end, no termination.
+  bool normal() const { return current_ == FailureCode::none && !terminated_; }
 
   // The end after the conversion pass: nothing is written, no closing wait.
   int normal_end();
@@ -82,6 +84,7 @@ class ProgramEnd {
   EndConsole& console_;
   std::vector<std::function<void()>> steps_;
   FailureCode current_ = FailureCode::none;
+  bool terminated_ = false;
 };
 
 }  // namespace veskar

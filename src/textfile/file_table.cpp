@@ -333,10 +333,13 @@ struct FileTable::Impl {
 
   // --- closing -----------------------------------------------------------------------------
 
-  void close(int number, Where where) {
+  void close(int number, Where where, RunEnd end = RunEnd::normal) {
     if (!valid_number(number) || !records[number]) return;
     Record& record = *records[number];
-    if (record.through_host() && record.direction == Direction::writing) {
+    // Still waiting to be emptied with nothing in its buffer: no line was written to it.
+    const bool unwritten = record.emptying_pending && record.position == 0;
+    if (record.through_host() && record.direction == Direction::writing &&
+        !(unwritten && end == RunEnd::cut_short)) {
       flush_or_fail(number, where);
     }
     const bool character_device = record.character_device;
@@ -349,8 +352,8 @@ struct FileTable::Impl {
     }
   }
 
-  void close_all(Where where) {
-    for (int number = kFirstNumber; number <= kLastNumber; ++number) close(number, where);
+  void close_all(RunEnd end, Where where) {
+    for (int number = kFirstNumber; number <= kLastNumber; ++number) close(number, where, end);
   }
 };
 
@@ -388,8 +391,8 @@ void FileTable::close(int number, Where where) {
   impl_->close(number, where);
 }
 
-void FileTable::close_all(Where where) {
-  impl_->close_all(where);
+void FileTable::close_all(RunEnd end, Where where) {
+  impl_->close_all(end, where);
 }
 
 void FileTable::keep_from_writing(std::string_view path) {

@@ -37,6 +37,12 @@ struct ConsoleDevices {
 // so a user meets "Illegal function call" for an overlong line, not "Out of string space".
 inline constexpr std::size_t kTextSpaceBytes = 4 * 1024 * 1024;
 
+// How the run ends, as the closing of the files sees it. After a failure or a termination a file
+// opened for writing that got no line keeps what it held (a new one stays empty): a run that did
+// not get as far as writing must not cost the user the file. At the normal end it is emptied, as
+// it is at its first flush.
+enum class RunEnd { normal, cut_short };
+
 class FileTable {
  public:
   using Where = SourceLocation;
@@ -63,7 +69,7 @@ class FileTable {
   bool at_end(int number, Where where = Where::current());
   void write_line(int number, std::string_view text, Where where = Where::current());
   void close(int number, Where where = Where::current());
-  void close_all(Where where = Where::current());
+  void close_all(RunEnd end = RunEnd::normal, Where where = Where::current());
 
   // Names a file that no open for writing may be, however the target is spelled: it is looked
   // up under the working directory at each open for writing, and a target that is the same host

@@ -222,15 +222,19 @@ TEST(ConversionPass, RunsAndFailuresOnRealFiles) {
   }
 }
 
-TEST(ConversionPass, OldTargetContentsGoEvenWhenNothingIsWritten) {
+// The old contents of a target go at the normal end even when no line was written; a pass that
+// fails before it writes a line leaves them.
+TEST(ConversionPass, OldTargetContentsGoUnlessThePassFailsBeforeWriting) {
   struct Case {
     const char* name;
     std::string source;
     FailureCode failure;
+    std::string target;
   };
   const Case cases[] = {
-      {"normal end", crlf({"Bau"}), FailureCode::none},
-      {"failure before the first flush", "", FailureCode::input_past_end_of_file},
+      {"normal end", crlf({"Bau"}), FailureCode::none, ""},
+      {"failure before the first line", "", FailureCode::input_past_end_of_file,
+       crlf({"old contents"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,7 +244,7 @@ TEST(ConversionPass, OldTargetContentsGoEvenWhenNothingIsWritten) {
     world.write_file("MCMAIL1.CFG", crlf({"old contents"}));
     const PassOutcome outcome = world.run();
     EXPECT_EQ(outcome.failure, c.failure);
-    EXPECT_EQ(outcome.target, "");
+    EXPECT_EQ(outcome.target, c.target);
   }
 }
 
