@@ -409,8 +409,8 @@ TEST(ConversionPass, UnmatchedLinesAreKeptAsReadAndChangeNothingElse) {
 }
 
 // The list is a third file written by the pass: the name rules and the guard of the target
-// apply to it, against the source and the target both. It is opened before the target, so a
-// refusal leaves an old target as it was.
+// apply to it, against the source and the target both. Both are checked before either is opened,
+// so a refusal of either leaves an old target as it was and makes no list.
 TEST(ConversionPass, UnmatchedFileIsRefusedAsATargetWouldBe) {
   struct Case {
     std::string_view unmatched;
@@ -421,6 +421,7 @@ TEST(ConversionPass, UnmatchedFileIsRefusedAsATargetWouldBe) {
       {"binkley.cfg", "MCMAIL1.CFG", FailureCode::file_already_open},
       {"./BinKley.cfg", "MCMAIL1.CFG", FailureCode::file_already_open},
       {"LEFT.TXT", "left.txt", FailureCode::file_already_open},
+      {"LEFT.TXT", "binkley.cfg", FailureCode::file_already_open},
       {"unmatched.txt", "MCMAIL1.CFG", FailureCode::bad_file_name},
       {"NODIR\\LEFT.TXT", "MCMAIL1.CFG", FailureCode::path_not_found},
       {"", "MCMAIL1.CFG", FailureCode::bad_file_name_or_number},
@@ -436,9 +437,8 @@ TEST(ConversionPass, UnmatchedFileIsRefusedAsATargetWouldBe) {
     EXPECT_EQ(outcome.failure, c.failure);
     EXPECT_TRUE(outcome.shown.empty());
     EXPECT_EQ(world.read_file("BINKLEY.CFG"), source);
-    if (c.target == "MCMAIL1.CFG") {
-      EXPECT_EQ(world.read_file("MCMAIL1.CFG"), "old target\r\n");
-    }
+    EXPECT_EQ(world.read_file("MCMAIL1.CFG"), "old target\r\n");
+    EXPECT_FALSE(world.read_file("LEFT.TXT").has_value());
   }
 }
 
