@@ -1,5 +1,6 @@
 #include "converter/conversion_pass.hpp"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -90,8 +91,15 @@ void conversion_pass(textfile::FileTable& files, console::Screen& screen,
   // The map is not open while the target is opened, but it is read for every line: a target
   // that is the map would empty it at the first flush.
   files.keep_from_writing(kMapName);
-  if (unmatched_path) files.open_for_writing(*unmatched_path, kUnmatchedFile);
-  files.open_for_writing(target_path, kTargetFile);
+  // Neither file to write is opened before both have passed the guard: a target refused for
+  // being the unmatched file (or the source) leaves the unmatched file as it was.
+  const textfile::WritingOpen target(target_path, kTargetFile);
+  if (unmatched_path) {
+    const textfile::WritingOpen unmatched(*unmatched_path, kUnmatchedFile);
+    files.open_for_writing(std::array{unmatched, target});
+  } else {
+    files.open_for_writing(std::array{target});
+  }
 
   // Each view that read_line returns dies at the next call on the table, and the map is read
   // while the source line is still needed, so the line and the source keyword are copied into

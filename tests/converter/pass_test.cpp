@@ -229,15 +229,19 @@ TEST(ConversionPass, RunsAndFailuresOnRealFiles) {
   }
 }
 
-TEST(ConversionPass, OldTargetContentsGoEvenWhenNothingIsWritten) {
+// The old contents of a target go at the normal end even when no line was written; a pass that
+// fails before it writes a line leaves them.
+TEST(ConversionPass, OldTargetContentsGoUnlessThePassFailsBeforeWriting) {
   struct Case {
     const char* name;
     std::string source;
     FailureCode failure;
+    std::string target;
   };
   const Case cases[] = {
-      {"normal end", crlf({"Bau"}), FailureCode::none},
-      {"failure before the first flush", "", FailureCode::input_past_end_of_file},
+      {"normal end", crlf({"Bau"}), FailureCode::none, ""},
+      {"failure before the first line", "", FailureCode::input_past_end_of_file,
+       crlf({"old contents"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,7 +251,7 @@ TEST(ConversionPass, OldTargetContentsGoEvenWhenNothingIsWritten) {
     world.write_file("MCMAIL1.CFG", crlf({"old contents"}));
     const PassOutcome outcome = world.run();
     EXPECT_EQ(outcome.failure, c.failure);
-    EXPECT_EQ(outcome.target, "");
+    EXPECT_EQ(outcome.target, c.target);
   }
 }
 
@@ -417,8 +421,8 @@ TEST(ConversionPass, UnmatchedLinesAreKeptAsReadAndChangeNothingElse) {
 }
 
 // The list is a third file written by the pass: the name rules and the guard of the target
-// apply to it, against the source and the target both. It is opened before the target, so a
-// refusal leaves an old target as it was.
+// apply to it, against the source and the target both. Both are checked before either is opened,
+// so a refusal of either leaves an old target as it was and makes no list.
 TEST(ConversionPass, UnmatchedFileIsRefusedAsATargetWouldBe) {
   struct Case {
     std::string_view unmatched;
@@ -429,6 +433,7 @@ TEST(ConversionPass, UnmatchedFileIsRefusedAsATargetWouldBe) {
       {"binkley.cfg", "MCMAIL1.CFG", FailureCode::file_already_open},
       {"./BinKley.cfg", "MCMAIL1.CFG", FailureCode::file_already_open},
       {"LEFT.TXT", "left.txt", FailureCode::file_already_open},
+      {"LEFT.TXT", "binkley.cfg", FailureCode::file_already_open},
       {"unmatched.txt", "MCMAIL1.CFG", FailureCode::bad_file_name},
       {"NODIR\\LEFT.TXT", "MCMAIL1.CFG", FailureCode::path_not_found},
       {"", "MCMAIL1.CFG", FailureCode::bad_file_name_or_number},
@@ -444,9 +449,8 @@ TEST(ConversionPass, UnmatchedFileIsRefusedAsATargetWouldBe) {
     EXPECT_EQ(outcome.failure, c.failure);
     EXPECT_TRUE(outcome.shown.empty());
     EXPECT_EQ(world.read_file("BINKLEY.CFG"), source);
-    if (c.target == "MCMAIL1.CFG") {
-      EXPECT_EQ(world.read_file("MCMAIL1.CFG"), "old target\r\n");
-    }
+    EXPECT_EQ(world.read_file("MCMAIL1.CFG"), "old target\r\n");
+    EXPECT_FALSE(world.read_file("LEFT.TXT").has_value());
   }
 }
 

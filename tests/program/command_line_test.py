@@ -116,17 +116,44 @@ class Unmatched(Scratch):
                 self.assertEqual(self.read("LEFT.TXT"), b"Sysop Me\r\nSysop You\r\n")
                 self.assertEqual(self.read("MCMAIL1.CFG"), b"Address 1:2/3\r\n")
 
-    def test_the_list_can_be_neither_the_source_nor_the_target(self):
-        self.write("MCMAIL1.CFG", b"old target\r\n")
-        for name in ("binkley.cfg", ".\\BINKLEY.CFG", "mcmail1.cfg"):
-            with self.subTest(unmatched=name):
-                done = self.convert(["--unmatched=" + name])
+    def test_the_list_and_the_target_are_both_checked_before_either_is_opened(self):
+        old = b"old McMail configuration, 36 bytes\r\n"
+        address = rb"\r\nFile already open in module VESKAR   at address ([0-9A-F]{4}:[0-9A-F]{4})\r\n$"
+        rows = [
+            # --unmatched, the target answer, the file refused (the list or the target); every
+            # one 55, nothing written and nothing made: the source, the map and the old target
+            # keep their bytes, and no new list is left behind
+            ("binkley.cfg", b"MCMAIL1.CFG", "list"),     # the list is the source
+            (".\\BINKLEY.CFG", b"MCMAIL1.CFG", "list"),  # ... however it is spelled
+            ("veskar.dat", b"MCMAIL1.CFG", "list"),      # the list is the map
+            ("\\dev\\stdin", b"MCMAIL1.CFG", "list"),  # the list is the pipe of the answers
+            ("mcmail1.cfg", b"MCMAIL1.CFG", "target"),   # the target is the list: kept as it was
+            ("NEW.TXT", b"BINKLEY.CFG", "target"),       # the target is the source: no list made
+            ("NEW.TXT", b"VESKAR.DAT", "target"),        # the target is the map: no list made
+            ("NEW.TXT", b".\\new.txt", "target"),        # the target is the list, still new
+        ]
+        # Where the target's refusal stands, as without the option.
+        self.write("veskar.dat", example("veskar.dat"))
+        self.write("BINKLEY.CFG", example("BINKLEY.CFG"))
+        plain = run(answers=b"1\r BINKLEY.CFG\rBINKLEY.CFG\r", cwd=self.dir)
+        target_step = re.search(address, plain.stdout).group(1)
+        for unmatched, target, refused in rows:
+            with self.subTest(unmatched=unmatched, target=target):
+                if emulated() and "dev" in unmatched:
+                    continue  # a Windows program has no \dev\stdin
+                for name in set(os.listdir(self.dir)) - {"BINKLEY.CFG", "veskar.dat"}:
+                    os.remove(self.path(name))
+                self.write("MCMAIL1.CFG", old)
+                done = run(["--unmatched=" + unmatched], answers=b"1\r BINKLEY.CFG\r" + target + b"\r",
+                           cwd=self.dir)
                 self.assertEqual(done.returncode, 1)
-                self.assertRegex(done.stdout, rb"\r\nFile already open in module VESKAR   at address "
-                                              rb"[0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+                step = re.search(address, done.stdout)
+                self.assertIsNotNone(step, done.stdout[-200:])
+                self.assertEqual(step.group(1) == target_step, refused == "target")
                 self.assertEqual(self.read("BINKLEY.CFG"), example("BINKLEY.CFG"))
-                if name != "mcmail1.cfg":
-                    self.assertEqual(self.read("MCMAIL1.CFG"), b"old target\r\n")
+                self.assertEqual(self.read("veskar.dat"), example("veskar.dat"))
+                self.assertEqual(self.read("MCMAIL1.CFG"), old)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["BINKLEY.CFG", "MCMAIL1.CFG", "veskar.dat"])
 
 
 class DriveFolder(Scratch):

@@ -1,11 +1,12 @@
 """The edges of the process, one row each, with the expectation written next to it: closed
 standard streams, a target that is one of the program's own descriptors or the keyword map,
-every signal whose default action ends a process, a file-size limit, and input that ends at the
-key wait. The rows run the real program with its streams redirected; the closed standard input,
-a signal, a hangup and a second terminal on standard input also run in tmux, where the terminal
-has to come back."""
+every signal whose default action ends a process, a file-size limit, a limit on the address
+space, and input that ends at the key wait. The rows run the real program with its streams
+redirected; the closed standard input, a signal, a hangup and a second terminal on standard input
+also run in tmux, where the terminal has to come back."""
 
 import os
+import random
 import re
 import resource
 import signal
@@ -17,7 +18,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from prompted import Prompted  # noqa: E402
-from runner import has_tmux, main  # noqa: E402
+from runner import has_tmux, main, sanitized  # noqa: E402
 from scratch_case import Scratch  # noqa: E402
 from tmux_pane import Pane, quote  # noqa: E402
 
@@ -61,6 +62,22 @@ def limit_file_size(size):
         no_core_file()
         resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
     return limit
+
+
+def limit_address_space(kib):
+    def limit():
+        no_core_file()
+        resource.setrlimit(resource.RLIMIT_AS, (kib * 1024, kib * 1024))
+    return limit
+
+
+def long_keywords():
+    """A map of 64 keywords of 32,000 bytes each (2 MiB), behind one for "address"; and the
+    keywords."""
+    rng = random.Random(20261222)
+    keywords = [bytes(rng.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(32000)) for _ in range(64)]
+    entries = b"".join(b"1\r\n%s\r\nLong%d\r\n" % (keyword, k) for k, keyword in enumerate(keywords))
+    return b"1\r\naddress\r\nAddress\r\n" + entries, keywords
 
 
 class Folder(Scratch):
@@ -235,6 +252,69 @@ class ProcessRows(unittest.TestCase):
         self.assertEqual(run.returncode, 1)
         self.assertRegex(run.stdout, report(b"Disk full"))
         self.assertEqual(f.read("OUT.CFG"), expected_target(5000)[:limit])
+
+    def test_memory_that_runs_out_is_out_of_memory_with_the_lines_written_kept(self):
+        if MEMCHECK or sanitized(BINARY):
+            self.skipTest("the memory checker and AddressSanitizer need more address space than "
+                          "the limits leave")
+        long_map, keywords = long_keywords()
+        rows = [
+            # the source, converted through the long keywords' map under limits of the address
+            # space from the one it needs whole down: under each, the whole conversion, or 7 "Out
+            # of memory" with the lines written before it whole, or the start-up refusal; never a
+            # death, and 7 under some, with a line kept
+            ("short lines", b"Address 1:2/3\r\nAddress 4:5/6\r\n"),
+            ("large lines",
+             b"Address 1:2/3\r\n" + b"".join(keywords[k] + b" %d\r\n" % k for k in (9, 63, 0))),
+        ]
+        for name, source in rows:
+            with self.subTest(name):
+                f = self.folder()
+                f.write("veskar.dat", long_map)
+                f.write("SRC.CFG", source)
+                self.assertEqual(f.shell("", ANSWERS, seconds=60)[0], 0)
+                full = f.read("OUT.CFG")
+                self.assertEqual(full.count(b"\r\n"), source.count(b"\r\n"))
+                seen = set()
+
+                def outcome(kib):
+                    if f.exists("OUT.CFG"):
+                        os.remove(f.path("OUT.CFG"))
+                    run = subprocess.run([BINARY], cwd=f.dir, input=ANSWERS, stdout=subprocess.PIPE,
+                                         timeout=60, preexec_fn=limit_address_space(kib))
+                    what = "limit %d KiB: status %d, %r" % (kib, run.returncode, run.stdout[-80:])
+                    if run.returncode == 0:
+                        self.assertEqual(f.read("OUT.CFG"), full, what)
+                        kind = "converted"
+                    elif run.stdout == b"\r\nOut of memory":
+                        self.assertEqual(run.returncode, 1, what)
+                        self.assertFalse(f.exists("OUT.CFG"), what)
+                        kind = "refused at start"
+                    else:
+                        self.assertEqual(run.returncode, 1, what)
+                        self.assertRegex(run.stdout, report(b"Out of memory"), what)
+                        written = f.read("OUT.CFG")
+                        self.assertTrue(full.startswith(written), what)
+                        self.assertTrue(written == b"" or written.endswith(b"\r\n"), what)
+                        kind = "out of memory"
+                        if written:
+                            seen.add("lines kept")
+                    seen.add(kind)
+                    return kind
+
+                # The least limit that converts, to 1 MiB, and limits below it.
+                low, high = 1024, 1024 * 1024
+                self.assertEqual(outcome(high), "converted")
+                while high - low > 1024:
+                    middle = (low + high) // 2
+                    if outcome(middle) == "converted":
+                        high = middle
+                    else:
+                        low = middle
+                for step in range(1, 8):
+                    outcome(high - step * high // 16)
+                self.assertIn("out of memory", seen)
+                self.assertIn("lines kept", seen)
 
     def test_input_that_ends_at_the_key_wait_ends_normally_with_status_3(self):
         f = self.folder()

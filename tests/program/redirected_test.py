@@ -7,7 +7,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from runner import command, emulated, main  # noqa: E402
+from runner import command, emulated, main, sanitized  # noqa: E402
 from scratch_case import Scratch  # noqa: E402
 
 BINARY = ""
@@ -206,8 +206,7 @@ class RedirectedRun(unittest.TestCase):
             if emulated() or f.read(4) != b"\x7fELF":
                 # An address-space limit shows nothing of a program's own under an emulator.
                 self.skipTest("the program runs under a wrapper")
-        libraries = subprocess.run(["ldd", BINARY], stdout=subprocess.PIPE).stdout
-        if b"libasan" in libraries:
+        if sanitized(BINARY):
             self.skipTest("AddressSanitizer needs more address space than the limit leaves")
         # Between the address space the program needs to load and the one it needs with its
         # text space lies a limit at which it must refuse to start, whatever this host's layout.
