@@ -71,13 +71,29 @@ def limit_address_space(kib):
     return limit
 
 
-def long_keywords():
-    """A map of 64 keywords of 32,000 bytes each (2 MiB), behind one for "address"; and the
-    keywords."""
+def long_keywords(count=512):
+    """A map of `count` keywords of 32,000 bytes each (512: 16 MiB, far more than the text space
+    the program claims at start, so that the run can meet the limit after its start), behind one
+    for "address"; and the keywords."""
     rng = random.Random(20261222)
-    keywords = [bytes(rng.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(32000)) for _ in range(64)]
+    keywords = [bytes(rng.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(32000)) for _ in range(count)]
     entries = b"".join(b"1\r\n%s\r\nLong%d\r\n" % (keyword, k) for k, keyword in enumerate(keywords))
     return b"1\r\naddress\r\nAddress\r\n" + entries, keywords
+
+
+def least_converting_limit(outcome):
+    """The least limit of the address space, in KiB and to 1 MiB, under which outcome() says
+    "converted"."""
+    low, high = 1024, 1024 * 1024
+    if outcome(high) != "converted":
+        raise AssertionError("no conversion even with %d KiB" % high)
+    while high - low > 1024:
+        middle = (low + high) // 2
+        if outcome(middle) == "converted":
+            high = middle
+        else:
+            low = middle
+    return high
 
 
 class Folder(Scratch):
@@ -276,6 +292,15 @@ class ProcessRows(unittest.TestCase):
                 full = f.read("OUT.CFG")
                 self.assertEqual(full.count(b"\r\n"), source.count(b"\r\n"))
                 seen = set()
+                tiny = self.folder()
+                tiny.write("veskar.dat", MAP)
+                tiny.write("SRC.CFG", source_lines(1))
+
+                def tiny_outcome(kib):
+                    run = subprocess.run([BINARY], cwd=tiny.dir, input=ANSWERS,
+                                         stdout=subprocess.PIPE, timeout=60,
+                                         preexec_fn=limit_address_space(kib))
+                    return "converted" if run.returncode == 0 else "not"
 
                 def outcome(kib):
                     if f.exists("OUT.CFG"):
@@ -302,17 +327,14 @@ class ProcessRows(unittest.TestCase):
                     seen.add(kind)
                     return kind
 
-                # The least limit that converts, to 1 MiB, and limits below it.
-                low, high = 1024, 1024 * 1024
-                self.assertEqual(outcome(high), "converted")
-                while high - low > 1024:
-                    middle = (low + high) // 2
-                    if outcome(middle) == "converted":
-                        high = middle
-                    else:
-                        low = middle
+                # The least limit that converts, to 1 MiB, and limits below it down to the least
+                # one at which the program converts a one-line source with a one-entry map: below
+                # that the loader and the language runtime themselves cannot start (the runtime
+                # then has no room even to report the shortage), which no program can help.
+                high = least_converting_limit(outcome)
+                floor = least_converting_limit(tiny_outcome)
                 for step in range(1, 8):
-                    outcome(high - step * high // 16)
+                    outcome(high - step * (high - floor) // 8)
                 self.assertIn("out of memory", seen)
                 self.assertIn("lines kept", seen)
 
