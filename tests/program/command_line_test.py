@@ -1,5 +1,5 @@
 """The whole program with options and with drive C: as a host folder: --help, --version and
-command-line mistakes; --unmatched on the bundled example; VESKAR_DRIVE_C. Standard input and
+command-line mistakes; --unmatched on the bundled samples; VESKAR_DRIVE_C. Standard input and
 output redirected, exact bytes."""
 
 import os
@@ -85,23 +85,26 @@ class Options(Scratch):
 
 
 class Unmatched(Scratch):
-    def convert(self, args=()):
+    def convert(self, args=(), source="BINKLEY.CFG", target="MCMAIL1.CFG"):
         self.write("veskar.dat", example("veskar.dat"))
-        self.write("BINKLEY.CFG", example("BINKLEY.CFG"))
-        return run(args, answers=ANSWERS, cwd=self.dir)
+        self.write(source, example(source))
+        answers = b"1\r " + source.encode() + b"\r" + target.encode() + b"\r"
+        return run(args, answers=answers, cwd=self.dir)
 
-    def test_the_example_lists_its_unmatched_lines_and_shows_and_writes_the_same(self):
-        plain = self.convert()
-        self.assertEqual(plain.returncode, 0, plain.stdout[-300:])
-        os.remove(self.path("MCMAIL1.CFG"))
-        self.write("LEFT.TXT", b"old list\r\n" * 100)
-        listed = self.convert(["--unmatched", "LEFT.TXT"])
-        self.assertEqual(listed.returncode, 0, listed.stdout[-300:])
-        self.assertEqual(listed.stdout, plain.stdout)
-        self.assertEqual(self.read("MCMAIL1.CFG"), example("MCMAIL1.CFG.expected"))
-        left = self.read("LEFT.TXT")
-        self.assertEqual(left, unmatched_by_hand(example("veskar.dat"), example("BINKLEY.CFG")))
-        self.assertGreater(left.count(b"\r\n"), 5)
+    def test_each_sample_lists_its_unmatched_lines_and_shows_and_writes_the_same(self):
+        for source, target in (("BINKLEY.CFG", "MCMAIL1.CFG"), ("BINKXE.CFG", "MCMAILXE.CFG")):
+            with self.subTest(source=source):
+                plain = self.convert(source=source, target=target)
+                self.assertEqual(plain.returncode, 0, plain.stdout[-300:])
+                os.remove(self.path(target))
+                self.write("LEFT.TXT", b"old list\r\n" * 100)
+                listed = self.convert(["--unmatched", "LEFT.TXT"], source, target)
+                self.assertEqual(listed.returncode, 0, listed.stdout[-300:])
+                self.assertEqual(listed.stdout, plain.stdout)
+                self.assertEqual(self.read(target), example(target + ".expected"))
+                left = self.read("LEFT.TXT")
+                self.assertEqual(left, unmatched_by_hand(example("veskar.dat"), example(source)))
+                self.assertGreater(left.count(b"\r\n"), 5)
 
     def test_a_line_that_only_entries_of_another_kind_begin_is_listed(self):
         # Such an entry writes nothing, so its lines are still to carry over by hand: on the

@@ -220,15 +220,20 @@ class RedirectedRun(unittest.TestCase):
                 break
         self.assertIn((1, b"\r\nOut of memory"), outcomes)
 
-    def test_the_bundled_example_converts_to_its_expected_output(self):
-        names = sorted(os.listdir(EXAMPLES))
-        expected = [n for n in names if n.endswith(".expected")]
-        self.assertTrue(expected, "no expected conversion in examples/")
-        files = {n: open(os.path.join(EXAMPLES, n), "rb").read() for n in ("BINKLEY.CFG",)}
-        run = self.run_program(b"1\r BINKLEY.CFG\rMCMAIL1.CFG\r", files=files,
-                               map_bytes=open(os.path.join(EXAMPLES, "veskar.dat"), "rb").read())
-        self.assertEqual(run.status, 0, run.out[-400:])
-        self.assertEqual(run.read("MCMAIL1.CFG"), open(os.path.join(EXAMPLES, expected[0]), "rb").read())
+    def test_each_bundled_sample_converts_to_its_expected_output(self):
+        samples = {"BINKLEY.CFG": "MCMAIL1.CFG", "BINKXE.CFG": "MCMAILXE.CFG"}
+        expected = sorted(n for n in os.listdir(EXAMPLES) if n.endswith(".expected"))
+        self.assertEqual(expected, sorted(t + ".expected" for t in samples.values()),
+                         "every expected conversion in examples/ is tried here")
+        map_bytes = open(os.path.join(EXAMPLES, "veskar.dat"), "rb").read()
+        for source, target in samples.items():
+            with self.subTest(source=source):
+                files = {source: open(os.path.join(EXAMPLES, source), "rb").read()}
+                answers = b"1\r " + source.encode() + b"\r" + target.encode() + b"\r"
+                run = self.run_program(answers, files=files, map_bytes=map_bytes)
+                self.assertEqual(run.status, 0, run.out[-400:])
+                self.assertEqual(run.read(target),
+                                 open(os.path.join(EXAMPLES, target + ".expected"), "rb").read())
 
 
 if __name__ == "__main__":
