@@ -110,10 +110,11 @@ class HostFiles {
   // The file a path names (links followed), looked at without opening it; only the error and the
   // identity are meaningful. A host that cannot tell says `other`.
   virtual HostDeviceInfo identify(const std::string& path);
-  // Whether the file is one that the program holds open for itself: its standard input (unless
-  // that is a device such as a terminal), its own wake-up pipe. A file opened for writing must
-  // be none of them: writing the pipe that carries the answers, or the program's own, blocks for
-  // good once the pipe is full, and an answers file would be emptied while it is read.
+  // Whether the file is one that the program holds open for itself: its standard input or
+  // standard output (unless that is a device such as a terminal), its own wake-up pipe. A file
+  // opened for writing must be none of them: writing the pipe that carries the answers, or the
+  // program's own, blocks for good once the pipe is full, an answers file would be emptied while
+  // it is read, and standard output's file would get the lines over what the program shows.
   virtual bool held_by_program(const HostDeviceInfo& file);
 };
 

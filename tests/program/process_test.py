@@ -1,8 +1,11 @@
 """The edges of the process, one row each, with the expectation written next to it: closed
-standard streams, a target that is one of the program's own descriptors or the keyword map,
-every signal whose default action ends a process, a file-size limit, and input that ends at the
-key wait. The rows run the real program with its streams redirected; the closed standard input
-and a signal also run in tmux, where the terminal has to come back."""
+standard streams, a file to write that is one of the program's own descriptors, its standard
+input's or output's file, or the keyword map, every signal whose default action ends a process,
+a file-size limit, and input that ends at the key wait. The rows run the real program with its
+streams redirected; the closed standard input and a signal also run in tmux, where the terminal
+has to come back. A Windows build runs the rows of its standard streams' files under wine, with
+the streams redirected from this side as a caller of the program redirects them; the other rows
+need a POSIX process."""
 
 import os
 import re
@@ -15,7 +18,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from prompted import Prompted  # noqa: E402
-from runner import has_tmux, main  # noqa: E402
+from runner import command, emulated, has_tmux, main  # noqa: E402
 from scratch_case import Scratch  # noqa: E402
 from tmux_pane import Pane, quote  # noqa: E402
 
@@ -86,6 +89,10 @@ def own_descriptors(proc):
     return found
 
 
+POSIX_ONLY = "a POSIX process: its shell, its descriptors, its signals"
+
+
+@unittest.skipIf(emulated(), POSIX_ONLY)
 class ProcessRows(unittest.TestCase):
     def folder(self):
         folder = Folder()
@@ -238,6 +245,7 @@ class ProcessRows(unittest.TestCase):
         self.assertEqual(whole_run[:len(out)], out)
 
 
+@unittest.skipIf(emulated(), POSIX_ONLY)
 @unittest.skipUnless(has_tmux(), "no tmux")
 class TerminalRows(unittest.TestCase):
     """In tmux at 80 by 25, behind a shell that keeps the pane and writes down the status and
@@ -278,6 +286,72 @@ class TerminalRows(unittest.TestCase):
         program = subprocess.run(["pgrep", "-P", shell], stdout=subprocess.PIPE).stdout.split()
         os.kill(int(program[0]), signal.SIGQUIT)
         self.assertEqual(self.ended(folder, pane), 128 + signal.SIGQUIT)
+
+
+class StandardStreamFiles(unittest.TestCase):
+    """The file on standard input or standard output named as a file to write: refused before
+    anything is written, on every host; a device there is no file to keep. The streams are
+    redirected by this script, from outside the program, as its callers redirect them."""
+
+    def run_with(self, folder, stdin, stdout, named_as, name):
+        """Runs the program, with `name` answered as the target or given as the --unmatched file
+        (the target then OUT.CFG), the answers on standard input from the file `stdin` (None: a
+        pipe) and standard output to the file `stdout` (None: a pipe); its status and what it
+        showed."""
+        options = ["--unmatched", name] if named_as == "unmatched" else []
+        answers = b"1\r SRC.CFG\r%s\r" % (name if named_as == "target" else "OUT.CFG").encode()
+        if stdin:
+            folder.write(stdin, answers)
+        streams = [open(folder.path(stdin), "rb") if stdin else None,
+                   open(os.devnull if stdout == os.devnull else folder.path(stdout), "wb")
+                   if stdout else subprocess.PIPE]
+        try:
+            run = subprocess.run(command(BINARY) + options, cwd=folder.dir, stdin=streams[0],
+                                 input=None if stdin else answers, stdout=streams[1], timeout=60)
+        finally:
+            for stream in streams:
+                if stream not in (None, subprocess.PIPE):
+                    stream.close()
+        shown = run.stdout if not stdout else b"" if stdout == os.devnull else folder.read(stdout)
+        return run.returncode, shown, answers
+
+    def test_a_file_on_a_standard_stream_is_no_file_to_write(self):
+        rows = [
+            # standard input's file, standard output's (None: a pipe), named as, name; status
+            ("ANS.TXT", None, "target", "ANS.TXT", 1),       # the answers file: 55
+            (None, "LOG.TXT", "target", "LOG.TXT", 1),       # standard output's file: 55
+            (None, "LOG.TXT", "unmatched", "LOG.TXT", 1),
+            ("ANS.TXT", None, "target", "OUT.CFG", 0),       # another file beside them: converted
+            (None, "LOG.TXT", "unmatched", "LEFT.TXT", 0),
+        ]
+        if not emulated():  # the names of the standard streams' own files
+            rows += [
+                (None, "LOG.TXT", "target", "\\dev\\stdout", 1),
+                (None, None, "target", "\\dev\\stdout", 1),        # a pipe: 55 too
+                (None, "LOG.TXT", "unmatched", "\\dev\\stdout", 1),
+                (None, None, "unmatched", "\\dev\\stdout", 1),
+                (None, os.devnull, "target", "\\dev\\stdout", 0),  # a device: written
+                (None, os.devnull, "unmatched", "\\dev\\stdout", 0),
+            ]
+        # 55: nothing written, the answers file as it was, standard output's file holding
+        # just what the program shows through a pipe when the source is named in its place.
+        for stdin, stdout, named_as, name, status in rows:
+            with self.subTest(stdin=stdin, stdout=stdout, named_as=named_as, name=name):
+                folder = Folder()
+                self.addCleanup(folder.close)
+                got, shown, answers = self.run_with(folder, stdin, stdout, named_as, name)
+                self.assertEqual(got, status)
+                if stdin:
+                    self.assertEqual(folder.read(stdin), answers)
+                if status == 0:
+                    if named_as == "unmatched" or name == "OUT.CFG":
+                        self.assertEqual(folder.read("OUT.CFG"), expected_target(3))
+                    continue
+                self.assertRegex(shown, report(b"File already open"))
+                self.assertFalse(folder.exists("OUT.CFG"))
+                if stdout:
+                    _, twin, _ = self.run_with(folder, None, None, named_as, "SRC.CFG")
+                    self.assertEqual(shown, twin)
 
 
 if __name__ == "__main__":

@@ -150,8 +150,8 @@ HostDeviceInfo PosixHostFiles::identify(const std::string& path) {
 }
 
 bool PosixHostFiles::held_by_program(const HostDeviceInfo& file) {
-  // Both ends of a pipe are one host file, so the read end stands for the pipe. A device (a
-  // terminal, /dev/null) on standard input neither fills up nor has contents to lose: it may
+  // Both ends of a pipe are one host file, so either end stands for the pipe. A device (a
+  // terminal, /dev/null) on a standard stream neither fills up nor has contents to lose: it may
   // be written as well.
   for (const int held : held_) {
     struct stat info {};
