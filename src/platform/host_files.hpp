@@ -1,9 +1,10 @@
 // Host files: the few file operations that the numbered text files need of the host, each one
 // host call (the name lookup excepted, which lists one directory). Nothing here raises: every
 // refusal comes back as a HostError that says what it means, and the file layer decides which
-// failure that is. A host checks for a request to end (safe_point) at the start of every read,
-// which comes between two lines of the target, so a long conversion ends at a safe point; a write
-// checks only when the request interrupts it.
+// failure that is. A host checks for a request to end (safe_point) at the start of every open and
+// read, which come between two lines of the target, so a long conversion ends at a safe point, and
+// so does an open or a read that waits (a named pipe without its other end); a write checks only
+// when the request interrupts it.
 //
 // Host paths are written with "/" between their components, from the host's root: "/home/me/X"
 // on POSIX; on Windows the first component is the drive or the share ("/C:/BINK/X",

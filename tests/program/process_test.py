@@ -75,6 +75,21 @@ class Folder(Scratch):
         return run.returncode, run.stdout, run.stderr
 
 
+def wait_for_partner(pid):
+    """Waits until the process waits in the open of a named pipe for its other end, as the
+    kernel's wait channel shows."""
+    deadline = time.time() + 15
+    while time.time() < deadline:
+        try:
+            with open("/proc/%d/wchan" % pid) as channel:
+                if channel.read().strip() == "wait_for_partner":
+                    return
+        except OSError:
+            pass
+        time.sleep(0.02)
+    raise AssertionError("the program does not wait in an open")
+
+
 def own_descriptors(proc):
     """The descriptors above the standard three that a running program holds, with their links
     and flags, as /proc shows them (a memory checker's own lie far above)."""
@@ -222,6 +237,56 @@ class ProcessRows(unittest.TestCase):
                 self.assertTrue(full.startswith(written))
                 self.assertTrue(written.endswith(b"\r\n"), written[-40:])
 
+    def test_an_open_that_waits_for_a_named_pipes_other_end_ends_by_a_signal(self):
+        rows = [
+            # what is a named pipe that no one opens, the signal; each: death by that signal,
+            # soon, the target's lines (when it has some) whole
+            ("source", signal.SIGTERM),
+            ("target", signal.SIGHUP),
+            ("unmatched", signal.SIGINT),   # no question waits: an interrupt ends the run
+            ("map", signal.SIGTERM),        # at the first line shown
+            ("map mid-run", signal.SIGHUP),  # the map made a named pipe between two lines
+        ]
+        for where, sig in rows:
+            with self.subTest(where=where, signal=signal.Signals(sig).name):
+                f = self.folder()
+                options = []
+                answers = b"1\r SRC.CFG\rOUT.CFG\r"
+                if where == "source":
+                    answers = b"1\r PIPE.CFG\rOUT.CFG\r"
+                elif where == "target":
+                    answers = b"1\r SRC.CFG\rPIPE.CFG\r"
+                elif where == "unmatched":
+                    options = ["--unmatched", "PIPE.CFG"]
+                elif where == "map":
+                    os.remove(f.path("veskar.dat"))
+                    os.mkfifo(f.path("veskar.dat"))
+                else:
+                    f.write("SRC.CFG", source_lines(Folder.big_lines))
+                os.mkfifo(f.path("PIPE.CFG"))
+                proc = subprocess.Popen([BINARY] + options, cwd=f.dir, stdin=subprocess.PIPE,
+                                        stdout=subprocess.DEVNULL, preexec_fn=no_core_file)
+                self.addCleanup(lambda p=proc: p.poll() is None and p.kill())
+                proc.stdin.write(answers)
+                proc.stdin.close()
+                if where == "map mid-run":
+                    deadline = time.time() + 30
+                    while (not f.exists("OUT.CFG") or os.path.getsize(f.path("OUT.CFG")) < 4096) \
+                            and time.time() < deadline:
+                        time.sleep(0.01)
+                    os.rename(f.path("PIPE.CFG"), f.path("veskar.dat"))
+                wait_for_partner(proc.pid)
+                proc.send_signal(sig)
+                try:
+                    self.assertEqual(proc.wait(timeout=10), -sig)
+                except subprocess.TimeoutExpired:
+                    self.fail("the signal did not end the open")
+                written = f.read("OUT.CFG") if f.exists("OUT.CFG") else b""
+                self.assertTrue(expected_target(Folder.big_lines).startswith(written))
+                self.assertTrue(written.endswith(b"\r\n") or not written, written[-40:])
+                if where == "map mid-run":
+                    self.assertGreaterEqual(len(written), 4096)
+
     def test_a_file_size_limit_is_a_full_disk(self):
         f = self.folder()
         f.write("SRC.CFG", source_lines(5000))
@@ -279,13 +344,34 @@ class TerminalRows(unittest.TestCase):
         self.assertEqual(self.ended(folder, pane), 1)
         self.assertNotIn("Hit any key", "\n".join(pane.screen()))
 
+    def program(self, pane):
+        shell = pane.run("display", "-p", "-t", "app", "#{pane_pid}").strip()
+        return int(subprocess.run(["pgrep", "-P", shell], stdout=subprocess.PIPE).stdout.split()[0])
+
     def test_a_quit_signal_at_a_question_gives_the_terminal_back(self):
         folder, pane = self.start()
         pane.wait_text(PROMPT.decode())
-        shell = pane.run("display", "-p", "-t", "app", "#{pane_pid}").strip()
-        program = subprocess.run(["pgrep", "-P", shell], stdout=subprocess.PIPE).stdout.split()
-        os.kill(int(program[0]), signal.SIGQUIT)
+        os.kill(self.program(pane), signal.SIGQUIT)
         self.assertEqual(self.ended(folder, pane), 128 + signal.SIGQUIT)
+
+    def test_a_signal_ends_an_open_that_waits_and_gives_the_terminal_back(self):
+        folder, pane = self.start()
+        os.mkfifo(folder.path("PIPE.CFG"))
+        pane.wait_text(PROMPT.decode())
+        pane.literal("1")
+        pane.keys("Enter")
+        pane.wait_text("should have a perfectly running MCMAIL")
+        pane.keys("Up")
+        pane.wait_text(" Enter:")
+        pane.literal("PIPE.CFG")  # a named pipe that no one opens: its open waits
+        pane.keys("Enter")
+        pane.wait_text("McMail's CFG")
+        pane.literal("OUT.CFG")
+        pane.keys("Enter")
+        program = self.program(pane)
+        wait_for_partner(program)
+        os.kill(program, signal.SIGTERM)
+        self.assertEqual(self.ended(folder, pane), 128 + signal.SIGTERM)
 
 
 class StandardStreamFiles(unittest.TestCase):

@@ -67,8 +67,11 @@ HostError open_error_of(int code, const std::string& path) {
   return HostError::not_found;
 }
 
+// An open waits as long as a read may: a named pipe opens only once its other end is opened.
+// So it is a safe point like a read, and a signal that interrupts it ends the run there.
 HostOpen open_with(const std::string& path, int flags, mode_t mode = 0) {
   for (;;) {
+    safe_point();
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
     if (fd >= 0) return {HostError::none, HostHandle(fd)};
     if (errno != EINTR) return {open_error_of(errno, path), {}};
