@@ -75,19 +75,28 @@ class Folder(Scratch):
         return run.returncode, run.stdout, run.stderr
 
 
-def wait_for_partner(pid):
-    """Waits until the process waits in the open of a named pipe for its other end, as the
-    kernel's wait channel shows."""
+def wait_in(pid, channels, what):
+    """Waits until the process waits in the kernel where one of the channels says."""
     deadline = time.time() + 15
     while time.time() < deadline:
         try:
             with open("/proc/%d/wchan" % pid) as channel:
-                if channel.read().strip() == "wait_for_partner":
+                if channel.read().strip() in channels:
                     return
         except OSError:
             pass
         time.sleep(0.02)
-    raise AssertionError("the program does not wait in an open")
+    raise AssertionError("the program does not wait in " + what)
+
+
+def wait_for_partner(pid):
+    """Waits until the process waits in the open of a named pipe for its other end."""
+    wait_in(pid, ("wait_for_partner",), "an open")
+
+
+def wait_for_room(pid):
+    """Waits until the process waits in a write to a full pipe."""
+    wait_in(pid, ("pipe_write", "anon_pipe_write"), "a write")
 
 
 def own_descriptors(proc):
@@ -286,6 +295,38 @@ class ProcessRows(unittest.TestCase):
                 self.assertTrue(written.endswith(b"\r\n") or not written, written[-40:])
                 if where == "map mid-run":
                     self.assertGreaterEqual(len(written), 4096)
+
+    def test_a_signal_ends_a_run_whose_output_nobody_reads(self):
+        f = self.folder()
+        f.write("SRC.CFG", source_lines(20000))  # far more than a pipe holds is shown
+        full = expected_target(20000)
+        rows = [signal.SIGTERM, signal.SIGQUIT, signal.SIGUSR2, signal.SIGIO, signal.SIGTRAP,
+                signal.SIGSEGV]
+        # Every one: the target's lines flushed, whole, then death by that signal, though what
+        # waits for standard output never gets there.
+        for sig in rows:
+            with self.subTest(signal=signal.Signals(sig).name):
+                if f.exists("OUT.CFG"):
+                    os.remove(f.path("OUT.CFG"))
+                unread, output = os.pipe()
+                self.addCleanup(os.close, unread)
+                proc = subprocess.Popen([BINARY], cwd=f.dir, stdin=subprocess.PIPE, stdout=output,
+                                        preexec_fn=no_core_file)
+                os.close(output)
+                self.addCleanup(lambda p=proc: p.poll() is None and p.kill())
+                proc.stdin.write(ANSWERS)
+                proc.stdin.close()
+                wait_for_room(proc.pid)
+                proc.send_signal(sig)
+                try:
+                    self.assertEqual(proc.wait(timeout=10), -sig)
+                except subprocess.TimeoutExpired:
+                    self.fail("the signal did not end the write")
+                written = f.read("OUT.CFG")
+                self.assertGreater(len(written), 0)
+                self.assertLess(len(written), len(full))
+                self.assertTrue(full.startswith(written))
+                self.assertTrue(written.endswith(b"\r\n"), written[-40:])
 
     def test_a_file_size_limit_is_a_full_disk(self):
         f = self.folder()

@@ -28,16 +28,17 @@ bool is_console(HANDLE handle) {
 class HandleSink final : public BufferedSink {
  public:
   explicit HandleSink(DWORD which) : which_(which) {}
-  ~HandleSink() override { flush(); }
+  ~HandleSink() override { last_flush(); }
   HandleSink(const HandleSink&) = delete;
   HandleSink& operator=(const HandleSink&) = delete;
 
  private:
-  void hand_over(std::string_view bytes) override {
+  bool hand_over(std::string_view bytes) noexcept override {
     const HANDLE handle = ::GetStdHandle(which_);
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
       windows::write_fully(handle, bytes.data(), bytes.size());
     }
+    return true;
   }
 
   DWORD which_;
