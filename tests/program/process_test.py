@@ -217,7 +217,9 @@ class ProcessRows(unittest.TestCase):
         rows = [signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
                 signal.SIGPROF, signal.SIGXCPU, signal.SIGIO, signal.SIGRTMIN, signal.SIGRTMAX,
                 signal.SIGINT,   # sent from outside while no question waits
-                signal.SIGSEGV]  # sent by another process: no fault of the program's own
+                signal.SIGSEGV,  # sent by another process: no fault of the program's own
+                signal.SIGPIPE,  # ... nor the program's own write to a closed pipe
+                signal.SIGXFSZ]  # ... nor its own write past a size limit
         for name in ("SIGPWR", "SIGSTKFLT"):
             if hasattr(signal, name):
                 rows.append(getattr(signal, name))
@@ -327,6 +329,31 @@ class ProcessRows(unittest.TestCase):
                 self.assertLess(len(written), len(full))
                 self.assertTrue(full.startswith(written))
                 self.assertTrue(written.endswith(b"\r\n"), written[-40:])
+
+    def test_a_signal_ignored_at_start_stays_ignored(self):
+        f = self.folder()
+        f.write("SRC.CFG", source_lines(100000))
+        full = expected_target(100000)
+        # Each, ignored by the caller and then sent: the conversion, whole, exit 0.
+        for sig in (signal.SIGTERM, signal.SIGPIPE, signal.SIGXFSZ):
+            with self.subTest(signal=signal.Signals(sig).name):
+                if f.exists("OUT.CFG"):
+                    os.remove(f.path("OUT.CFG"))
+
+                def ignoring(sig=sig):
+                    no_core_file()
+                    signal.signal(sig, signal.SIG_IGN)
+                proc = subprocess.Popen([BINARY], cwd=f.dir, stdin=subprocess.PIPE,
+                                        stdout=subprocess.DEVNULL, preexec_fn=ignoring)
+                proc.stdin.write(ANSWERS)
+                proc.stdin.close()
+                deadline = time.time() + 30
+                while (not f.exists("OUT.CFG") or os.path.getsize(f.path("OUT.CFG")) < 4096) \
+                        and time.time() < deadline:
+                    time.sleep(0.01)
+                proc.send_signal(sig)
+                self.assertEqual(proc.wait(timeout=60), 0)
+                self.assertEqual(f.read("OUT.CFG"), full)
 
     def test_a_file_size_limit_is_a_full_disk(self):
         f = self.folder()
