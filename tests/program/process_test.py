@@ -126,6 +126,36 @@ class ProcessRows(unittest.TestCase):
     def prompted(self, folder, stdin=subprocess.PIPE):
         return Prompted(BINARY, folder.dir, stdin=stdin, preexec_fn=no_core_file)
 
+    def started(self, folder, answers=ANSWERS, options=(), stdout=subprocess.DEVNULL,
+                preexec_fn=no_core_file):
+        """The program running in the folder, its answers given and standard input closed."""
+        proc = subprocess.Popen([BINARY] + list(options), cwd=folder.dir, stdin=subprocess.PIPE,
+                                stdout=stdout, preexec_fn=preexec_fn)
+        self.addCleanup(lambda: proc.poll() is None and proc.kill())
+        proc.stdin.write(answers)
+        proc.stdin.close()
+        return proc
+
+    def wait_for_target(self, folder, size=4096):
+        """Waits until the target holds some lines: the conversion is under way."""
+        deadline = time.time() + 30
+        while (not folder.exists("OUT.CFG") or os.path.getsize(folder.path("OUT.CFG")) < size) \
+                and time.time() < deadline:
+            time.sleep(0.01)
+
+    def assert_ended_by(self, proc, sig, what):
+        try:
+            self.assertEqual(proc.wait(timeout=10), -sig)
+        except subprocess.TimeoutExpired:
+            self.fail("the signal did not end " + what)
+
+    def assert_whole_lines(self, folder, lines):
+        """The target, when there is one, holds whole lines of the conversion; returns it."""
+        written = folder.read("OUT.CFG") if folder.exists("OUT.CFG") else b""
+        self.assertTrue(expected_target(lines).startswith(written))
+        self.assertTrue(written.endswith(b"\r\n") or not written, written[-40:])
+        return written
+
     def test_closed_standard_streams_are_empty_or_discarding(self):
         f = self.folder()
         _, empty_input, _ = f.shell("</dev/null")
@@ -251,7 +281,7 @@ class ProcessRows(unittest.TestCase):
     def test_an_open_that_waits_for_a_named_pipes_other_end_ends_by_a_signal(self):
         rows = [
             # what is a named pipe that no one opens, the signal; each: death by that signal,
-            # soon, the target's lines (when it has some) whole
+            # the target's lines (when it has some) whole
             ("source", signal.SIGTERM),
             ("target", signal.SIGHUP),
             ("unmatched", signal.SIGINT),   # no question waits: an interrupt ends the run
@@ -261,47 +291,28 @@ class ProcessRows(unittest.TestCase):
         for where, sig in rows:
             with self.subTest(where=where, signal=signal.Signals(sig).name):
                 f = self.folder()
-                options = []
-                answers = b"1\r SRC.CFG\rOUT.CFG\r"
-                if where == "source":
-                    answers = b"1\r PIPE.CFG\rOUT.CFG\r"
-                elif where == "target":
-                    answers = b"1\r SRC.CFG\rPIPE.CFG\r"
-                elif where == "unmatched":
-                    options = ["--unmatched", "PIPE.CFG"]
-                elif where == "map":
-                    os.remove(f.path("veskar.dat"))
-                    os.mkfifo(f.path("veskar.dat"))
-                else:
-                    f.write("SRC.CFG", source_lines(Folder.big_lines))
                 os.mkfifo(f.path("PIPE.CFG"))
-                proc = subprocess.Popen([BINARY] + options, cwd=f.dir, stdin=subprocess.PIPE,
-                                        stdout=subprocess.DEVNULL, preexec_fn=no_core_file)
-                self.addCleanup(lambda p=proc: p.poll() is None and p.kill())
-                proc.stdin.write(answers)
-                proc.stdin.close()
+                answers = {"source": b"1\r PIPE.CFG\rOUT.CFG\r",
+                           "target": b"1\r SRC.CFG\rPIPE.CFG\r"}.get(where, ANSWERS)
+                options = ["--unmatched", "PIPE.CFG"] if where == "unmatched" else []
+                if where == "map":
+                    os.replace(f.path("PIPE.CFG"), f.path("veskar.dat"))
                 if where == "map mid-run":
-                    deadline = time.time() + 30
-                    while (not f.exists("OUT.CFG") or os.path.getsize(f.path("OUT.CFG")) < 4096) \
-                            and time.time() < deadline:
-                        time.sleep(0.01)
-                    os.rename(f.path("PIPE.CFG"), f.path("veskar.dat"))
+                    f.write("SRC.CFG", source_lines(Folder.big_lines))
+                proc = self.started(f, answers, options)
+                if where == "map mid-run":
+                    self.wait_for_target(f)
+                    os.replace(f.path("PIPE.CFG"), f.path("veskar.dat"))
                 wait_for_partner(proc.pid)
                 proc.send_signal(sig)
-                try:
-                    self.assertEqual(proc.wait(timeout=10), -sig)
-                except subprocess.TimeoutExpired:
-                    self.fail("the signal did not end the open")
-                written = f.read("OUT.CFG") if f.exists("OUT.CFG") else b""
-                self.assertTrue(expected_target(Folder.big_lines).startswith(written))
-                self.assertTrue(written.endswith(b"\r\n") or not written, written[-40:])
+                self.assert_ended_by(proc, sig, "the open")
+                written = self.assert_whole_lines(f, Folder.big_lines)
                 if where == "map mid-run":
                     self.assertGreaterEqual(len(written), 4096)
 
     def test_a_signal_ends_a_run_whose_output_nobody_reads(self):
         f = self.folder()
         f.write("SRC.CFG", source_lines(20000))  # far more than a pipe holds is shown
-        full = expected_target(20000)
         rows = [signal.SIGTERM, signal.SIGQUIT, signal.SIGUSR2, signal.SIGIO, signal.SIGTRAP,
                 signal.SIGSEGV]
         # Every one: the target's lines flushed, whole, then death by that signal, though what
@@ -312,28 +323,18 @@ class ProcessRows(unittest.TestCase):
                     os.remove(f.path("OUT.CFG"))
                 unread, output = os.pipe()
                 self.addCleanup(os.close, unread)
-                proc = subprocess.Popen([BINARY], cwd=f.dir, stdin=subprocess.PIPE, stdout=output,
-                                        preexec_fn=no_core_file)
+                proc = self.started(f, stdout=output)
                 os.close(output)
-                self.addCleanup(lambda p=proc: p.poll() is None and p.kill())
-                proc.stdin.write(ANSWERS)
-                proc.stdin.close()
                 wait_for_room(proc.pid)
                 proc.send_signal(sig)
-                try:
-                    self.assertEqual(proc.wait(timeout=10), -sig)
-                except subprocess.TimeoutExpired:
-                    self.fail("the signal did not end the write")
-                written = f.read("OUT.CFG")
+                self.assert_ended_by(proc, sig, "the write")
+                written = self.assert_whole_lines(f, 20000)
                 self.assertGreater(len(written), 0)
-                self.assertLess(len(written), len(full))
-                self.assertTrue(full.startswith(written))
-                self.assertTrue(written.endswith(b"\r\n"), written[-40:])
+                self.assertLess(len(written), len(expected_target(20000)))
 
     def test_a_signal_ignored_at_start_stays_ignored(self):
         f = self.folder()
         f.write("SRC.CFG", source_lines(100000))
-        full = expected_target(100000)
         # Each, ignored by the caller and then sent: the conversion, whole, exit 0.
         for sig in (signal.SIGTERM, signal.SIGPIPE, signal.SIGXFSZ):
             with self.subTest(signal=signal.Signals(sig).name):
@@ -343,17 +344,11 @@ class ProcessRows(unittest.TestCase):
                 def ignoring(sig=sig):
                     no_core_file()
                     signal.signal(sig, signal.SIG_IGN)
-                proc = subprocess.Popen([BINARY], cwd=f.dir, stdin=subprocess.PIPE,
-                                        stdout=subprocess.DEVNULL, preexec_fn=ignoring)
-                proc.stdin.write(ANSWERS)
-                proc.stdin.close()
-                deadline = time.time() + 30
-                while (not f.exists("OUT.CFG") or os.path.getsize(f.path("OUT.CFG")) < 4096) \
-                        and time.time() < deadline:
-                    time.sleep(0.01)
+                proc = self.started(f, preexec_fn=ignoring)
+                self.wait_for_target(f)
                 proc.send_signal(sig)
                 self.assertEqual(proc.wait(timeout=60), 0)
-                self.assertEqual(f.read("OUT.CFG"), full)
+                self.assertEqual(f.read("OUT.CFG"), expected_target(100000))
 
     def test_a_file_size_limit_is_a_full_disk(self):
         f = self.folder()
