@@ -1,24 +1,27 @@
 """The edges of the process, one row each, with the expectation written next to it: closed
 standard streams, a file to write that is one of the program's own descriptors, its standard
 input's or output's file, or the keyword map, every signal whose default action ends a process,
-a file-size limit, and input that ends at the key wait. The rows run the real program with its
-streams redirected; the closed standard input and a signal also run in tmux, where the terminal
-has to come back. A Windows build runs the rows of its standard streams' files under wine, with
-the streams redirected from this side as a caller of the program redirects them; the other rows
-need a POSIX process."""
+a file-size limit, a limit on the address space, and input that ends at the key wait. The rows
+run the real program with its streams redirected; the closed standard input, a signal, an open
+that waits, a hangup and a second terminal on standard input also run in tmux, where the
+terminal has to come back. A Windows build runs the rows of its standard streams' files under
+wine, with the streams redirected from this side as a caller of the program redirects them; the
+other rows need a POSIX process."""
 
 import os
+import random
 import re
 import resource
 import signal
 import subprocess
 import sys
+import termios
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from prompted import Prompted  # noqa: E402
-from runner import command, emulated, has_tmux, main  # noqa: E402
+from runner import command, emulated, has_tmux, main, sanitized  # noqa: E402
 from scratch_case import Scratch  # noqa: E402
 from tmux_pane import Pane, quote  # noqa: E402
 
@@ -50,11 +53,50 @@ def no_core_file():
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 
+def end_group(leader):
+    try:
+        os.killpg(leader, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
 def limit_file_size(size):
     def limit():
         no_core_file()
         resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
     return limit
+
+
+def limit_address_space(kib):
+    def limit():
+        no_core_file()
+        resource.setrlimit(resource.RLIMIT_AS, (kib * 1024, kib * 1024))
+    return limit
+
+
+def long_keywords(count=512):
+    """A map of `count` keywords of 32,000 bytes each (512: 16 MiB, far more than the text space
+    the program claims at start, so that the run can meet the limit after its start), behind one
+    for "address"; and the keywords."""
+    rng = random.Random(20261222)
+    keywords = [bytes(rng.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(32000)) for _ in range(count)]
+    entries = b"".join(b"1\r\n%s\r\nLong%d\r\n" % (keyword, k) for k, keyword in enumerate(keywords))
+    return b"1\r\naddress\r\nAddress\r\n" + entries, keywords
+
+
+def least_converting_limit(outcome):
+    """The least limit of the address space, in KiB and to 1 MiB, under which outcome() says
+    "converted"."""
+    low, high = 1024, 1024 * 1024
+    if outcome(high) != "converted":
+        raise AssertionError("no conversion even with %d KiB" % high)
+    while high - low > 1024:
+        middle = (low + high) // 2
+        if outcome(middle) == "converted":
+            high = middle
+        else:
+            low = middle
+    return high
 
 
 class Folder(Scratch):
@@ -362,6 +404,75 @@ class ProcessRows(unittest.TestCase):
         self.assertRegex(run.stdout, report(b"Disk full"))
         self.assertEqual(f.read("OUT.CFG"), expected_target(5000)[:limit])
 
+    def test_memory_that_runs_out_is_out_of_memory_with_the_lines_written_kept(self):
+        if MEMCHECK or sanitized(BINARY):
+            self.skipTest("the memory checker and AddressSanitizer need more address space than "
+                          "the limits leave")
+        long_map, keywords = long_keywords()
+        rows = [
+            # the source, converted through the long keywords' map under limits of the address
+            # space from the one it needs whole down: under each, the whole conversion, or 7 "Out
+            # of memory" with the lines written before it whole, or the start-up refusal; never a
+            # death, and 7 under some, with a line kept
+            ("short lines", b"Address 1:2/3\r\nAddress 4:5/6\r\n"),
+            ("large lines",
+             b"Address 1:2/3\r\n" + b"".join(keywords[k] + b" %d\r\n" % k for k in (9, 63, 0))),
+        ]
+        for name, source in rows:
+            with self.subTest(name):
+                f = self.folder()
+                f.write("veskar.dat", long_map)
+                f.write("SRC.CFG", source)
+                self.assertEqual(f.shell("", ANSWERS, seconds=60)[0], 0)
+                full = f.read("OUT.CFG")
+                self.assertEqual(full.count(b"\r\n"), source.count(b"\r\n"))
+                seen = set()
+                tiny = self.folder()
+                tiny.write("veskar.dat", MAP)
+                tiny.write("SRC.CFG", source_lines(1))
+
+                def tiny_outcome(kib):
+                    run = subprocess.run([BINARY], cwd=tiny.dir, input=ANSWERS,
+                                         stdout=subprocess.PIPE, timeout=60,
+                                         preexec_fn=limit_address_space(kib))
+                    return "converted" if run.returncode == 0 else "not"
+
+                def outcome(kib):
+                    if f.exists("OUT.CFG"):
+                        os.remove(f.path("OUT.CFG"))
+                    run = subprocess.run([BINARY], cwd=f.dir, input=ANSWERS, stdout=subprocess.PIPE,
+                                         timeout=60, preexec_fn=limit_address_space(kib))
+                    what = "limit %d KiB: status %d, %r" % (kib, run.returncode, run.stdout[-80:])
+                    if run.returncode == 0:
+                        self.assertEqual(f.read("OUT.CFG"), full, what)
+                        kind = "converted"
+                    elif run.stdout == b"\r\nOut of memory":
+                        self.assertEqual(run.returncode, 1, what)
+                        self.assertFalse(f.exists("OUT.CFG"), what)
+                        kind = "refused at start"
+                    else:
+                        self.assertEqual(run.returncode, 1, what)
+                        self.assertRegex(run.stdout, report(b"Out of memory"), what)
+                        written = f.read("OUT.CFG")
+                        self.assertTrue(full.startswith(written), what)
+                        self.assertTrue(written == b"" or written.endswith(b"\r\n"), what)
+                        kind = "out of memory"
+                        if written:
+                            seen.add("lines kept")
+                    seen.add(kind)
+                    return kind
+
+                # The least limit that converts, to 1 MiB, and limits below it down to the least
+                # one at which the program converts a one-line source with a one-entry map: below
+                # that the loader and the language runtime themselves cannot start (the runtime
+                # then has no room even to report the shortage), which no program can help.
+                high = least_converting_limit(outcome)
+                floor = least_converting_limit(tiny_outcome)
+                for step in range(1, 8):
+                    outcome(high - step * (high - floor) // 8)
+                self.assertIn("out of memory", seen)
+                self.assertIn("lines kept", seen)
+
     def test_input_that_ends_at_the_key_wait_ends_normally_with_status_3(self):
         f = self.folder()
         status, out, _ = f.shell("", b"1\r")
@@ -379,25 +490,38 @@ class TerminalRows(unittest.TestCase):
     """In tmux at 80 by 25, behind a shell that keeps the pane and writes down the status and
     the terminal's modes once the program has ended."""
 
-    def start(self, redirections=""):
+    def start(self, redirections="", before=""):
         folder = Folder()
         self.addCleanup(folder.close)
-        script = ("stty sane; cd %s && %s %s; echo $? > status; stty -a > stty; touch done"
-                  % (quote(folder.dir), quote(BINARY), redirections))
+        script = ("%sstty sane; cd %s && %s %s; echo $? > status; stty -a > stty; touch done"
+                  % (before, quote(folder.dir), quote(BINARY), redirections))
         pane = Pane("process", "sh", "-c", script + "; sleep 86400")
         self.addCleanup(pane.close)
         return folder, pane
 
-    def ended(self, folder, pane):
+    def shell(self, pane):
+        return int(pane.run("display", "-p", "-t", "app", "#{pane_pid}"))
+
+    def program(self, pane):
+        """The program's process id: the child of the pane's shell."""
+        children = subprocess.run(["pgrep", "-P", str(self.shell(pane))], stdout=subprocess.PIPE)
+        return int(children.stdout.split()[0])
+
+    def status(self, folder, pane=None):
         deadline = time.time() + 15
         while not os.path.exists(folder.path("done")):
             if time.time() > deadline:
-                raise AssertionError("the program did not end:\n" + "\n".join(pane.screen()))
+                screen = "\n".join(pane.screen()) if pane else "(the terminal is gone)"
+                raise AssertionError("the program did not end:\n" + screen)
             time.sleep(0.05)
+        return int(folder.read("status"))
+
+    def ended(self, folder, pane):
+        status = self.status(folder, pane)
         settings = folder.read("stty").decode().split()
         for flag in ("icanon", "echo", "isig", "icrnl", "opost"):
             self.assertIn(flag, settings)
-        return int(folder.read("status"))
+        return status
 
     def test_closed_standard_input_is_an_empty_one(self):
         folder, pane = self.start("<&-")
@@ -407,15 +531,58 @@ class TerminalRows(unittest.TestCase):
         self.assertEqual(self.ended(folder, pane), 1)
         self.assertNotIn("Hit any key", "\n".join(pane.screen()))
 
-    def program(self, pane):
-        shell = pane.run("display", "-p", "-t", "app", "#{pane_pid}").strip()
-        return int(subprocess.run(["pgrep", "-P", shell], stdout=subprocess.PIPE).stdout.split()[0])
-
     def test_a_quit_signal_at_a_question_gives_the_terminal_back(self):
         folder, pane = self.start()
         pane.wait_text(PROMPT.decode())
         os.kill(self.program(pane), signal.SIGQUIT)
         self.assertEqual(self.ended(folder, pane), 128 + signal.SIGQUIT)
+
+    def test_a_hangup_while_hangups_are_ignored_ends_the_run_with_1(self):
+        # As under nohup: the terminal goes away (its window closed), no signal comes, and the
+        # read finds the end of the input: 62 and exit 1, not a wait that never ends. A new
+        # window size comes first, as it might when a window is closed, and its wake-up leaves
+        # a stale error behind that the end of the input must not be taken for.
+        folder, pane = self.start(before="trap '' HUP; ")
+        pane.wait_text(PROMPT.decode())
+        # The pane's shell, the program and what the shell runs after it are one process group,
+        # which outlives the terminal.
+        self.addCleanup(end_group, self.shell(pane))
+        # Wiped by another writer, the screen is drawn again once the wake-up has been taken.
+        with open(pane.run("display", "-p", "-t", "app", "#{pane_tty}").strip(), "wb") as other:
+            other.write(b"\x1b[H\x1b[2Jwiped")
+        pane.wait_text("wiped")
+        pane.run("resize-window", "-t", "app", "-x", "100", "-y", "30")
+        pane.wait_text(PROMPT.decode())
+        pane.close()
+        self.assertEqual(self.status(folder), 1)
+
+    def test_a_second_terminal_on_standard_input_keeps_its_own_modes(self):
+        # The program draws on and reads from the terminal of standard output; the one on
+        # standard input is not the program's to change, and nothing is written to it.
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        modes = termios.tcgetattr(slave)
+        modes[3] &= ~(termios.ECHO | termios.ICANON)
+        modes[6][termios.VERASE] = b"\x08"
+        termios.tcsetattr(slave, termios.TCSANOW, modes)
+        before = termios.tcgetattr(slave)
+        folder, pane = self.start("< " + quote(os.ttyname(slave)))
+        for wait, keys in ((PROMPT.decode(), "1"), ("<grin> ;-)", None), (" Enter:", "SRC.CFG"),
+                           ("McMail's CFG", "OUT.CFG")):
+            pane.wait_text(wait)
+            if keys is not None:
+                pane.keys("-l", keys)
+            pane.keys("Enter")
+        self.assertEqual(self.ended(folder, pane), 0)
+        self.assertEqual(folder.read("OUT.CFG"), expected_target(3))
+        self.assertEqual(termios.tcgetattr(slave), before)
+        os.set_blocking(master, False)
+        try:
+            written = os.read(master, 4096)
+        except BlockingIOError:
+            written = b""
+        self.assertEqual(written, b"")
 
     def test_a_signal_ends_an_open_that_waits_and_gives_the_terminal_back(self):
         folder, pane = self.start()
