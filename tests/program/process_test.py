@@ -1,9 +1,12 @@
 """The edges of the process, one row each, with the expectation written next to it: closed
-standard streams, a target that is one of the program's own descriptors or the keyword map,
-every signal whose default action ends a process, a file-size limit, a limit on the address
-space, and input that ends at the key wait. The rows run the real program with its streams
-redirected; the closed standard input, a signal, a hangup and a second terminal on standard input
-also run in tmux, where the terminal has to come back."""
+standard streams, a file to write that is one of the program's own descriptors, its standard
+input's or output's file, or the keyword map, every signal whose default action ends a process,
+a file-size limit, a limit on the address space, and input that ends at the key wait. The rows
+run the real program with its streams redirected; the closed standard input, a signal, an open
+that waits, a hangup and a second terminal on standard input also run in tmux, where the
+terminal has to come back. A Windows build runs the rows of its standard streams' files under
+wine, with the streams redirected from this side as a caller of the program redirects them; the
+other rows need a POSIX process."""
 
 import os
 import random
@@ -18,7 +21,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from prompted import Prompted  # noqa: E402
-from runner import has_tmux, main, sanitized  # noqa: E402
+from runner import command, emulated, has_tmux, main, sanitized  # noqa: E402
 from scratch_case import Scratch  # noqa: E402
 from tmux_pane import Pane, quote  # noqa: E402
 
@@ -114,6 +117,30 @@ class Folder(Scratch):
         return run.returncode, run.stdout, run.stderr
 
 
+def wait_in(pid, channels, what):
+    """Waits until the process waits in the kernel where one of the channels says."""
+    deadline = time.time() + 15
+    while time.time() < deadline:
+        try:
+            with open("/proc/%d/wchan" % pid) as channel:
+                if channel.read().strip() in channels:
+                    return
+        except OSError:
+            pass
+        time.sleep(0.02)
+    raise AssertionError("the program does not wait in " + what)
+
+
+def wait_for_partner(pid):
+    """Waits until the process waits in the open of a named pipe for its other end."""
+    wait_in(pid, ("wait_for_partner",), "an open")
+
+
+def wait_for_room(pid):
+    """Waits until the process waits in a write to a full pipe."""
+    wait_in(pid, ("pipe_write", "anon_pipe_write"), "a write")
+
+
 def own_descriptors(proc):
     """The descriptors above the standard three that a running program holds, with their links
     and flags, as /proc shows them (a memory checker's own lie far above)."""
@@ -128,6 +155,10 @@ def own_descriptors(proc):
     return found
 
 
+POSIX_ONLY = "a POSIX process: its shell, its descriptors, its signals"
+
+
+@unittest.skipIf(emulated(), POSIX_ONLY)
 class ProcessRows(unittest.TestCase):
     def folder(self):
         folder = Folder()
@@ -136,6 +167,36 @@ class ProcessRows(unittest.TestCase):
 
     def prompted(self, folder, stdin=subprocess.PIPE):
         return Prompted(BINARY, folder.dir, stdin=stdin, preexec_fn=no_core_file)
+
+    def started(self, folder, answers=ANSWERS, options=(), stdout=subprocess.DEVNULL,
+                preexec_fn=no_core_file):
+        """The program running in the folder, its answers given and standard input closed."""
+        proc = subprocess.Popen([BINARY] + list(options), cwd=folder.dir, stdin=subprocess.PIPE,
+                                stdout=stdout, preexec_fn=preexec_fn)
+        self.addCleanup(lambda: proc.poll() is None and proc.kill())
+        proc.stdin.write(answers)
+        proc.stdin.close()
+        return proc
+
+    def wait_for_target(self, folder, size=4096):
+        """Waits until the target holds some lines: the conversion is under way."""
+        deadline = time.time() + 30
+        while (not folder.exists("OUT.CFG") or os.path.getsize(folder.path("OUT.CFG")) < size) \
+                and time.time() < deadline:
+            time.sleep(0.01)
+
+    def assert_ended_by(self, proc, sig, what):
+        try:
+            self.assertEqual(proc.wait(timeout=10), -sig)
+        except subprocess.TimeoutExpired:
+            self.fail("the signal did not end " + what)
+
+    def assert_whole_lines(self, folder, lines):
+        """The target, when there is one, holds whole lines of the conversion; returns it."""
+        written = folder.read("OUT.CFG") if folder.exists("OUT.CFG") else b""
+        self.assertTrue(expected_target(lines).startswith(written))
+        self.assertTrue(written.endswith(b"\r\n") or not written, written[-40:])
+        return written
 
     def test_closed_standard_streams_are_empty_or_discarding(self):
         f = self.folder()
@@ -228,7 +289,9 @@ class ProcessRows(unittest.TestCase):
         rows = [signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
                 signal.SIGPROF, signal.SIGXCPU, signal.SIGIO, signal.SIGRTMIN, signal.SIGRTMAX,
                 signal.SIGINT,   # sent from outside while no question waits
-                signal.SIGSEGV]  # sent by another process: no fault of the program's own
+                signal.SIGSEGV,  # sent by another process: no fault of the program's own
+                signal.SIGPIPE,  # ... nor the program's own write to a closed pipe
+                signal.SIGXFSZ]  # ... nor its own write past a size limit
         for name in ("SIGPWR", "SIGSTKFLT"):
             if hasattr(signal, name):
                 rows.append(getattr(signal, name))
@@ -256,6 +319,78 @@ class ProcessRows(unittest.TestCase):
                 self.assertLess(len(written), len(full), "the signal came too late to test")
                 self.assertTrue(full.startswith(written))
                 self.assertTrue(written.endswith(b"\r\n"), written[-40:])
+
+    def test_an_open_that_waits_for_a_named_pipes_other_end_ends_by_a_signal(self):
+        rows = [
+            # what is a named pipe that no one opens, the signal; each: death by that signal,
+            # the target's lines (when it has some) whole
+            ("source", signal.SIGTERM),
+            ("target", signal.SIGHUP),
+            ("unmatched", signal.SIGINT),   # no question waits: an interrupt ends the run
+            ("map", signal.SIGTERM),        # at the first line shown
+            ("map mid-run", signal.SIGHUP),  # the map made a named pipe between two lines
+        ]
+        for where, sig in rows:
+            with self.subTest(where=where, signal=signal.Signals(sig).name):
+                f = self.folder()
+                os.mkfifo(f.path("PIPE.CFG"))
+                answers = {"source": b"1\r PIPE.CFG\rOUT.CFG\r",
+                           "target": b"1\r SRC.CFG\rPIPE.CFG\r"}.get(where, ANSWERS)
+                options = ["--unmatched", "PIPE.CFG"] if where == "unmatched" else []
+                if where == "map":
+                    os.replace(f.path("PIPE.CFG"), f.path("veskar.dat"))
+                if where == "map mid-run":
+                    f.write("SRC.CFG", source_lines(Folder.big_lines))
+                proc = self.started(f, answers, options)
+                if where == "map mid-run":
+                    self.wait_for_target(f)
+                    os.replace(f.path("PIPE.CFG"), f.path("veskar.dat"))
+                wait_for_partner(proc.pid)
+                proc.send_signal(sig)
+                self.assert_ended_by(proc, sig, "the open")
+                written = self.assert_whole_lines(f, Folder.big_lines)
+                if where == "map mid-run":
+                    self.assertGreaterEqual(len(written), 4096)
+
+    def test_a_signal_ends_a_run_whose_output_nobody_reads(self):
+        f = self.folder()
+        f.write("SRC.CFG", source_lines(20000))  # far more than a pipe holds is shown
+        rows = [signal.SIGTERM, signal.SIGQUIT, signal.SIGUSR2, signal.SIGIO, signal.SIGTRAP,
+                signal.SIGSEGV]
+        # Every one: the target's lines flushed, whole, then death by that signal, though what
+        # waits for standard output never gets there.
+        for sig in rows:
+            with self.subTest(signal=signal.Signals(sig).name):
+                if f.exists("OUT.CFG"):
+                    os.remove(f.path("OUT.CFG"))
+                unread, output = os.pipe()
+                self.addCleanup(os.close, unread)
+                proc = self.started(f, stdout=output)
+                os.close(output)
+                wait_for_room(proc.pid)
+                proc.send_signal(sig)
+                self.assert_ended_by(proc, sig, "the write")
+                written = self.assert_whole_lines(f, 20000)
+                self.assertGreater(len(written), 0)
+                self.assertLess(len(written), len(expected_target(20000)))
+
+    def test_a_signal_ignored_at_start_stays_ignored(self):
+        f = self.folder()
+        f.write("SRC.CFG", source_lines(100000))
+        # Each, ignored by the caller and then sent: the conversion, whole, exit 0.
+        for sig in (signal.SIGTERM, signal.SIGPIPE, signal.SIGXFSZ):
+            with self.subTest(signal=signal.Signals(sig).name):
+                if f.exists("OUT.CFG"):
+                    os.remove(f.path("OUT.CFG"))
+
+                def ignoring(sig=sig):
+                    no_core_file()
+                    signal.signal(sig, signal.SIG_IGN)
+                proc = self.started(f, preexec_fn=ignoring)
+                self.wait_for_target(f)
+                proc.send_signal(sig)
+                self.assertEqual(proc.wait(timeout=60), 0)
+                self.assertEqual(f.read("OUT.CFG"), expected_target(100000))
 
     def test_a_file_size_limit_is_a_full_disk(self):
         f = self.folder()
@@ -349,6 +484,7 @@ class ProcessRows(unittest.TestCase):
         self.assertEqual(whole_run[:len(out)], out)
 
 
+@unittest.skipIf(emulated(), POSIX_ONLY)
 @unittest.skipUnless(has_tmux(), "no tmux")
 class TerminalRows(unittest.TestCase):
     """In tmux at 80 by 25, behind a shell that keeps the pane and writes down the status and
@@ -447,6 +583,91 @@ class TerminalRows(unittest.TestCase):
         except BlockingIOError:
             written = b""
         self.assertEqual(written, b"")
+
+    def test_a_signal_ends_an_open_that_waits_and_gives_the_terminal_back(self):
+        folder, pane = self.start()
+        os.mkfifo(folder.path("PIPE.CFG"))
+        pane.wait_text(PROMPT.decode())
+        pane.literal("1")
+        pane.keys("Enter")
+        pane.wait_text("should have a perfectly running MCMAIL")
+        pane.keys("Up")
+        pane.wait_text(" Enter:")
+        pane.literal("PIPE.CFG")  # a named pipe that no one opens: its open waits
+        pane.keys("Enter")
+        pane.wait_text("McMail's CFG")
+        pane.literal("OUT.CFG")
+        pane.keys("Enter")
+        program = self.program(pane)
+        wait_for_partner(program)
+        os.kill(program, signal.SIGTERM)
+        self.assertEqual(self.ended(folder, pane), 128 + signal.SIGTERM)
+
+
+class StandardStreamFiles(unittest.TestCase):
+    """The file on standard input or standard output named as a file to write: refused before
+    anything is written, on every host; a device there is no file to keep. The streams are
+    redirected by this script, from outside the program, as its callers redirect them."""
+
+    def run_with(self, folder, stdin, stdout, named_as, name):
+        """Runs the program, with `name` answered as the target or given as the --unmatched file
+        (the target then OUT.CFG), the answers on standard input from the file `stdin` (None: a
+        pipe) and standard output to the file `stdout` (None: a pipe); its status and what it
+        showed."""
+        options = ["--unmatched", name] if named_as == "unmatched" else []
+        answers = b"1\r SRC.CFG\r%s\r" % (name if named_as == "target" else "OUT.CFG").encode()
+        if stdin:
+            folder.write(stdin, answers)
+        streams = [open(folder.path(stdin), "rb") if stdin else None,
+                   open(os.devnull if stdout == os.devnull else folder.path(stdout), "wb")
+                   if stdout else subprocess.PIPE]
+        try:
+            run = subprocess.run(command(BINARY) + options, cwd=folder.dir, stdin=streams[0],
+                                 input=None if stdin else answers, stdout=streams[1], timeout=60)
+        finally:
+            for stream in streams:
+                if stream not in (None, subprocess.PIPE):
+                    stream.close()
+        shown = run.stdout if not stdout else b"" if stdout == os.devnull else folder.read(stdout)
+        return run.returncode, shown, answers
+
+    def test_a_file_on_a_standard_stream_is_no_file_to_write(self):
+        rows = [
+            # standard input's file, standard output's (None: a pipe), named as, name; status
+            ("ANS.TXT", None, "target", "ANS.TXT", 1),       # the answers file: 55
+            (None, "LOG.TXT", "target", "LOG.TXT", 1),       # standard output's file: 55
+            (None, "LOG.TXT", "unmatched", "LOG.TXT", 1),
+            ("ANS.TXT", None, "target", "OUT.CFG", 0),       # another file beside them: converted
+            (None, "LOG.TXT", "unmatched", "LEFT.TXT", 0),
+        ]
+        if not emulated():  # the names of the standard streams' own files
+            rows += [
+                (None, "LOG.TXT", "target", "\\dev\\stdout", 1),
+                (None, None, "target", "\\dev\\stdout", 1),        # a pipe: 55 too
+                (None, "LOG.TXT", "unmatched", "\\dev\\stdout", 1),
+                (None, None, "unmatched", "\\dev\\stdout", 1),
+                (None, os.devnull, "target", "\\dev\\stdout", 0),  # a device: written
+                (None, os.devnull, "unmatched", "\\dev\\stdout", 0),
+            ]
+        # 55: nothing written, the answers file as it was, standard output's file holding
+        # just what the program shows through a pipe when the source is named in its place.
+        for stdin, stdout, named_as, name, status in rows:
+            with self.subTest(stdin=stdin, stdout=stdout, named_as=named_as, name=name):
+                folder = Folder()
+                self.addCleanup(folder.close)
+                got, shown, answers = self.run_with(folder, stdin, stdout, named_as, name)
+                self.assertEqual(got, status)
+                if stdin:
+                    self.assertEqual(folder.read(stdin), answers)
+                if status == 0:
+                    if named_as == "unmatched" or name == "OUT.CFG":
+                        self.assertEqual(folder.read("OUT.CFG"), expected_target(3))
+                    continue
+                self.assertRegex(shown, report(b"File already open"))
+                self.assertFalse(folder.exists("OUT.CFG"))
+                if stdout:
+                    _, twin, _ = self.run_with(folder, None, None, named_as, "SRC.CFG")
+                    self.assertEqual(shown, twin)
 
 
 if __name__ == "__main__":
