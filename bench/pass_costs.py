@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""Host calls and user-space instructions per shown line of a whole conversion: the built program
-converts a 10,000-line source (one line in ten a comment) through a 60-entry map of kind-1
-entries (about 1.5 KB), answered from a file, output redirected. The host calls stand beside the
-four that the map's cycle alone takes for every shown line (open, fstat, one read, close).
+"""What a whole conversion costs. First the host calls and user-space instructions per shown line:
+the built program converts a 10,000-line source (one line in ten a comment) through a 60-entry
+map of kind-1 entries (about 1.5 KB), answered from a file, output redirected. The host calls
+stand beside the four that the map's cycle alone takes for every shown line (open, fstat, one
+read, close). Then the peak memory of runs whose maps are large, of long keywords and of short
+ones, beside a run with a one-entry map.
 
     cmake --preset default && cmake --build --preset default && python3 bench/pass_costs.py [build]
 
 Host calls are counted by strace -f -c over the whole run, start-up included; instructions by
-valgrind's callgrind (user space only, and the same count on every run of the same binary).
---top N also lists the N functions that spend the most instructions, with what they call.
+valgrind's callgrind (user space only, and the same count on every run of the same binary);
+peak memory is the run's largest resident set, as the kernel reports it for the finished child.
+--top N also lists the N functions that spend the most instructions, with what they call;
+--memory-only skips the counts.
 """
 
 import argparse
@@ -61,6 +65,74 @@ def run(command, work):
                        stderr=subprocess.DEVNULL, check=True)
 
 
+def peak_kib(program, work):
+    """The largest resident set of one whole run, in KiB. Through time(1): a child forked from
+    Python would count Python's own pages, which it holds until it runs the program."""
+    report = os.path.join(work, "peak")
+    run(["/usr/bin/time", "-f", "%M", "-o", report, program], work)
+    return int(open(report).read().split()[-1])
+
+
+# The largest map that is read whole and kept; a larger one goes through the 512-byte buffer.
+KEPT_MAP_LIMIT = 16 * 1024 * 1024
+
+
+def memory_workload(work, keyword_bytes, map_bytes):
+    """A map of kind-1 entries with distinct keywords of `keyword_bytes` bytes, as many as fit in
+    `map_bytes`, and a source of three lines: one matches the first entry, one the last, one none.
+    Returns the map's size."""
+    rng = random.Random(keyword_bytes)
+    letters = "abcdefghijklmnopqrstuvwxyz"
+    entry = 0
+    first = last = b""
+    with open(os.path.join(work, "veskar.dat"), "wb") as out:
+        size = 0
+        while True:
+            head = ("%x." % entry).encode()
+            word = head + "".join(rng.choice(letters)
+                                  for _ in range(keyword_bytes - len(head))).encode()
+            record = b"1\r\n%s\r\nT%d\r\n" % (word, entry)
+            if entry > 0 and size + len(record) > map_bytes:
+                break
+            out.write(record)
+            size += len(record)
+            first = first or word
+            last = word
+            entry += 1
+    with open(os.path.join(work, "SOURCE.CFG"), "wb") as out:
+        out.write(b"%s 1\r\n%s 2\r\nnothing matches this line\r\n" % (first.upper(), last))
+    with open(os.path.join(work, "answers"), "wb") as out:
+        out.write(ANSWERS)
+    return size
+
+
+# (what, keyword bytes, map bytes): long keywords of the longest lines a map holds, and short ones.
+MEMORY_CASES = (
+    ("long keywords", 32_000, 2 * 1024 * 1024),
+    ("long keywords", 32_000, KEPT_MAP_LIMIT),
+    ("short keywords", 12, 2 * 1024 * 1024),
+    ("short keywords", 12, KEPT_MAP_LIMIT),
+)
+
+
+def memory_report(program):
+    """Peak memory of each case beside a run with a one-entry map, measured in the same run."""
+    rows = []
+    with tempfile.TemporaryDirectory(prefix="veskar-memory-") as work:
+        memory_workload(work, 8, 1)
+        baseline = peak_kib(program, work)
+        for what, keyword_bytes, map_bytes in MEMORY_CASES:
+            size = memory_workload(work, keyword_bytes, map_bytes)
+            rows.append((what, keyword_bytes, size, peak_kib(program, work)))
+    print("peak memory (largest resident set of the whole run):")
+    print("  one-entry map: %d KiB" % baseline)
+    for what, keyword_bytes, size, peak in rows:
+        print("  %-14s of %5d bytes, map %8d bytes: %7d KiB, %5.2f x the map; "
+              "above the one-entry run %5.2f x the map" %
+              (what, keyword_bytes, size, peak, peak * 1024 / size,
+               (peak - baseline) * 1024 / size))
+
+
 def host_calls(program, work):
     """Every system call of the run, and the count of each kind."""
     report = os.path.join(work, "strace.txt")
@@ -93,8 +165,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", nargs="?", default="build")
     parser.add_argument("--top", type=int, default=0)
+    parser.add_argument("--memory-only", action="store_true")
     args = parser.parse_args()
     program = os.path.join(ROOT, args.build, "veskar")
+    if args.memory_only:
+        memory_report(program)
+        return 0
     work = tempfile.mkdtemp(prefix="veskar-costs-")
     try:
         shown = write_workload(work)
@@ -111,6 +187,7 @@ def main():
     print("user-space instructions per line: %7.0f" % (total / shown))
     if listing:
         print("\ninclusive instructions (whole run) by function:\n" + listing)
+    memory_report(program)
     return 0
 
 

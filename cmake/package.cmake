@@ -1,12 +1,12 @@
 # What `cmake --install` puts in place, and the Debian package that CPack makes of the same
-# (`cpack -G DEB` in the release build directory). The man page and the changelog are installed
-# compressed, as Debian wants them.
+# (`cpack -G DEB` in the release build directory). The man page, the changelog and the map's
+# explanation are installed compressed, as Debian wants them.
 find_program(VESKAR_GZIP gzip)
 set(VESKAR_PACKAGE_CONTACT "veskar developers <veskar@example.org>"
     CACHE STRING "The maintainer named in the Debian package")
 
 set(docs)
-foreach(page doc/veskar.1 packaging/changelog)
+foreach(page doc/veskar.1 packaging/changelog examples/README.md)
   get_filename_component(name ${page} NAME)
   set(compressed ${CMAKE_BINARY_DIR}/${name}.gz)
   add_custom_command(OUTPUT ${compressed}
@@ -23,9 +23,10 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
                                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS veskar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_BINARY_DIR}/veskar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES examples/veskar.dat examples/BINKLEY.CFG DESTINATION ${CMAKE_INSTALL_DATADIR}/veskar)
+install(FILES examples/veskar.dat examples/BINKLEY.CFG examples/BINKXE.CFG
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/veskar)
 install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+              ${CMAKE_BINARY_DIR}/README.md.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME veskar)
@@ -38,7 +39,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 line, through a keyword map file, veskar.dat. It is a faithful rebuild of a
 small MS-DOS tool: the same dialogue, texts, keys, file rules and number
 formats, on an ordinary terminal.
-A sample keyword map and a sample Binkley configuration are included.")
+A sample keyword map, explained entry by entry, and two sample Binkley
+configurations (2.59b, and 2.60XE on two lines) are included.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)

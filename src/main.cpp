@@ -25,6 +25,16 @@ namespace {
 
 using namespace veskar;
 
+// What the end of the program writes or puts back must not stop for want of memory: the files are
+// closed and the terminal given back, whatever the screen could still take.
+template <class Action>
+void unless_out_of_memory(Action&& action) {
+  try {
+    action();
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 // The end of the program as the console and the terminal see it.
 class ProgramConsole final : public EndConsole {
  public:
@@ -32,8 +42,10 @@ class ProgramConsole final : public EndConsole {
       : screen_(screen), host_(host) {}
 
   void write_direct(std::string_view bytes) override {
-    screen_.write_direct(bytes);
-    screen_.flush();
+    unless_out_of_memory([&] {
+      screen_.write_direct(bytes);
+      screen_.flush();
+    });
   }
   bool both_console() const override {
     const auto redirection = screen_.redirection();
@@ -43,15 +55,17 @@ class ProgramConsole final : public EndConsole {
   void pause() override { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
   void discard_typeahead() override { host_.keys().discard(); }
   void wait_any_key() override {
-    screen_.flush();
     try {
-      host_.keys().take(true);
+      unless_out_of_memory([&] {
+        screen_.flush();
+        host_.keys().take(true);
+      });
     } catch (const platform::TerminationRequested&) {
       // A termination signal ends the wait as a key would; the end sequence goes on.
     }
   }
   void restore() override {
-    screen_.finish();
+    unless_out_of_memory([&] { screen_.finish(); });
     host_.standard_output().flush();
     host_.restore();
   }
@@ -124,21 +138,20 @@ int run_program(ProgramEnd& end, console::Screen& screen, platform::KeySource& k
     return status == static_cast<int>(ExitStatus::normal)
                ? static_cast<int>(ExitStatus::input_ended)
                : status;
+  } catch (const std::bad_alloc&) {
+    // Wherever it failed, the unwinding has given back what the steps of the run held, and the
+    // report and the end sequence take no memory they cannot do without.
+    return end.failure_end(
+        Failure(FailureCode::out_of_memory, FailureLocation::from(SourceLocation::current())));
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  platform::claim_standard_descriptors();
-  const cli::Options options =
-      cli::parse_options(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
-  if (const std::optional<int> status = answer_request(options)) return *status;
+int start_program(const cli::Options& options) {
   platform::install_signal_handlers();
   // The start-up checks come before the terminal is touched: a refusal stands where the user's
   // cursor is, and nothing else of the screen changes. There is nothing to close yet.
   if (!claim_text_space()) {
-    platform::write_standard_output(failure_report(FailureCode::startup_out_of_memory, {}));
+    platform::write_standard_output(FailureReport(FailureCode::startup_out_of_memory, {}).bytes());
     return static_cast<int>(ExitStatus::failure);
   }
   const auto host_console = platform::open_host_console();
@@ -159,7 +172,9 @@ int main(int argc, char** argv) {
 
   ProgramConsole end_console(screen, *host_console);
   ProgramEnd end(end_console);
-  end.register_step([&] { files.close_all(); });
+  end.register_step([&] {
+    files.close_all(end.normal() ? textfile::RunEnd::normal : textfile::RunEnd::cut_short);
+  });
 
   try {
     return run_program(end, screen, keys, files, options);
@@ -171,5 +186,22 @@ int main(int argc, char** argv) {
       end_console.restore();
     }
     platform::die_by(termination.signal);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    platform::claim_standard_descriptors();
+    const cli::Options options =
+        cli::parse_options(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (const std::optional<int> status = answer_request(options)) return *status;
+    return start_program(options);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out before the run began (the run reports it as its own failure): a start-up
+    // refusal, written once the console, if it was opened, has been given back.
+    platform::write_standard_output(FailureReport(FailureCode::startup_out_of_memory, {}).bytes());
+    return static_cast<int>(ExitStatus::failure);
   }
 }

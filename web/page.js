@@ -131,7 +131,7 @@ $('upload').addEventListener('change', async (event) => {
 });
 
 $('sample').addEventListener('click', async () => {
-  for (const name of ['veskar.dat', 'BINKLEY.CFG']) {
+  for (const name of ['veskar.dat', 'BINKLEY.CFG', 'BINKXE.CFG']) {
     const response = await fetch(`examples/${name}`);
     drive.set(name, new Uint8Array(await response.arrayBuffer()));
   }

@@ -1,11 +1,12 @@
 #include "converter/conversion_pass.hpp"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "converter/keyword_index.hpp"
+#include "converter/kept_map.hpp"
 #include "converter/match.hpp"
 #include "converter/numeric_entry.hpp"
 #include "lifecycle/source_location.hpp"
@@ -39,66 +40,16 @@ bool apply_entry(textfile::FileTable& files, EntryKind kind, std::string_view li
   return false;
 }
 
-// The entries of the map as the pass read it last, kept with the bytes they were read from.
-// The same bytes read by the same rules give the same entries and, as their reading ended well
-// before, no failure, so a cycle that finds the map's bytes unchanged applies these instead of
-// reading its lines again. Nothing else the reading depends on changes during the pass: the text
-// space then holds the open files' records and the one line being read.
-class KeptMap {
- public:
-  bool holds(std::string_view bytes) const { return kept_ && bytes == bytes_; }
-
-  void start() {
-    kept_ = false;
-    entries_.clear();
-    text_.clear();
-    index_.clear();
+// The kept entries that match the line, applied in map order. True when one matched.
+bool apply_kept(textfile::FileTable& files, KeptMap& kept, std::string_view line,
+                std::string& output) {
+  bool matched = false;
+  for (const std::uint32_t number : kept.find(line)) {
+    const KeptEntry entry = kept.entry(number);
+    matched |= apply_entry(files, entry.kind, line, entry.keyword, entry.target_keyword, output);
   }
-
-  // An entry of another kind writes nothing and is not kept; one whose keyword holds a capital
-  // letter matches no line, and the index never finds it.
-  void add(EntryKind kind, std::string_view keyword, std::string_view target_keyword) {
-    if (kind == EntryKind::other) return;
-    index_.add(keyword, static_cast<std::uint32_t>(entries_.size()));
-    entries_.push_back({kind, text_.size(), keyword.size(), target_keyword.size()});
-    text_.append(keyword);
-    text_.append(target_keyword);
-  }
-
-  void keep(std::string_view bytes) {
-    bytes_.assign(bytes);
-    kept_ = true;
-  }
-
-  // True when an entry matched and wrote its line.
-  bool apply(textfile::FileTable& files, std::string_view line, std::string& output) {
-    index_.find(line, found_);
-    bool matched = false;
-    for (const std::uint32_t number : found_) {
-      const Entry& entry = entries_[number];
-      const std::string_view keyword(text_.data() + entry.text, entry.keyword);
-      const std::string_view target_keyword(text_.data() + entry.text + entry.keyword,
-                                            entry.target);
-      matched |= apply_entry(files, entry.kind, line, keyword, target_keyword, output);
-    }
-    return matched;
-  }
-
- private:
-  struct Entry {
-    EntryKind kind;
-    std::size_t text;     // where its keyword begins in text_, its target keyword behind it
-    std::size_t keyword;  // the lengths
-    std::size_t target;
-  };
-
-  bool kept_ = false;
-  std::string bytes_;
-  std::vector<Entry> entries_;
-  std::string text_;
-  KeywordIndex index_;
-  std::vector<std::uint32_t> found_;
-};
+  return matched;
+}
 
 // The map's lines read one after the other, each entry applied as soon as its three lines are
 // in: a read that fails ends the pass after the entries before it have written their lines.
@@ -108,11 +59,14 @@ bool read_and_apply(textfile::FileTable& files, std::string_view line, std::stri
   bool matched = false;
   do {
     const EntryKind kind = entry_kind(files.read_line(kMapFile));
-    keyword.assign(files.read_line(kMapFile));
+    const std::string_view keyword_line = files.read_line(kMapFile);
+    const bool to_keep = keeping && kind != EntryKind::other;
+    const KeptMap::Text kept_keyword = to_keep ? keeping->place(keyword_line) : KeptMap::Text{};
+    keyword.assign(keyword_line);
     // Used straight from the table: the entry's last read, copied before the table is called
     // again.
     const std::string_view target_keyword = files.read_line(kMapFile);
-    if (keeping) keeping->add(kind, keyword, target_keyword);
+    if (to_keep) keeping->add(kind, kept_keyword, keeping->place(target_keyword));
     matched |= apply_entry(files, kind, line, keyword, target_keyword, output);
   } while (!files.at_end(kMapFile));
   return matched;
@@ -127,8 +81,15 @@ void conversion_pass(textfile::FileTable& files, console::Screen& screen,
   // The map is not open while the target is opened, but it is read for every line: a target
   // that is the map would empty it at the first flush.
   files.keep_from_writing(kMapName);
-  if (unmatched_path) files.open_for_writing(*unmatched_path, kUnmatchedFile);
-  files.open_for_writing(target_path, kTargetFile);
+  // Neither file to write is opened before both have passed the guard: a target refused for
+  // being the unmatched file (or the source) leaves the unmatched file as it was.
+  const textfile::WritingOpen target(target_path, kTargetFile);
+  if (unmatched_path) {
+    const textfile::WritingOpen unmatched(*unmatched_path, kUnmatchedFile);
+    files.open_for_writing(std::array{unmatched, target});
+  } else {
+    files.open_for_writing(std::array{target});
+  }
 
   // Each view that read_line returns dies at the next call on the table, and the map is read
   // while the source line is still needed, so the line and the source keyword are copied into
@@ -150,11 +111,12 @@ void conversion_pass(textfile::FileTable& files, console::Screen& screen,
     const std::optional<std::string_view> bytes = files.read_whole(kMapFile);
     bool matched;
     if (bytes && kept.holds(*bytes)) {
-      matched = kept.apply(files, line, output);
+      matched = apply_kept(files, kept, line, output);
     } else {
-      if (bytes) kept.start();
-      matched = read_and_apply(files, line, keyword, output, bytes ? &kept : nullptr);
-      if (bytes) kept.keep(*bytes);
+      const bool keeping = bytes && KeptMap::can_keep(*bytes);
+      if (keeping) kept.start(*bytes);
+      matched = read_and_apply(files, line, keyword, output, keeping ? &kept : nullptr);
+      if (keeping) kept.keep(files, kMapFile);
     }
     files.close(kMapFile);
     if (unmatched_path && !matched) files.write_line(kUnmatchedFile, line);

@@ -13,8 +13,8 @@ namespace veskar::converter {
 
 // Returns after the source has been read to its end and all files are closed. With an
 // unmatched path, every shown source line that no map entry matched is written there too, as
-// it was read; the file is opened after the source and before the target, so that it can be
-// neither of them.
+// it was read; the file can be neither the source nor the target, and both are checked before
+// either is opened, so that a refusal of one leaves the other as it was.
 void conversion_pass(textfile::FileTable& files, console::Screen& screen,
                      std::string_view source_path, std::string_view target_path,
                      std::optional<std::string_view> unmatched_path = std::nullopt);

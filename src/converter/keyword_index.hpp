@@ -1,7 +1,10 @@
 // The source keywords of the map entries that the pass keeps, for finding the entries whose
-// keyword begins a source line without trying every entry on every line: a trie of the
-// keywords' bytes, walked along the line's bytes with A to Z lowered. The walk costs as many
-// steps as the line shares bytes with the keywords, however many entries the map holds.
+// keyword begins a source line without trying every entry on every line. The index holds entry
+// numbers only, never a keyword's bytes: a hash table of the distinct keywords, and the set of
+// lengths they come in. A line is looked up at each of those lengths, the hash of its start
+// (A to Z lowered) carried on from one length to the next, so the search costs as many steps as
+// the line has bytes up to the longest keyword, however many entries the map holds, and the
+// memory grows with the number of entries, not with their bytes.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +13,27 @@
 
 namespace veskar::converter {
 
+// Where the index finds the bytes of the keywords it holds.
+class KeywordSource {
+ public:
+  // The keyword of an entry given to KeywordIndex::add; its bytes stay valid while the index is
+  // used.
+  virtual std::string_view keyword(std::uint32_t entry) const = 0;
+
+ protected:
+  ~KeywordSource() = default;
+};
+
 class KeywordIndex {
  public:
+  explicit KeywordIndex(const KeywordSource& keywords) : keywords_(keywords) {}
+
   void clear();
-  // Entries come in map order. A keyword that holds a capital letter matches no line (the
-  // line's capitals are lowered, the keyword's are not) and is left out.
-  void add(std::string_view keyword, std::uint32_t entry);
+  // Room for this many entries, so that adding them moves nothing.
+  void reserve(std::size_t entries);
+  // Entries come in map order, numbered upwards. A keyword that holds a capital letter matches
+  // no line (the line's capitals are lowered, the keyword's are not) and is left out.
+  void add(std::uint32_t entry);
   // Into `found` (emptied first), in the order they were added: every entry whose keyword
   // keyword_matches the line.
   void find(std::string_view line, std::vector<std::uint32_t>& found) const;
@@ -23,36 +41,26 @@ class KeywordIndex {
  private:
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
-  // The entries whose keyword ends at a node, as a list in map order through links_.
-  struct Node {
-    std::uint32_t first = kNone;
-    std::uint32_t last = kNone;
-  };
-  struct Link {
-    std::uint32_t entry;
-    std::uint32_t next;
-  };
-  // One edge of the trie, in an open-addressing table keyed by the parent node and the byte;
-  // key 0 marks a free slot.
-  struct Edge {
-    std::uint64_t key = 0;
-    std::uint32_t child = 0;
-  };
-
-  static std::uint64_t edge_key(std::uint32_t parent, std::uint8_t byte) {
-    return (std::uint64_t{parent} << 8 | byte) + 1;
+  std::size_t slot_of(std::uint64_t hash) const {
+    return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15u) >> shift_);
   }
-  std::size_t slot_of(std::uint64_t key) const;
-  std::uint32_t child(std::uint32_t parent, std::uint8_t byte) const;
-  void insert_edge(std::uint64_t key, std::uint32_t child);
-  // Appends the entries whose keyword ends at the node, and counts the lists so taken.
-  void take(const Node& node, std::vector<std::uint32_t>& found, int& lists) const;
+  // The slot that holds the entries of this keyword, or the free slot where they would go.
+  std::size_t slot_for(std::string_view keyword, std::uint64_t hash) const;
+  // To `size` slots, a power of two that holds the keywords at most half full.
+  void rehash(std::size_t size);
+  // Appends the entries with the keyword of `newest`, the last of them added, in map order.
+  void take(std::uint32_t newest, std::vector<std::uint32_t>& found) const;
 
-  std::vector<Node> nodes_{Node{}};  // nodes_[0]: the root, where the empty keyword ends
-  std::vector<Link> links_;
-  std::vector<Edge> edges_;  // a power of two in size, at most half full
-  std::size_t edge_count_ = 0;
+  const KeywordSource& keywords_;
+  // By distinct keyword: the entry added last with it; kNone marks a free slot. A power of two
+  // in size, at most half full.
+  std::vector<std::uint32_t> slots_;
+  std::size_t distinct_ = 0;
   int shift_ = 64;  // 64 minus the bits of a slot number
+  // By entry: the entry before it with the same keyword, or kNone.
+  std::vector<std::uint32_t> earlier_;
+  // Bit n set: some keyword is n bytes long.
+  std::vector<std::uint64_t> lengths_;
 };
 
 }  // namespace veskar::converter

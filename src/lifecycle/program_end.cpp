@@ -1,5 +1,6 @@
 #include "lifecycle/program_end.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace veskar {
@@ -11,26 +12,33 @@ bool is_startup_refusal(FailureCode code) {
   return static_cast<std::uint16_t>(code) >= kFirstStartupRefusal;
 }
 
-void append_hex4(std::string& out, std::uint16_t value) {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
-  for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
-}
-
 }  // namespace
 
-std::string failure_report(FailureCode code, FailureLocation where) {
-  std::string out(kLineEnd);
-  out += message_text(code);
-  if (is_startup_refusal(code)) return out;
-  out += " in ";
-  out += "module ";
-  out += "VESKAR  ";
-  out += " at address ";
-  append_hex4(out, where.first);
-  out += ':';
-  append_hex4(out, where.second);
-  out += kLineEnd;
-  return out;
+FailureReport::FailureReport(FailureCode code, FailureLocation where) noexcept {
+  append(kLineEnd);
+  append(message_text(code));
+  if (is_startup_refusal(code)) return;
+  append(" in ");
+  append("module ");
+  append("VESKAR  ");
+  append(" at address ");
+  append_hex4(where.first);
+  append(":");
+  append_hex4(where.second);
+  append(kLineEnd);
+}
+
+void FailureReport::append_hex4(std::uint16_t value) noexcept {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    append(std::string_view(&kDigits[(value >> shift) & 0xF], 1));
+  }
+}
+
+void FailureReport::append(std::string_view text) noexcept {
+  const std::size_t taken = std::min(text.size(), bytes_.size() - size_);
+  std::copy_n(text.data(), taken, bytes_.data() + size_);
+  size_ += taken;
 }
 
 int ProgramEnd::normal_end() {
@@ -50,13 +58,14 @@ int ProgramEnd::failure_end(const Failure& failure) {
 }
 
 void ProgramEnd::termination_end() {
+  terminated_ = true;
   run_steps();
   console_.restore();
 }
 
 void ProgramEnd::report(const Failure& failure) {
   current_ = failure.code();
-  console_.write_direct(failure_report(failure.code(), failure.where()));
+  console_.write_direct(FailureReport(failure.code(), failure.where()).bytes());
 }
 
 // A step that fails has already released what it failed on, so starting again from the first

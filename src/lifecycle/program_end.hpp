@@ -3,6 +3,9 @@
 // their registration, the closing wait when it applies, the platform restored, the exit status.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,8 +45,19 @@ enum class ExitStatus : int {
 
 // The bytes of the failure report: a line end, the message, " in module VESKAR   at address ",
 // the location as XXXX:XXXX, a line end. For a start-up refusal only the line end and the
-// message.
-std::string failure_report(FailureCode code, FailureLocation where);
+// message. Held in place: a report may have to be written when memory has run out.
+class FailureReport {
+ public:
+  FailureReport(FailureCode code, FailureLocation where) noexcept;
+  std::string_view bytes() const noexcept { return {bytes_.data(), size_}; }
+
+ private:
+  void append(std::string_view text) noexcept;
+  void append_hex4(std::uint16_t value) noexcept;
+
+  std::array<char, 80> bytes_{};  // the longest report is 67 bytes
+  std::size_t size_ = 0;
+};
 
 class ProgramEnd {
  public:
@@ -51,6 +65,8 @@ class ProgramEnd {
 
   void register_step(std::function<void()> step) { steps_.push_back(std::move(step)); }
   FailureCode current() const { return current_; }
+  // Whether the end under way is the normal end: no failure, no break end, no termination.
+  bool normal() const { return current_ == FailureCode::none && !terminated_; }
 
   // The end after the conversion pass: nothing is written, no closing wait.
   int normal_end();
@@ -68,6 +84,7 @@ class ProgramEnd {
   EndConsole& console_;
   std::vector<std::function<void()>> steps_;
   FailureCode current_ = FailureCode::none;
+  bool terminated_ = false;
 };
 
 }  // namespace veskar

@@ -2,6 +2,8 @@
 // unnoticed (a closed pipe never stops the program).
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,18 +17,30 @@ class ByteSink {
 };
 
 // A sink that keeps the bytes until it is flushed or holds 8 KiB, then hands them to the host in
-// one piece. A host's sink says how (hand_over) and flushes in its own destructor.
+// one piece. A host's sink says how (hand_over) and flushes in its own destructor (last_flush).
+// A request to end that stops a hand-over ends the run there: the flush gives up the bytes not
+// handed over and throws TerminationRequested, so a pipe that nobody empties cannot keep the
+// program from its end.
 class BufferedSink : public ByteSink {
  public:
   void write(std::string_view bytes) final;
   void flush() final;
 
  protected:
-  // What the host refuses is dropped, as the DOS console output was.
-  virtual void hand_over(std::string_view bytes) = 0;
+  // The flush of a destructor, which ends no run: a request to end that stops it is left for
+  // the next safe point.
+  void last_flush() noexcept;
+  // How long a hand-over may wait for the host: without limit (nullopt) until a request to end
+  // has been taken; then what is left of the end sequence's short wait, shared by all its
+  // hand-overs, so that its bytes cannot hold back the end. Zero once it has run out.
+  std::optional<std::chrono::milliseconds> wait_left() noexcept;
+  // What the host refuses is dropped, as the DOS console output was. False when a request to
+  // end stopped the hand-over; what was not handed over is then given up.
+  virtual bool hand_over(std::string_view bytes) noexcept = 0;
 
  private:
   std::string buffer_;
+  std::optional<std::chrono::steady_clock::time_point> give_up_at_;
 };
 
 }  // namespace veskar::platform

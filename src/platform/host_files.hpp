@@ -1,9 +1,10 @@
 // Host files: the few file operations that the numbered text files need of the host, each one
 // host call (the name lookup excepted, which lists one directory). Nothing here raises: every
 // refusal comes back as a HostError that says what it means, and the file layer decides which
-// failure that is. A host checks for a request to end (safe_point) at the start of every read,
-// which comes between two lines of the target, so a long conversion ends at a safe point; a write
-// checks only when the request interrupts it.
+// failure that is. A host checks for a request to end (safe_point) at the start of every open and
+// read, which come between two lines of the target, so a long conversion ends at a safe point, and
+// so does an open or a read that waits (a named pipe without its other end); a write checks only
+// when the request interrupts it.
 //
 // Host paths are written with "/" between their components, from the host's root: "/home/me/X"
 // on POSIX; on Windows the first component is the drive or the share ("/C:/BINK/X",
@@ -110,10 +111,11 @@ class HostFiles {
   // The file a path names (links followed), looked at without opening it; only the error and the
   // identity are meaningful. A host that cannot tell says `other`.
   virtual HostDeviceInfo identify(const std::string& path);
-  // Whether the file is one that the program holds open for itself: its standard input (unless
-  // that is a device such as a terminal), its own wake-up pipe. A file opened for writing must
-  // be none of them: writing the pipe that carries the answers, or the program's own, blocks for
-  // good once the pipe is full, and an answers file would be emptied while it is read.
+  // Whether the file is one that the program holds open for itself: its standard input or
+  // standard output (unless that is a device such as a terminal), its own wake-up pipe. A file
+  // opened for writing must be none of them: writing the pipe that carries the answers, or the
+  // program's own, blocks for good once the pipe is full, an answers file would be emptied while
+  // it is read, and standard output's file would get the lines over what the program shows.
   virtual bool held_by_program(const HostDeviceInfo& file);
 };
 

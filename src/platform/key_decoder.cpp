@@ -259,13 +259,16 @@ void KeyDecoder::ground(std::uint8_t byte) {
     // The terminal sends typed glyphs as UTF-8; they become code page 437 bytes.
     state_ = State::utf8;
     utf8_left_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+    utf8_least_ = utf8_left_ == 1 ? 0x80 : utf8_left_ == 2 ? 0x800 : 0x10000;
     code_point_ = byte & (0x3F >> utf8_left_);
   }
   // Any other byte from 80h up is no valid UTF-8 start and is dropped.
 }
 
 void KeyDecoder::finish_utf8() {
-  if (const std::uint8_t byte = cp437_byte(code_point_);
+  // A longer form than its code point needs is no character: it would let one glyph arrive in
+  // several spellings.
+  if (const std::uint8_t byte = code_point_ < utf8_least_ ? 0 : cp437_byte(code_point_);
       byte >= 0x80 || byte == 0x7F || (byte > 0 && byte < 0x20)) {
     emit(Key::byte(byte));
   }

@@ -95,6 +95,7 @@ class KeyDecoder {
   State state_ = State::ground;
   std::string params_;  // parameter and intermediate bytes of the sequence so far
   char32_t code_point_ = 0;
+  char32_t utf8_least_ = 0;  // the least code point of a form of this length
   int utf8_left_ = 0;
   std::deque<Key> keys_;
 };

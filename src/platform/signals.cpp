@@ -49,12 +49,24 @@ void set_continue_hook(std::function<void()> hook) {
 
 void safe_point() {
   if (g_redraw.exchange(false) && continue_hook()) continue_hook()();
+  termination_point();
+}
+
+void termination_point() {
   // The request is taken once (the flag keeps it, negated): the end sequence that follows must
   // not be cut short by a second one.
   int signal = g_termination.load();
   if (signal > 0 && g_termination.compare_exchange_strong(signal, -signal)) {
     throw TerminationRequested{signal};
   }
+}
+
+bool termination_pending() noexcept {
+  return g_termination.load() > 0;
+}
+
+bool termination_taken() noexcept {
+  return g_termination.load() < 0;
 }
 
 InterruptIsBreakKey::InterruptIsBreakKey() noexcept

@@ -31,6 +31,16 @@ void install_signal_handlers();
 // request to end, TerminationRequested.
 void safe_point();
 
+// The half of the safe point that ends the run, for a place where the screen must not be drawn
+// again: a write to standard output. Throws TerminationRequested once for a pending request.
+void termination_point();
+
+// A request to end waits for the next safe point.
+bool termination_pending() noexcept;
+// A request to end has been taken: the end sequence it began is running, and nothing may keep
+// it waiting for long.
+bool termination_taken() noexcept;
+
 // Run at the safe point after the program was stopped and continued, or after the window changed
 // its size: puts the console back into the program's modes and draws the screen again. The stop
 // itself gives the console back (the host's emergency restore) before the process stops.

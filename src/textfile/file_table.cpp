@@ -97,29 +97,69 @@ struct FileTable::Impl {
 
   // --- opening -----------------------------------------------------------------------------
 
-  void open(std::string_view path, int number, Direction direction, Where where) {
-    if (path.empty()) raise_failure(FailureCode::bad_file_name_or_number, where);
-    const DeviceName device = find_device(path);
+  // What the checks of an open, made before the host is asked, found the path to name: a device,
+  // or a file with the name rules' outcome (valid until the next call on paths).
+  struct CheckedPath {
+    DeviceName device;
     const NamedPath* named = nullptr;
-    if (device.device != Device::none) {
-      if (FailureCode code = check_options(device.device, device.options);
+  };
+
+  CheckedPath check_open(std::string_view path, int number, Where where) {
+    if (path.empty()) raise_failure(FailureCode::bad_file_name_or_number, where);
+    CheckedPath checked{find_device(path)};
+    if (checked.device.device != Device::none) {
+      if (FailureCode code = check_options(checked.device.device, checked.device.options);
           code != FailureCode::none) {
         raise_failure(code, where);
       }
     } else {
       const std::optional<std::string_view> directory = paths.directory_for(path);
       if (!directory) raise_failure(FailureCode::path_not_found, where);
-      named = &paths.named(path, *directory);
-      if (named->name.failure != FailureCode::none) raise_failure(named->name.failure, where);
+      checked.named = &paths.named(path, *directory);
+      if (checked.named->name.failure != FailureCode::none) {
+        raise_failure(checked.named->name.failure, where);
+      }
     }
     if (!valid_number(number)) raise_failure(FailureCode::bad_file_name_or_number, where);
     if (records[number]) raise_failure(FailureCode::file_already_open, where);
-    if (device.device != Device::none) {
-      open_device(device.device, number, direction, where);
+    return checked;
+  }
+
+  void open(std::string_view path, int number, Direction direction, Where where) {
+    const CheckedPath checked = check_open(path, number, where);
+    if (checked.device.device != Device::none) {
+      open_device(checked.device.device, number, direction, where);
     } else if (direction == Direction::reading) {
-      open_disk_for_reading(*named, number, where);
+      open_disk_for_reading(*checked.named, number, where);
     } else {
-      open_disk_for_writing(*named, number, where);
+      open_disk_for_writing(*checked.named, number, where);
+    }
+  }
+
+  // Each file is checked as its open checks it before the host is asked, and by the identity of
+  // what it names now; the opens themselves then check again, as an open alone does. A file alone
+  // needs no more than that.
+  void open_for_writing(std::span<const WritingOpen> opens) {
+    if (opens.size() > 1) check_for_writing(opens);
+    for (const WritingOpen& file : opens) {
+      open(file.path, file.number, Direction::writing, file.where);
+    }
+  }
+
+  void check_for_writing(std::span<const WritingOpen> opens) {
+    const std::vector<HostDeviceInfo> kept = kept_files();
+    std::vector<PlannedFile> planned;
+    planned.reserve(opens.size());
+    for (const WritingOpen& file : opens) {
+      const CheckedPath checked = check_open(file.path, file.number, file.where);
+      if (!checked.named) continue;
+      const NamedFile& name = checked.named->name;
+      check_name_for_writing(name, planned, file.where);
+      const std::optional<HostDeviceInfo> info = paths.identify(name);
+      if (info && in_use(*info, kept, planned)) {
+        raise_failure(FailureCode::file_already_open, file.where);
+      }
+      planned.push_back({name.canonical, info});
     }
   }
 
@@ -190,14 +230,7 @@ struct FileTable::Impl {
 
   void open_disk_for_writing(const NamedPath& named, int number, Where where) {
     const NamedFile& name = named.name;
-    for (const auto& record : records) {
-      // A character device named by its path is a disk file here: only the host's own identity
-      // check below leaves devices out.
-      if (record && record->device == Device::none && record->canonical == name.canonical) {
-        raise_failure(FailureCode::file_already_open, where);
-      }
-    }
-    if (!name.on_current_drive) raise_failure(FailureCode::path_not_found, where);
+    check_name_for_writing(name, {}, where);
     const std::vector<HostDeviceInfo> kept = kept_files();
     // An existing file is opened and keeps its contents until the first flush; a missing one is
     // created. A refusal of either means the same failure, except that "not found" can only
@@ -212,7 +245,7 @@ struct FileTable::Impl {
     const HostDeviceInfo info = inspect(opened.open.handle, where);
     // However the path was spelled (other letters, "/" for "\", ".\", a link), the file being
     // read must not be emptied by naming it as the target. The open above changed nothing yet.
-    if (in_use(info, kept)) {
+    if (in_use(info, kept, {})) {
       host.close(opened.open.handle);
       raise_failure(FailureCode::file_already_open, where);
     }
@@ -222,15 +255,46 @@ struct FileTable::Impl {
     install(number, std::move(record), where);
   }
 
+  // The same-file guard of an open for writing, by name and, for a file that exists, by what the
+  // host says it is: the file must be none of those open under a number, none that the program
+  // holds for itself, none kept from writing, and none of those planned to be opened with it.
+  struct PlannedFile {
+    std::string canonical;
+    std::optional<HostDeviceInfo> info;
+  };
+
+  // What an open for writing refuses by the name alone, before the host is asked.
+  void check_name_for_writing(const NamedFile& name, std::span<const PlannedFile> planned,
+                              Where where) const {
+    if (named_in_use(name, planned)) raise_failure(FailureCode::file_already_open, where);
+    if (!name.on_current_drive) raise_failure(FailureCode::path_not_found, where);
+  }
+
+  bool named_in_use(const NamedFile& name, std::span<const PlannedFile> planned) const {
+    // A character device named by its path is a disk file here: only the host's identity check
+    // leaves devices out.
+    for (const auto& record : records) {
+      if (record && record->device == Device::none && record->canonical == name.canonical) {
+        return true;
+      }
+    }
+    return std::any_of(planned.begin(), planned.end(),
+                       [&](const PlannedFile& file) { return file.canonical == name.canonical; });
+  }
+
   // A file open under a number (a device named by its path may be opened twice), one the
-  // program holds for itself, or one that is kept from writing.
-  bool in_use(const HostDeviceInfo& info, const std::vector<HostDeviceInfo>& kept) {
+  // program holds for itself, one that is kept from writing, or one planned beside it.
+  bool in_use(const HostDeviceInfo& info, const std::vector<HostDeviceInfo>& kept,
+              std::span<const PlannedFile> planned) {
     if (!info.character_device) {
       for (const auto& record : records) {
         if (record && record->disk_file() && record->host_device == info.device &&
             record->host_inode == info.inode) {
           return true;
         }
+      }
+      for (const PlannedFile& file : planned) {
+        if (file.info && !file.info->character_device && same_file(*file.info, info)) return true;
       }
     }
     if (host.held_by_program(info)) return true;
@@ -339,10 +403,13 @@ struct FileTable::Impl {
 
   // --- closing -----------------------------------------------------------------------------
 
-  void close(int number, Where where) {
+  void close(int number, Where where, RunEnd end = RunEnd::normal) {
     if (!valid_number(number) || !records[number]) return;
     Record& record = *records[number];
-    if (record.through_host() && record.direction == Direction::writing) {
+    // Still waiting to be emptied with nothing in its buffer: no line was written to it.
+    const bool unwritten = record.emptying_pending && record.position == 0;
+    if (record.through_host() && record.direction == Direction::writing &&
+        !(unwritten && end == RunEnd::cut_short)) {
       flush_or_fail(number, where);
     }
     const bool character_device = record.character_device;
@@ -355,8 +422,8 @@ struct FileTable::Impl {
     }
   }
 
-  void close_all(Where where) {
-    for (int number = kFirstNumber; number <= kLastNumber; ++number) close(number, where);
+  void close_all(RunEnd end, Where where) {
+    for (int number = kFirstNumber; number <= kLastNumber; ++number) close(number, where, end);
   }
 };
 
@@ -373,8 +440,16 @@ void FileTable::open_for_writing(std::string_view path, int number, Where where)
   impl_->open(path, number, Direction::writing, where);
 }
 
+void FileTable::open_for_writing(std::span<const WritingOpen> opens) {
+  impl_->open_for_writing(opens);
+}
+
 std::optional<std::string_view> FileTable::read_whole(int number, Where where) {
   return impl_->lines.read_whole(impl_->open_record(number, where), where);
+}
+
+void FileTable::exchange_whole(int number, std::vector<std::uint8_t>& bytes, Where where) {
+  impl_->lines.exchange_whole(impl_->open_record(number, where), bytes);
 }
 
 std::string_view FileTable::read_line(int number, Where where) {
@@ -394,8 +469,8 @@ void FileTable::close(int number, Where where) {
   impl_->close(number, where);
 }
 
-void FileTable::close_all(Where where) {
-  impl_->close_all(where);
+void FileTable::close_all(RunEnd end, Where where) {
+  impl_->close_all(end, where);
 }
 
 std::string_view FileTable::host_path(int number) const {

@@ -8,8 +8,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lifecycle/source_location.hpp"
 
@@ -37,6 +39,24 @@ struct ConsoleDevices {
 // so a user meets "Illegal function call" for an overlong line, not "Out of string space".
 inline constexpr std::size_t kTextSpaceBytes = 4 * 1024 * 1024;
 
+// How the run ends, as the closing of the files sees it. After a failure or a termination a file
+// opened for writing that got no line keeps what it held (a new one stays empty): a run that did
+// not get as far as writing must not cost the user the file. At the normal end it is emptied, as
+// it is at its first flush.
+enum class RunEnd { normal, cut_short };
+
+// A file to open for writing together with others, and the caller's step that asks for it, where
+// its failures are raised.
+struct WritingOpen {
+  WritingOpen(std::string_view file_path, int file_number,
+              SourceLocation step = SourceLocation::current())
+      : path(file_path), number(file_number), where(step) {}
+
+  std::string_view path;
+  int number;
+  SourceLocation where;
+};
+
 class FileTable {
  public:
   using Where = SourceLocation;
@@ -51,19 +71,29 @@ class FileTable {
 
   void open_for_reading(std::string_view path, int number, Where where = Where::current());
   void open_for_writing(std::string_view path, int number, Where where = Where::current());
+  // Opens the files for writing in their order, but only once every one of them has passed the
+  // checks of its open, the guard against reaching a file in use included, each also against
+  // those before it: a refusal of any leaves all of them as they were. Every failure is raised at
+  // the step of its own file.
+  void open_for_writing(std::span<const WritingOpen> opens);
   // A disk file just opened for reading, read whole at once: its bytes, valid until the file is
   // closed; read a line and at end then take their bytes from them with no host call. The bytes
   // are those that reading through the 512-byte buffer would meet: the buffer's size could show
   // only to a writer racing the reader. Nullopt, with nothing read, for a device or a byte stream,
   // a file already read from and one above 16 MiB; these go on through the buffer.
   std::optional<std::string_view> read_whole(int number, Where where = Where::current());
+  // The bytes of a file read whole, handed over rather than copied: `bytes` then holds them (its
+  // first bytes; it may be longer), and the file takes the vector it held as its room for a later
+  // whole read. Nothing is left to read from the file. A file not read whole leaves `bytes` as it
+  // was.
+  void exchange_whole(int number, std::vector<std::uint8_t>& bytes, Where where = Where::current());
   // The line without its line end; the returned view stays valid until the next call on this
   // table.
   std::string_view read_line(int number, Where where = Where::current());
   bool at_end(int number, Where where = Where::current());
   void write_line(int number, std::string_view text, Where where = Where::current());
   void close(int number, Where where = Where::current());
-  void close_all(Where where = Where::current());
+  void close_all(RunEnd end = RunEnd::normal, Where where = Where::current());
 
   // The host file an open disk file is, as the open found it (the case-blind lookup done); empty
   // for a device and a number that is not open.

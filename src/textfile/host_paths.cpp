@@ -67,7 +67,12 @@ std::optional<platform::HostDeviceInfo> HostPaths::identify(std::string_view typ
   const std::optional<std::string_view> directory = directory_for(typed);
   if (!directory) return std::nullopt;
   const NamedFile name = apply_name_rules(typed, *directory, host_.drive_folder());
-  if (name.failure != FailureCode::none || !name.on_current_drive) return std::nullopt;
+  if (name.failure != FailureCode::none) return std::nullopt;
+  return identify(name);
+}
+
+std::optional<platform::HostDeviceInfo> HostPaths::identify(const NamedFile& name) {
+  if (!name.on_current_drive) return std::nullopt;
   platform::HostDeviceInfo found = host_.identify(name.host_path());
   if (found.error != HostError::none && name.first_typed < name.host_components.size()) {
     found = host_.identify(resolve_ignoring_case(name));

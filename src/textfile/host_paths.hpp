@@ -46,6 +46,8 @@ class HostPaths {
   // The file a typed path names now, found as an open would find it, without opening it; nullopt
   // when it names nothing (a name the rules refuse, another drive, no such file).
   std::optional<platform::HostDeviceInfo> identify(std::string_view typed);
+  // The same for the name rules' outcome of a typed path.
+  std::optional<platform::HostDeviceInfo> identify(const NamedFile& name);
 
  private:
   std::string resolve_ignoring_case(const NamedFile& name);

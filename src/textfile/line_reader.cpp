@@ -5,6 +5,7 @@
 #include <bit>
 #include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "lifecycle/failure.hpp"
@@ -245,6 +246,9 @@ std::optional<std::string_view> LineReader::read_whole(Record& record, Where whe
   std::size_t total = 0;
   // Below the limit above, so the size fits a size_t on any host.
   std::size_t ask = std::max(static_cast<std::size_t>(record.host_size) + 1, kBufferSize);
+  // Room too small for the file is given back before more is taken: what it holds is stale, and
+  // a large map's two buffers would otherwise be three for a moment.
+  if (bytes.capacity() < ask + kScanPadding) bytes = std::vector<std::uint8_t>();
   for (;;) {
     if (bytes.size() < total + ask + kScanPadding) grow(bytes, total + ask + kScanPadding, where);
     const platform::HostTransfer got =
@@ -258,6 +262,14 @@ std::optional<std::string_view> LineReader::read_whole(Record& record, Where whe
     ask = std::max(ask, total);  // a file that grows is read in steps that double
   }
   return std::string_view(reinterpret_cast<const char*>(bytes.data()), total);
+}
+
+void LineReader::exchange_whole(Record& record, std::vector<std::uint8_t>& bytes) {
+  if (!record.read_whole) return;
+  std::swap(record.whole, bytes);
+  record.count = 0;
+  record.position = 0;
+  record.more_data = false;
 }
 
 // Every other record, and a disk file whose buffer is used up or whose end was found.

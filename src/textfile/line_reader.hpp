@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lifecycle/source_location.hpp"
 #include "platform/host_files.hpp"
@@ -30,8 +31,9 @@ class LineReader {
   // The record is one open for reading. The line stays valid until the next read of a line.
   std::string_view read_line(Record& record, SourceLocation where);
   bool at_end(Record& record, SourceLocation where);
-  // See FileTable::read_whole.
+  // See FileTable::read_whole and FileTable::exchange_whole.
   std::optional<std::string_view> read_whole(Record& record, SourceLocation where);
+  void exchange_whole(Record& record, std::vector<std::uint8_t>& bytes);
 
  private:
   std::optional<std::uint8_t> take_byte(Record& record, SourceLocation where);

@@ -1,5 +1,5 @@
-// The sample keyword map and configuration in examples/: the map keeps the format that the pass
-// needs, and converting the sample gives the expected file kept beside it.
+// The sample keyword map and configurations in examples/: the map keeps the format that the pass
+// needs, and converting each sample gives the expected file kept beside it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -56,15 +56,25 @@ TEST(Examples, KeywordMapHasTheFormatThePassNeeds) {
   }
 }
 
-TEST(Examples, ConvertingTheSampleGivesTheExpectedFile) {
-  const std::string source = example("BINKLEY.CFG");
-  EXPECT_FALSE(crlf_lines(source).empty());
-  PassWorld world;
-  world.write_file("veskar.dat", example("veskar.dat"));
-  world.write_file("BINKLEY.CFG", source);
-  const PassOutcome outcome = world.run("BINKLEY.CFG", "MCMAIL1.CFG");
-  EXPECT_EQ(outcome.failure, FailureCode::none);
-  EXPECT_EQ(outcome.target, example("MCMAIL1.CFG.expected"));
+// Each sample configuration, converted with the bundled map, gives the expected file beside it;
+// the XE one also holds values in environment variables, which no numeric entry may take.
+TEST(Examples, ConvertingEachSampleGivesItsExpectedFile) {
+  struct Sample {
+    const char* source;
+    const char* target;
+  };
+  for (const Sample& sample :
+       {Sample{"BINKLEY.CFG", "MCMAIL1.CFG"}, Sample{"BINKXE.CFG", "MCMAILXE.CFG"}}) {
+    SCOPED_TRACE(sample.source);
+    const std::string source = example(sample.source);
+    EXPECT_FALSE(crlf_lines(source).empty());
+    PassWorld world;
+    world.write_file("veskar.dat", example("veskar.dat"));
+    world.write_file(sample.source, source);
+    const PassOutcome outcome = world.run(sample.source, sample.target);
+    EXPECT_EQ(outcome.failure, FailureCode::none);
+    EXPECT_EQ(outcome.target, example(std::string(sample.target) + ".expected"));
+  }
 }
 
 }  // namespace

@@ -13,6 +13,13 @@
 namespace veskar::converter {
 namespace {
 
+// The keywords of a map, by entry number.
+class Keywords final : public KeywordSource {
+ public:
+  std::string_view keyword(std::uint32_t entry) const override { return all[entry]; }
+  std::vector<std::string> all;
+};
+
 // What the index must find: every entry, in map order, whose keyword the match test accepts.
 std::vector<std::uint32_t> matching_one_by_one(const std::vector<std::string>& keywords,
                                                std::string_view line) {
@@ -24,42 +31,71 @@ std::vector<std::uint32_t> matching_one_by_one(const std::vector<std::string>& k
 }
 
 TEST(KeywordIndex, FindsWhatTheMatchTestFindsInMapOrder) {
-  const std::vector<std::string> keywords = {
-      "address", "addr", "", "baud", "Baud", "address", "a", "sysop ", "\x80z", "[x", "ad"};
-  KeywordIndex index;
-  for (std::uint32_t entry = 0; entry < keywords.size(); ++entry) index.add(keywords[entry], entry);
+  Keywords keywords;
+  keywords.all = {"address", "addr",   "",      "baud", "Baud", "address",
+                  "a",       "sysop ", "\x80z", "[x",   "ad"};
+  KeywordIndex index(keywords);
+  for (std::uint32_t entry = 0; entry < keywords.all.size(); ++entry) index.add(entry);
   std::vector<std::uint32_t> found;
   for (const std::string_view line : {"Address 1:2/3", "ADDR", "BaudRate 9600", "", "Sysop Nobody",
                                       "SysopNDX", "\x80z", "\x80Z", "{x", "[X", "a", "zzz"}) {
     SCOPED_TRACE(line);
     index.find(line, found);
-    EXPECT_EQ(found, matching_one_by_one(keywords, line));
+    EXPECT_EQ(found, matching_one_by_one(keywords.all, line));
   }
 }
 
 // Random keywords and lines over a small alphabet, so that prefixes, repeats, capitals and
-// bytes beside A to Z meet often; the edge table grows several times on the way.
+// bytes beside A to Z meet often; the table grows several times on the way. The long keywords
+// come in lengths past 64 and 128, where the set of lengths takes more than one word; they hold
+// no capital (a long one with a capital would match nothing), and each is often the start of
+// another with more behind it.
 TEST(KeywordIndex, AgreesWithTheMatchTestOnRandomMaps) {
-  constexpr std::string_view kAlphabet = "abAB@[`{ \x80\x87";
+  constexpr std::string_view kAlphabet = std::string_view(
+      "ab@[`{ \x80\x87\x01\x00"
+      "AB",
+      13);
   std::mt19937 random(20261222);
-  auto text = [&](std::size_t longest) {
+  auto text = [&](std::size_t longest, bool capitals) {
     std::string bytes(random() % (longest + 1), ' ');
-    for (char& c : bytes) c = kAlphabet[random() % kAlphabet.size()];
+    for (char& c : bytes) c = kAlphabet[random() % (kAlphabet.size() - (capitals ? 0 : 2))];
     return bytes;
   };
-  KeywordIndex index;
+  struct Maps {
+    const char* name;
+    std::size_t keyword_longest;
+    bool capitals;
+    std::size_t line_longest, keywords_at_most;
+  };
+  const Maps kinds[] = {{"short", 6, true, 9, 300}, {"long", 100, false, 100, 60}};
+  Keywords keywords;
+  KeywordIndex index(keywords);
   std::vector<std::uint32_t> found;
-  for (int map = 0; map < 50; ++map) {
-    std::vector<std::string> keywords(random() % 300);
-    index.clear();
-    for (std::uint32_t entry = 0; entry < keywords.size(); ++entry) {
-      keywords[entry] = text(6);
-      index.add(keywords[entry], entry);
-    }
-    for (int line = 0; line < 200; ++line) {
-      const std::string source = text(9);
-      index.find(source, found);
-      ASSERT_EQ(found, matching_one_by_one(keywords, source)) << "map " << map << ", " << source;
+  for (const Maps& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    for (int map = 0; map < 50; ++map) {
+      keywords.all.resize(random() % (kind.keywords_at_most + 1));
+      index.clear();
+      for (std::uint32_t entry = 0; entry < keywords.all.size(); ++entry) {
+        std::string& keyword = keywords.all[entry];
+        if (entry > 0 && random() % 2 == 0) keyword = keywords.all[random() % entry];
+        keyword += text(kind.keyword_longest, kind.capitals);
+        index.add(entry);
+      }
+      for (int line = 0; line < 200; ++line) {
+        std::string source = text(kind.line_longest, true);
+        // Every other line a keyword, some of its letters capitals, and more.
+        if (!keywords.all.empty() && line % 2 == 0) {
+          std::string start = keywords.all[random() % keywords.all.size()];
+          for (char& c : start) {
+            if (c >= 'a' && c <= 'z' && random() % 2 == 0) c = static_cast<char>(c - 'a' + 'A');
+          }
+          source = start + source;
+        }
+        index.find(source, found);
+        ASSERT_EQ(found, matching_one_by_one(keywords.all, source))
+            << "map " << map << ", " << source;
+      }
     }
   }
 }

@@ -66,6 +66,8 @@ TEST(NumericEntry, ReaderFailuresEndThePassAndKeepTheLinesBefore) {
   const Case cases[] = {
       {"Baud 1E400", FailureCode::overflow},
       {"Baud 12.5%", FailureCode::type_mismatch},
+      // 2^32: its ninth digit does not fit in 32 bits, so the number is in no integer form.
+      {"Baud &H100000000%", FailureCode::type_mismatch},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -123,6 +123,13 @@ TEST(ConversionPass, RunsAndFailuresOnRealFiles) {
        crlf({"X=Baud 1", "X=", "X= ;not a comment"}),
        {"Baud 1", "", " ;not a comment"},
        3},
+      {"a keyword that begins with the lowest byte a line can hold matches every line",
+       crlf({"1", "\x01x", "One", "1", "x", "Ex"}),
+       crlf({"\x01X 1", "\x01x 2", "x 3", "\x01x 4"}),
+       FailureCode::none,
+       crlf({"One 1", "One 2", "Ex 3", "One 4"}),
+       {"\x01X 1", "\x01x 2", "x 3", "\x01x 4"},
+       4},
       {"two entries that both match write in map order",
        crlf({"1", "address", "Address", "1", "addr", "Aka"}),
        crlf({"Address 1:2/3"}),
@@ -222,15 +229,19 @@ TEST(ConversionPass, RunsAndFailuresOnRealFiles) {
   }
 }
 
-TEST(ConversionPass, OldTargetContentsGoEvenWhenNothingIsWritten) {
+// The old contents of a target go at the normal end even when no line was written; a pass that
+// fails before it writes a line leaves them.
+TEST(ConversionPass, OldTargetContentsGoUnlessThePassFailsBeforeWriting) {
   struct Case {
     const char* name;
     std::string source;
     FailureCode failure;
+    std::string target;
   };
   const Case cases[] = {
-      {"normal end", crlf({"Bau"}), FailureCode::none},
-      {"failure before the first flush", "", FailureCode::input_past_end_of_file},
+      {"normal end", crlf({"Bau"}), FailureCode::none, ""},
+      {"failure before the first line", "", FailureCode::input_past_end_of_file,
+       crlf({"old contents"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,7 +251,7 @@ TEST(ConversionPass, OldTargetContentsGoEvenWhenNothingIsWritten) {
     world.write_file("MCMAIL1.CFG", crlf({"old contents"}));
     const PassOutcome outcome = world.run();
     EXPECT_EQ(outcome.failure, c.failure);
-    EXPECT_EQ(outcome.target, "");
+    EXPECT_EQ(outcome.target, c.target);
   }
 }
 
@@ -320,12 +331,17 @@ TEST(ConversionPass, ReadsTheMapAfreshForEveryLine) {
 // From its second line on the pass finds the map's bytes as it left them and applies the
 // entries it kept; here the map gets other bytes before every opening (an end-of-file mark and
 // the count behind its last entry) that read as the same lines, so that every line reads the
-// map afresh. Both must write the same and fail the same, at the same place.
+// map afresh. Both must write the same and fail the same, at the same place. The entry whose
+// lines hold NUL bytes, which the reading drops, is kept as a copy of its texts, not as their
+// place among the map's bytes; the one whose keyword holds an LF and a CR keeps them.
 TEST(ConversionPass, KeptEntriesWriteWhatFreshlyReadOnesWrite) {
+  using namespace std::string_view_literals;
   const std::string map =
-      crlf({"1", "address", "Address", "1", "addr",    "Aka",   "0", "baud",     "Speed",
-            "1", "",        "All=",    "2", "baud",    "Two",   "1", "Baud",     "Capital",
-            "0", "port",    "Port",    "1", "address", "Again", "1", "baudrate", "Rate "});
+      crlf({"1", "address",   "Address", "1", "addr",        "Aka",   "0", "baud",     "Speed",
+            "1", "",          "All=",    "2", "baud",        "Two",   "1", "Baud",     "Capital",
+            "0", "port",      "Port",    "1", "address",     "Again", "1", "baudrate", "Rate ",
+            "1", "\0nu\0l"sv, "N\0ul"sv, "1", "lf\n\r here", "Lf"}) +
+      "1\r\nlast\r\nLast";
   struct Case {
     const char* name;
     std::string source;
@@ -334,7 +350,7 @@ TEST(ConversionPass, KeptEntriesWriteWhatFreshlyReadOnesWrite) {
   const Case cases[] = {
       {"every kind of line",
        crlf({"Address 1:2/3", "; comment", "", "BaudRate 9600", "ADDRESS 2:3/4", "Port 2",
-             "Unknown x", "baud 38400 ; fast", "addr"}),
+             "Unknown x", "baud 38400 ; fast", "addr", "NUL 1", "lF\n\r here 2", "Last 3"}),
        FailureCode::none},
       {"a numeric entry that overflows on a later line",
        crlf({"Address 1:2/3", "Port 1", "Baud 300", "Port 1E400", "Address never"}),
@@ -405,8 +421,8 @@ TEST(ConversionPass, UnmatchedLinesAreKeptAsReadAndChangeNothingElse) {
 }
 
 // The list is a third file written by the pass: the name rules and the guard of the target
-// apply to it, against the source and the target both. It is opened before the target, so a
-// refusal leaves an old target as it was.
+// apply to it, against the source and the target both. Both are checked before either is opened,
+// so a refusal of either leaves an old target as it was and makes no list.
 TEST(ConversionPass, UnmatchedFileIsRefusedAsATargetWouldBe) {
   struct Case {
     std::string_view unmatched;
@@ -417,6 +433,7 @@ TEST(ConversionPass, UnmatchedFileIsRefusedAsATargetWouldBe) {
       {"binkley.cfg", "MCMAIL1.CFG", FailureCode::file_already_open},
       {"./BinKley.cfg", "MCMAIL1.CFG", FailureCode::file_already_open},
       {"LEFT.TXT", "left.txt", FailureCode::file_already_open},
+      {"LEFT.TXT", "binkley.cfg", FailureCode::file_already_open},
       {"unmatched.txt", "MCMAIL1.CFG", FailureCode::bad_file_name},
       {"NODIR\\LEFT.TXT", "MCMAIL1.CFG", FailureCode::path_not_found},
       {"", "MCMAIL1.CFG", FailureCode::bad_file_name_or_number},
@@ -432,9 +449,8 @@ TEST(ConversionPass, UnmatchedFileIsRefusedAsATargetWouldBe) {
     EXPECT_EQ(outcome.failure, c.failure);
     EXPECT_TRUE(outcome.shown.empty());
     EXPECT_EQ(world.read_file("BINKLEY.CFG"), source);
-    if (c.target == "MCMAIL1.CFG") {
-      EXPECT_EQ(world.read_file("MCMAIL1.CFG"), "old target\r\n");
-    }
+    EXPECT_EQ(world.read_file("MCMAIL1.CFG"), "old target\r\n");
+    EXPECT_FALSE(world.read_file("LEFT.TXT").has_value());
   }
 }
 

@@ -93,7 +93,7 @@ class PassWorld {
   }
 
   // Runs the pass; a failure is caught where main would catch it, and the end-of-run step
-  // (close all files) runs after it as at every end of the program.
+  // (close all files) runs after it as at every end of the program, told the end as main tells it.
   PassOutcome run(std::string_view source = "BINKLEY.CFG", std::string_view target = "MCMAIL1.CFG",
                   std::optional<std::string_view> unmatched = std::nullopt) {
     PassOutcome outcome;
@@ -103,7 +103,8 @@ class PassWorld {
       outcome.failure = failure.code();
       outcome.where = failure.where();
     }
-    files_.close_all();
+    files_.close_all(outcome.failure == FailureCode::none ? textfile::RunEnd::normal
+                                                          : textfile::RunEnd::cut_short);
     screen_.flush();
     for (int line = 1; line < screen_.line(); ++line) outcome.shown.push_back(display_.text(line));
     outcome.target = read_file(std::string(target));

@@ -78,17 +78,20 @@ TEST(RaiseFailure, ThrowsTheNumberAndTheCallersLocation) {
 }
 
 TEST(FailureReport, HasTheExactBytes) {
-  EXPECT_EQ(failure_report(FailureCode::file_not_found, {0x1A2B, 0x0042}),
+  EXPECT_EQ(FailureReport(FailureCode::file_not_found, {0x1A2B, 0x0042}).bytes(),
             "\r\nFile not found in module VESKAR   at address 1A2B:0042\r\n");
-  EXPECT_EQ(failure_report(FailureCode::input_past_end_of_file, {0, 0xFFFF}),
+  EXPECT_EQ(FailureReport(FailureCode::input_past_end_of_file, {0, 0xFFFF}).bytes(),
             "\r\nInput past end of file in module VESKAR   at address 0000:FFFF\r\n");
-  EXPECT_EQ(failure_report(static_cast<FailureCode>(99), {0xABCD, 0xEF01}),
+  EXPECT_EQ(FailureReport(static_cast<FailureCode>(99), {0xABCD, 0xEF01}).bytes(),
             "\r\nUnprintable error in module VESKAR   at address ABCD:EF01\r\n");
+  // The longest message, whole in the report's room.
+  EXPECT_EQ(FailureReport(FailureCode::bad_file_name_or_number, {0x0101, 0x1010}).bytes(),
+            "\r\nBad file name or number in module VESKAR   at address 0101:1010\r\n");
 }
 
 TEST(FailureReport, StartUpRefusalIsALineEndAndTheMessageOnly) {
-  EXPECT_EQ(failure_report(FailureCode::startup_out_of_memory, {1, 2}), "\r\nOut of memory");
-  EXPECT_EQ(failure_report(FailureCode::requires_dos_2_10, {1, 2}),
+  EXPECT_EQ(FailureReport(FailureCode::startup_out_of_memory, {1, 2}).bytes(), "\r\nOut of memory");
+  EXPECT_EQ(FailureReport(FailureCode::requires_dos_2_10, {1, 2}).bytes(),
             "\r\nRequires DOS 2.10 or later");
 }
 

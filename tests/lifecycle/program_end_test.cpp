@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,32 @@ TEST(ProgramEnd, TerminationRunsTheStepsAndRestoresSilently) {
   end.register_step([&] { console.log.push_back("close all"); });
   end.termination_end();
   EXPECT_EQ(console.log, (Log{"close all", "restore"}));
+}
+
+// The steps learn whether the end is the normal one: the closing of the files keeps a file that
+// got no line only when it is not.
+TEST(ProgramEnd, OnlyTheNormalEndIsNormalToTheSteps) {
+  struct Case {
+    const char* name;
+    std::function<void(ProgramEnd&)> end;
+    bool normal;
+  };
+  const std::vector<Case> cases = {
+      {"normal end", [](ProgramEnd& end) { end.normal_end(); }, true},
+      {"failure", [](ProgramEnd& end) { end.failure_end(failure(FailureCode::disk_full)); }, false},
+      {"break end", [](ProgramEnd& end) { end.failure_end(failure(FailureCode::break_end)); },
+       false},
+      {"termination", [](ProgramEnd& end) { end.termination_end(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeConsole console(false);
+    ProgramEnd end(console);
+    std::vector<bool> seen;
+    end.register_step([&] { seen.push_back(end.normal()); });
+    c.end(end);
+    EXPECT_EQ(seen, std::vector<bool>{c.normal});
+  }
 }
 
 }  // namespace

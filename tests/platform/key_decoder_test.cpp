@@ -189,6 +189,10 @@ TEST(KeyDecoder, PlainBytes) {
        "\x80"
        "a",
        {chr('a')}},
+      {"overlong forms of FFh and FEh dropped",
+       "\xe0\x82\xa0\xf0\x82\x96\xa0"
+       "a",
+       {chr('a')}},
       {"a cut UTF-8 sequence dropped",
        "\xc3"
        "a",

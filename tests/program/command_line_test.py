@@ -1,5 +1,5 @@
 """The whole program with options and with drive C: as a host folder: --help, --version and
-command-line mistakes; --unmatched on the bundled example; VESKAR_DRIVE_C. Standard input and
+command-line mistakes; --unmatched on the bundled samples; VESKAR_DRIVE_C. Standard input and
 output redirected, exact bytes."""
 
 import os
@@ -85,35 +85,78 @@ class Options(Scratch):
 
 
 class Unmatched(Scratch):
-    def convert(self, args=()):
+    def convert(self, args=(), source="BINKLEY.CFG", target="MCMAIL1.CFG"):
+        self.write("veskar.dat", example("veskar.dat"))
+        self.write(source, example(source))
+        answers = b"1\r " + source.encode() + b"\r" + target.encode() + b"\r"
+        return run(args, answers=answers, cwd=self.dir)
+
+    def test_each_sample_lists_its_unmatched_lines_and_shows_and_writes_the_same(self):
+        for source, target in (("BINKLEY.CFG", "MCMAIL1.CFG"), ("BINKXE.CFG", "MCMAILXE.CFG")):
+            with self.subTest(source=source):
+                plain = self.convert(source=source, target=target)
+                self.assertEqual(plain.returncode, 0, plain.stdout[-300:])
+                os.remove(self.path(target))
+                self.write("LEFT.TXT", b"old list\r\n" * 100)
+                listed = self.convert(["--unmatched", "LEFT.TXT"], source, target)
+                self.assertEqual(listed.returncode, 0, listed.stdout[-300:])
+                self.assertEqual(listed.stdout, plain.stdout)
+                self.assertEqual(self.read(target), example(target + ".expected"))
+                left = self.read("LEFT.TXT")
+                self.assertEqual(left, unmatched_by_hand(example("veskar.dat"), example(source)))
+                self.assertGreater(left.count(b"\r\n"), 5)
+
+    def test_a_line_that_only_entries_of_another_kind_begin_is_listed(self):
+        # Such an entry writes nothing, so its lines are still to carry over by hand: on the
+        # first line shown, for which the map is read, and on the later ones.
+        self.write("BINKLEY.CFG", b"Sysop Me\r\nAddress 1:2/3\r\nSysop You\r\n")
+        # the kind of the map's entry for sysop; every one: both Sysop lines listed
+        for kind in (b"2", b" 1"):
+            with self.subTest(kind=kind):
+                self.write("veskar.dat", kind + b"\r\nsysop\r\nSysop\r\n1\r\naddress\r\nAddress\r\n")
+                done = run(["--unmatched", "LEFT.TXT"], answers=ANSWERS, cwd=self.dir)
+                self.assertEqual(done.returncode, 0, done.stdout[-300:])
+                self.assertEqual(self.read("LEFT.TXT"), b"Sysop Me\r\nSysop You\r\n")
+                self.assertEqual(self.read("MCMAIL1.CFG"), b"Address 1:2/3\r\n")
+
+    def test_the_list_and_the_target_are_both_checked_before_either_is_opened(self):
+        old = b"old McMail configuration, 36 bytes\r\n"
+        address = rb"\r\nFile already open in module VESKAR   at address ([0-9A-F]{4}:[0-9A-F]{4})\r\n$"
+        rows = [
+            # --unmatched, the target answer, the file refused (the list or the target); every
+            # one 55, nothing written and nothing made: the source, the map and the old target
+            # keep their bytes, and no new list is left behind
+            ("binkley.cfg", b"MCMAIL1.CFG", "list"),     # the list is the source
+            (".\\BINKLEY.CFG", b"MCMAIL1.CFG", "list"),  # ... however it is spelled
+            ("veskar.dat", b"MCMAIL1.CFG", "list"),      # the list is the map
+            ("\\dev\\stdin", b"MCMAIL1.CFG", "list"),  # the list is the pipe of the answers
+            ("mcmail1.cfg", b"MCMAIL1.CFG", "target"),   # the target is the list: kept as it was
+            ("NEW.TXT", b"BINKLEY.CFG", "target"),       # the target is the source: no list made
+            ("NEW.TXT", b"VESKAR.DAT", "target"),        # the target is the map: no list made
+            ("NEW.TXT", b".\\new.txt", "target"),        # the target is the list, still new
+        ]
+        # Where the target's refusal stands, as without the option.
         self.write("veskar.dat", example("veskar.dat"))
         self.write("BINKLEY.CFG", example("BINKLEY.CFG"))
-        return run(args, answers=ANSWERS, cwd=self.dir)
-
-    def test_the_example_lists_its_unmatched_lines_and_shows_and_writes_the_same(self):
-        plain = self.convert()
-        self.assertEqual(plain.returncode, 0, plain.stdout[-300:])
-        os.remove(self.path("MCMAIL1.CFG"))
-        self.write("LEFT.TXT", b"old list\r\n" * 100)
-        listed = self.convert(["--unmatched", "LEFT.TXT"])
-        self.assertEqual(listed.returncode, 0, listed.stdout[-300:])
-        self.assertEqual(listed.stdout, plain.stdout)
-        self.assertEqual(self.read("MCMAIL1.CFG"), example("MCMAIL1.CFG.expected"))
-        left = self.read("LEFT.TXT")
-        self.assertEqual(left, unmatched_by_hand(example("veskar.dat"), example("BINKLEY.CFG")))
-        self.assertGreater(left.count(b"\r\n"), 5)
-
-    def test_the_list_can_be_neither_the_source_nor_the_target(self):
-        self.write("MCMAIL1.CFG", b"old target\r\n")
-        for name in ("binkley.cfg", ".\\BINKLEY.CFG", "mcmail1.cfg"):
-            with self.subTest(unmatched=name):
-                done = self.convert(["--unmatched=" + name])
+        plain = run(answers=b"1\r BINKLEY.CFG\rBINKLEY.CFG\r", cwd=self.dir)
+        target_step = re.search(address, plain.stdout).group(1)
+        for unmatched, target, refused in rows:
+            with self.subTest(unmatched=unmatched, target=target):
+                if emulated() and "dev" in unmatched:
+                    continue  # a Windows program has no \dev\stdin
+                for name in set(os.listdir(self.dir)) - {"BINKLEY.CFG", "veskar.dat"}:
+                    os.remove(self.path(name))
+                self.write("MCMAIL1.CFG", old)
+                done = run(["--unmatched=" + unmatched], answers=b"1\r BINKLEY.CFG\r" + target + b"\r",
+                           cwd=self.dir)
                 self.assertEqual(done.returncode, 1)
-                self.assertRegex(done.stdout, rb"\r\nFile already open in module VESKAR   at address "
-                                              rb"[0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+                step = re.search(address, done.stdout)
+                self.assertIsNotNone(step, done.stdout[-200:])
+                self.assertEqual(step.group(1) == target_step, refused == "target")
                 self.assertEqual(self.read("BINKLEY.CFG"), example("BINKLEY.CFG"))
-                if name != "mcmail1.cfg":
-                    self.assertEqual(self.read("MCMAIL1.CFG"), b"old target\r\n")
+                self.assertEqual(self.read("veskar.dat"), example("veskar.dat"))
+                self.assertEqual(self.read("MCMAIL1.CFG"), old)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["BINKLEY.CFG", "MCMAIL1.CFG", "veskar.dat"])
 
 
 class DriveFolder(Scratch):
@@ -158,9 +201,22 @@ class DriveFolder(Scratch):
                 self.assertEqual(self.read("dos/c/BINK/BINKLEY.CFG"), example("BINKLEY.CFG"))
 
     def test_a_folder_that_is_not_there_is_a_path_not_found(self):
-        done = self.convert(b"\\BINK\\BINKLEY.CFG", b"OUT.CFG", folder="../nowhere")
-        self.assertEqual(done.returncode, 1)
-        self.assertRegex(done.stdout, rb"\r\nPath not found in module VESKAR   at address ")
+        # The scratch directory's own name, which no folder at the root has.
+        missing = os.path.basename(self.dir)
+        self.write("work/%s/BINK/BINKLEY.CFG" % missing, example("BINKLEY.CFG"))
+        rows = [
+            # the folder named; every one: 76 at the source, nothing written
+            "../nowhere",      # relative, not there
+            "/" + missing,     # from the root, not there, though a relative folder of that name is
+        ]
+        for folder in rows:
+            with self.subTest(folder=folder):
+                if os.path.exists(folder if folder.startswith("/") else self.path("work", folder)):
+                    self.skipTest("%s exists" % folder)
+                done = self.convert(b"\\BINK\\BINKLEY.CFG", b"OUT.CFG", folder=folder)
+                self.assertEqual(done.returncode, 1)
+                self.assertRegex(done.stdout, rb"\r\nPath not found in module VESKAR   at address ")
+                self.assertFalse(os.path.exists(self.path("work", "OUT.CFG")))
 
     def test_unset_or_empty_the_drive_is_the_host_root(self):
         source = self.path("dos/c/BINK/BINKLEY.CFG").encode()

@@ -1,6 +1,7 @@
 """Faults during a whole conversion, made real: a full disk, a directory that goes away or turns
 read-only between the two answers, a reader that closes the pipe, an interrupt while an answer
-waits, bad input of every byte value. (The signals that end a run are rows of process_test.)"""
+waits, a map that fails before anything is written, bad input of every byte value. (The signals
+that end a run are rows of process_test.)"""
 
 import os
 import random
@@ -19,6 +20,7 @@ EXAMPLES = ""
 
 MAP = b"1\r\naddress\r\nAddress\r\n1\r\nsysop\r\nSysop\r\n0\r\nbaud\r\nSpeed\r\n"
 IS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
+OLD = object()  # a file to write as it was before the run
 
 
 def source_lines(count):
@@ -152,6 +154,52 @@ class FaultRun(ScratchCase):
                                      rb"Overflow|Type mismatch) in module VESKAR   at address ")
         print("peak resident memory: %d KiB" % peak, file=sys.stderr)
         self.assertLess(peak, 256 * 1024)  # bounded: no line is ever held past its limit
+
+    def test_a_run_that_fails_before_it_writes_leaves_the_files_to_write_as_they_were(self):
+        # The map fails at the first line shown. Until a line is written to it, an existing
+        # target or --unmatched file keeps its bytes and a new one stays, empty; a line written
+        # before the failure empties it and stays, as at the normal end, which empties the old
+        # target even when no line is written.
+        source = b"; my setup\r\nSysop Me\r\nAddress 2:332/100\r\n"
+        old = b"old McMail configuration, 36 bytes\r\n"
+        self.assertEqual(len(old), 36)
+        lf_map = b"1\naddress\nAddress\n"
+        rows = [
+            # the map (None: no veskar.dat); the failure (None: the normal end), then the target
+            # and the --unmatched file afterwards (OLD: as each was, 36 bytes or new and empty)
+            (None, b"File not found", OLD, OLD),                          # 53 at "Sysop Me"
+            (lf_map, b"Input past end of file", OLD, OLD),                # LF line ends: 62
+            (b"1\r\naddress\r\n", b"Input past end of file", OLD, OLD),  # lacks its last line
+            (b"1\r\naddress\r\nAddress\r\n\r\n", b"Input past end of file", OLD, OLD),
+            # ... a blank line after the last entry; and with an entry that writes "Sysop Me" first
+            (b"1\r\nsysop\r\nSysop\r\n\r\n", b"Input past end of file", b"Sysop Me\r\n", OLD),
+            # the normal end: a map that matches nothing empties the target all the same
+            (b"1\r\nbaud\r\nSpeed\r\n", None, b"", b"Sysop Me\r\nAddress 2:332/100\r\n"),
+        ]
+        for map_bytes, failure, target, unmatched in rows:
+            for existing in (old, None):
+                with self.subTest(map=map_bytes, failure=failure, existing=existing is not None):
+                    self.setUp()
+                    self.write("SRC.CFG", source)
+                    if map_bytes is None:
+                        os.remove(self.path("veskar.dat"))
+                    else:
+                        self.write("veskar.dat", map_bytes)
+                    if existing is not None:
+                        self.write("OUT.CFG", existing)
+                        self.write("LEFT.TXT", existing)
+                    run = subprocess.run(command(BINARY) + ["--unmatched", "LEFT.TXT"], cwd=self.dir,
+                                         input=b"1\r SRC.CFG\rOUT.CFG\r", stdout=subprocess.PIPE,
+                                         timeout=60)
+                    if failure is None:
+                        self.assertEqual(run.returncode, 0, run.stdout[-200:])
+                    else:
+                        self.assertEqual(run.returncode, 1)
+                        self.assertRegex(run.stdout, rb"Sysop Me\r\n\r\n" + failure +
+                                         rb" in module VESKAR   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+                    as_it_was = existing or b""
+                    self.assertEqual(self.read("OUT.CFG"), as_it_was if target is OLD else target)
+                    self.assertEqual(self.read("LEFT.TXT"), as_it_was if unmatched is OLD else unmatched)
 
     def test_a_map_of_100000_entries(self):
         entries = b"".join(b"1\r\nkey%d\r\nK%d\r\n" % (i, i) for i in range(100000))

@@ -9,6 +9,7 @@ import pty
 import re
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -31,6 +32,18 @@ def report(message, shown=b""):
     """The end of standard output: the lines shown last, then the failure report."""
     return re.compile(re.escape(shown) + rb"\r\n" + message +
                       rb" in module VESKAR   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+
+
+def holds(proc, name):
+    """Whether the running program has a file of that name open."""
+    fds = "/proc/%d/fd" % proc.pid
+    for fd in os.listdir(fds):
+        try:
+            if os.path.basename(os.readlink(os.path.join(fds, fd))) == name:
+                return True
+        except OSError:
+            pass  # closed since it was listed
+    return False
 
 
 class MapCloses:
@@ -154,6 +167,30 @@ class MapRun(ScratchCase):
                 self.assertEqual(run.returncode, 1)
                 self.assertRegex(run.stdout, report(rb"Path/File access error", b" : \r\nBaud 1\r\n"))
                 self.assertEqual(self.read("OUT.CFG"), b"")
+
+    def test_a_termination_while_the_source_pipe_waits_keeps_a_target_that_got_no_line(self):
+        old = b"old McMail configuration, 36 bytes\r\n"
+        rows = [
+            # the lines fed before the signal; the target afterwards
+            ([], old),                       # opened, never written: as it was
+            ([b"Baud 1"], b"First 1\r\n"),  # a line written: emptied, and the line kept
+        ]
+        for fed, target in rows:
+            with self.subTest(fed=fed):
+                self.setUp()
+                self.write("veskar.dat", FIRST)
+                self.write("OUT.CFG", old)
+                run = FedRun(self.dir)
+                for line in fed:
+                    run.line(line)
+                deadline = time.time() + 10
+                while not holds(run.proc, "OUT.CFG"):
+                    self.assertLess(time.time(), deadline, "the target was never opened")
+                    time.sleep(0.01)
+                run.proc.send_signal(signal.SIGTERM)
+                self.assertEqual(run.proc.wait(timeout=10), -signal.SIGTERM)
+                run.finish()
+                self.assertEqual(self.read("OUT.CFG"), target)
 
     def test_sources_that_are_a_pipe_or_a_device_convert(self):
         self.write("veskar.dat", FIRST + b"1\r\naddress\r\nAddress\r\n")

@@ -7,7 +7,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from runner import command, emulated, main  # noqa: E402
+from runner import command, emulated, main, sanitized  # noqa: E402
 from scratch_case import Scratch  # noqa: E402
 
 BINARY = ""
@@ -122,6 +122,7 @@ class RedirectedRun(unittest.TestCase):
             ("a missing file in the root", b"\\NOSUCH.CFG", (), b"", b"File not found", [], None),
             ("a missing file in a one-letter directory", b"A\\NOSUCH.CFG", ("A",), b"",
              b"File not found", [], None),
+            ("a directory", b"SUB", ("SUB",), b"", b"Path/File access error", [], None),
             # Ctrl+B (Ctrl+Left) from the end goes to the start of CFG0X, a word for the digit 0:
             # Ctrl+E and Backspace leave SRC.
             ("Ctrl+Left takes 0 as a word byte", b"SRC.CFG0X\x02\x05\x08", (), b"",
@@ -205,8 +206,7 @@ class RedirectedRun(unittest.TestCase):
             if emulated() or f.read(4) != b"\x7fELF":
                 # An address-space limit shows nothing of a program's own under an emulator.
                 self.skipTest("the program runs under a wrapper")
-        libraries = subprocess.run(["ldd", BINARY], stdout=subprocess.PIPE).stdout
-        if b"libasan" in libraries:
+        if sanitized(BINARY):
             self.skipTest("AddressSanitizer needs more address space than the limit leaves")
         # Between the address space the program needs to load and the one it needs with its
         # text space lies a limit at which it must refuse to start, whatever this host's layout.
@@ -220,15 +220,20 @@ class RedirectedRun(unittest.TestCase):
                 break
         self.assertIn((1, b"\r\nOut of memory"), outcomes)
 
-    def test_the_bundled_example_converts_to_its_expected_output(self):
-        names = sorted(os.listdir(EXAMPLES))
-        expected = [n for n in names if n.endswith(".expected")]
-        self.assertTrue(expected, "no expected conversion in examples/")
-        files = {n: open(os.path.join(EXAMPLES, n), "rb").read() for n in ("BINKLEY.CFG",)}
-        run = self.run_program(b"1\r BINKLEY.CFG\rMCMAIL1.CFG\r", files=files,
-                               map_bytes=open(os.path.join(EXAMPLES, "veskar.dat"), "rb").read())
-        self.assertEqual(run.status, 0, run.out[-400:])
-        self.assertEqual(run.read("MCMAIL1.CFG"), open(os.path.join(EXAMPLES, expected[0]), "rb").read())
+    def test_each_bundled_sample_converts_to_its_expected_output(self):
+        samples = {"BINKLEY.CFG": "MCMAIL1.CFG", "BINKXE.CFG": "MCMAILXE.CFG"}
+        expected = sorted(n for n in os.listdir(EXAMPLES) if n.endswith(".expected"))
+        self.assertEqual(expected, sorted(t + ".expected" for t in samples.values()),
+                         "every expected conversion in examples/ is tried here")
+        map_bytes = open(os.path.join(EXAMPLES, "veskar.dat"), "rb").read()
+        for source, target in samples.items():
+            with self.subTest(source=source):
+                files = {source: open(os.path.join(EXAMPLES, source), "rb").read()}
+                answers = b"1\r " + source.encode() + b"\r" + target.encode() + b"\r"
+                run = self.run_program(answers, files=files, map_bytes=map_bytes)
+                self.assertEqual(run.status, 0, run.out[-400:])
+                self.assertEqual(run.read(target),
+                                 open(os.path.join(EXAMPLES, target + ".expected"), "rb").read())
 
 
 if __name__ == "__main__":

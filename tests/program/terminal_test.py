@@ -24,10 +24,12 @@ class Tmux(ProgramPane):
     after it ends, so the final screen, the exit status and the terminal settings the program
     left behind can be read."""
 
-    def __init__(self, files=None, shell=False):
+    def __init__(self, files=None, shell=False, modes=None):
+        """modes: the stty settings the program starts with, beyond stty sane."""
         self.job_shell = shell
         files = {"veskar.dat": MAP, **(files or {"SRC.CFG": SOURCE})}
-        super().__init__("program", quote(BINARY), files, prefix="veskar-tty-", job_shell=shell)
+        program = quote(BINARY) if modes is None else "stty %s; %s" % (modes, quote(BINARY))
+        super().__init__("program", program, files, prefix="veskar-tty-", job_shell=shell)
 
     # The tests speak of typing text and of tmux commands.
     text = Pane.literal
@@ -188,11 +190,18 @@ class TerminalRun(unittest.TestCase):
         t = self.start()
         t.wait_text(PROMPT)
         t.text("1")
+        t.wait_text(PROMPT + "1")
+        # Another program's output wipes the screen; the new size has it drawn again.
+        tty = t.tmux("display", "-p", "-t", "app", "#{pane_tty}").strip()
+        with open(tty, "wb") as other:
+            other.write(b"\x1b[H\x1b[2Jnot the program's")
+        t.wait_text("not the program's")
         t.tmux("resize-window", "-t", "app", "-x", "100", "-y", "30")
         time.sleep(0.2)
         t.tmux("resize-window", "-t", "app", "-x", "80", "-y", "25")
         screen = t.wait_for(lambda s: s[9] == PROMPT + "1" and t.cursor() == (10, len(PROMPT) + 2),
                             "the screen after the resize")
+        self.assertTrue(screen[0].startswith("VESKAR "), screen[0])
         self.assertEqual(screen[1], "Referring to BINKLEY 2.59b and MCMAIL 1.0g4!")
         t.keys("Enter")
         t.wait_text("WARNING")
@@ -263,6 +272,31 @@ class TerminalRun(unittest.TestCase):
         t.answer("OUT.CFG")
         self.assertEqual(t.ended(), 0)
         self.assertEqual(t.read("OUT.CFG"), b"Address 2:332/100\r\nSpeed 19200\r\nSysop Nobody\r\n")
+
+    def test_what_the_bytes_typed_into_an_answer_become(self):
+        # Each row is typed as an answer to the language question, which takes none of them and
+        # asks again; the echo of the answer shows the bytes it holds, each drawn as its glyph.
+        # The terminal has no erase character, so its Backspace key (DEL) erases by default.
+        home = "1b 5b 48"
+        past_the_cap = "1b 5b" + " 31" * 31  # 33 bytes: the cap is 32, the rest is skipped
+        rows = [
+            # (what, the bytes sent in hex, the echo of the answer)
+            ("DEL erases with no erase character set", "6b 6d 7f 70", "kp"),
+            ("ESC [ @ is a sequence of no key: dropped, not typed", "71 1b 5b 40 72", "qr"),
+            ("a sequence too long for a key is skipped to its end, a tail like Delete too",
+             "73 74 " + home + " " + past_the_cap + " 33 7e", "st"),
+            ("a DEL inside a sequence cuts it off and erases", "75 76 77 1b 5b 7f 78", "uvx"),
+            ("U+25A0 and U+00A0 are FEh and FFh", "79 e2 96 a0 c2 a0 7a", "y\u25a0\u00a0z"),
+            ("an overlong three-byte form (of U+00A0) is no character", "6a e0 82 a0 6a", "jj"),
+        ]
+        t = self.start(modes="erase undef")
+        t.wait_text(PROMPT)
+        for what, sent, echo in rows:
+            with self.subTest(what):
+                t.keys("-H", *sent.split())
+                t.keys("Enter")
+                t.wait_for(lambda s: any(s[k:k + 4] == [PROMPT + echo, "", "Redo from start", PROMPT]
+                                         for k in range(len(s) - 3)), "the echo %r" % echo)
 
     def test_sigint_while_typing_is_ctrl_break(self):
         t = self.start()

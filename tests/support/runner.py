@@ -4,6 +4,7 @@ a tool the script needs is missing."""
 
 import os
 import shutil
+import subprocess
 import sys
 import unittest
 
@@ -30,6 +31,13 @@ def command(binary):
 def emulated():
     """The program runs under an emulator: it is no program of this host's."""
     return bool(os.environ.get("VESKAR_RUN_WITH", "").strip())
+
+
+def sanitized(binary):
+    """The program is built with AddressSanitizer, which reserves more address space than any
+    limit on it that a test would set leaves."""
+    libraries = subprocess.run(["ldd", binary], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    return b"libasan" in libraries
 
 
 def main(module_globals, tools=()):

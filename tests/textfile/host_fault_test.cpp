@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/posix/host_files.hpp"
 #include "platform/signals.hpp"
@@ -151,24 +152,43 @@ TEST_F(HostFaults, NullDeviceIsReadAndWrittenRaw) {
   files.close_all();
 }
 
-// The target is opened before any line exists for it; whether the run ends normally or by a
-// failure, the end-of-run close all files leaves it holding only what the run wrote.
-TEST_F(HostFaults, TargetThatGetsNoLineIsEmptiedAtTheEnd) {
+// The target is opened before any line exists for it. At the normal end the end-of-run close
+// all files empties it all the same; a run cut short by a failure or a termination leaves it as
+// it was, or new and empty, unless it got a line.
+TEST_F(HostFaults, TargetThatGetsNoLineIsEmptiedOnlyAtTheNormalEnd) {
   testing::write_host_file(dir_ / "src.cfg", "only\r\n");
-  for (bool by_failure : {false, true}) {
-    SCOPED_TRACE(by_failure ? "ended by a failure" : "normal end");
-    testing::write_host_file(dir_ / "old.cfg", "old contents\r\n");
+  struct Case {
+    RunEnd end;
+    bool existing;
+    bool line_written;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {RunEnd::normal, true, false, ""},
+      {RunEnd::normal, true, true, "new\r\n"},
+      {RunEnd::cut_short, true, false, "old contents\r\n"},
+      {RunEnd::cut_short, false, false, ""},
+      {RunEnd::cut_short, true, true, "new\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.end == RunEnd::normal ? "normal end" : "cut short") +
+                 (c.existing ? ", existing" : ", new") + (c.line_written ? ", a line" : ""));
+    std::filesystem::remove(dir_ / "old.cfg");
+    if (c.existing) testing::write_host_file(dir_ / "old.cfg", "old contents\r\n");
     FileTable files(host_, {});
     files.open_for_reading("src.cfg", 1);
     files.open_for_writing("old.cfg", 2);
-    EXPECT_EQ(testing::read_host_file(dir_ / "old.cfg"), "old contents\r\n")
-        << "kept until the first flush";
+    if (c.existing) {
+      EXPECT_EQ(testing::read_host_file(dir_ / "old.cfg"), "old contents\r\n")
+          << "kept until the first flush";
+    }
+    if (c.line_written) files.write_line(2, "new");
     (void)files.read_line(1);
-    if (by_failure) {
+    if (c.end == RunEnd::cut_short) {
       EXPECT_EQ(failure_of([&] { (void)files.read_line(1); }), FailureCode::input_past_end_of_file);
     }
-    files.close_all();
-    EXPECT_EQ(std::filesystem::file_size(dir_ / "old.cfg"), 0u);
+    files.close_all(c.end);
+    EXPECT_EQ(testing::read_host_file(dir_ / "old.cfg"), c.after);
   }
 }
 

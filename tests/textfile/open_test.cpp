@@ -334,6 +334,22 @@ TEST_F(CaseBlindLookup, ExactNameFirstThenAnyCase) {
   EXPECT_EQ(testing::read_host_file(dir_ / "Sub" / "McMail.cfg"), "new\r\n");
 }
 
+// The working directory's own names come first in the path looked up, the top one as short as
+// a letter or longer.
+TEST_F(CaseBlindLookup, FromAWorkingDirectoryOfAnyNames) {
+  for (const std::string working : {"/home/sysop", "/h/sysop", "/h/s/x"}) {
+    SCOPED_TRACE(working);
+    RecordingHostFiles host;
+    host.working_directory = working;
+    host.add_file(working + "/Sub/Binkley.Cfg", "found\r\n");
+    FileTable files(host, {});
+    ASSERT_EQ(failure_of([&] { files.open_for_reading("SUB\\BINKLEY.CFG", 1); }),
+              FailureCode::none);
+    EXPECT_EQ(files.read_line(1), "found");
+    files.close_all();
+  }
+}
+
 // Where the host tells names of another case apart, the one spelled as typed is taken.
 TEST_F(CaseBlindLookup, ExactNameWinsOverOneOfAnotherCase) {
   testing::write_host_file(dir_ / "x.cfg", "small\r\n");

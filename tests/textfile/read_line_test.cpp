@@ -2,8 +2,10 @@
 // file read whole, and what lines cost the text space.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -67,6 +69,10 @@ const std::vector<LineCase> kLineCases = {
      {repeat('x', 511), "C"}},
     {"600 bytes across the refill", repeat('y', 600) + "\r\nZ", {repeat('y', 600), "Z"}},
     {"longest line", repeat('w', 32766) + "\r\n", {repeat('w', 32766)}},
+    // Its last byte comes with a refill of the 512-byte way, where it is added on its own.
+    {"longest line behind three bytes",
+     "a\r\n" + repeat('w', 32766) + "\r\n",
+     {"a", repeat('w', 32766)}},
 };
 
 class ReadLineOverRealFiles : public testing::ScratchDirectoryTest {};
@@ -221,6 +227,36 @@ TEST(ReadWholeHostCalls, LeavesDevicesAndFilesBegunToTheBuffer) {
   EXPECT_TRUE(host.calls.empty());
   EXPECT_EQ(files.read_line(2), "B");
   EXPECT_EQ(failure_of([&] { (void)files.read_whole(9); }), FailureCode::bad_file_name_or_number);
+}
+
+// The bytes read whole are handed over, not copied, and the file is at its end from then on;
+// the room given in exchange serves the next whole read, however small. A file not read whole
+// has nothing to hand over.
+TEST(ReadWholeHostCalls, ExchangeHandsTheBytesOverAndTakesTheRoom) {
+  const std::string bytes = "1\r\nbaud\r\nSpeed\r\n";
+  RecordingHostFiles host;
+  host.add_file("/home/sysop/veskar.dat", bytes);
+  host.add_file("/home/sysop/IN.TXT", "A\r\nB\r\n");
+  FileTable files(host, {});
+  std::vector<std::uint8_t> room(3, 'x');
+  for (int cycle = 0; cycle < 2; ++cycle) {
+    SCOPED_TRACE(cycle);
+    files.open_for_reading("veskar.dat", 3);
+    const std::optional<std::string_view> read = files.read_whole(3);
+    ASSERT_EQ(read, bytes);
+    files.exchange_whole(3, room);
+    EXPECT_EQ(reinterpret_cast<const char*>(room.data()), read->data());
+    EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(room.data()), bytes.size()), bytes);
+    EXPECT_TRUE(files.at_end(3));
+    EXPECT_EQ(failure_of([&] { (void)files.read_line(3); }), FailureCode::input_past_end_of_file);
+    files.close(3);
+  }
+  files.open_for_reading("IN.TXT", 2);
+  EXPECT_EQ(files.read_line(2), "A");
+  const std::uint8_t* const before = room.data();
+  files.exchange_whole(2, room);
+  EXPECT_EQ(room.data(), before);
+  EXPECT_EQ(files.read_line(2), "B");
 }
 
 TEST(ReadWholeHostCalls, ReadErrorsRaiseAsReadingDoes) {

@@ -76,5 +76,79 @@ TEST(WriteGuard, AFileTheProgramHoldsIsNoTarget) {
   EXPECT_EQ(failure_of([&] { files.open_for_writing("OUT.CFG", 2); }), FailureCode::none);
 }
 
+struct TogetherCase {
+  const char* name;
+  std::string_view first;
+  std::string_view second;
+  int refused;  // which of the two is refused: 1 or 2
+  FailureCode failure;
+};
+
+// Files opened for writing together are each checked as an open checks them, the guard included
+// and each also against the one before it, before any is opened: whichever is refused, none is
+// opened or created, and the failure names the refused file's own step.
+TEST(WriteGuard, FilesOpenedTogetherAreAllCheckedBeforeAnyIsOpened) {
+  const std::vector<TogetherCase> cases = {
+      {"the second is the source", "NEW.TXT", "src.cfg", 2, FailureCode::file_already_open},
+      {"the second is the first", "NEW.TXT", ".\\new.txt", 2, FailureCode::file_already_open},
+      {"the second is the first's other link", "OLD.TXT", "LINK.TXT", 2,
+       FailureCode::file_already_open},
+      {"the second is kept from writing", "NEW.TXT", "veskar.dat", 2,
+       FailureCode::file_already_open},
+      {"the second is held by the program", "NEW.TXT", "ANS.TXT", 2,
+       FailureCode::file_already_open},
+      {"the second breaks a name rule", "NEW.TXT", "A*.TXT", 2, FailureCode::bad_file_name},
+      {"the first is the source", "SRC.CFG", "NEW.TXT", 1, FailureCode::file_already_open},
+      {"the first breaks a name rule before the second is refused", "A*.TXT", "SRC.CFG", 1,
+       FailureCode::bad_file_name},
+  };
+  for (const TogetherCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHostFiles host;
+    host.add_file("/home/sysop/SRC.CFG", "source\r\n");
+    host.add_file("/home/sysop/veskar.dat", std::string(kMap));
+    host.add_file("/home/sysop/ANS.TXT", "answers");
+    host.held.insert("/home/sysop/ANS.TXT");
+    host.add_file("/home/sysop/OLD.TXT", "old");
+    host.add_file("/home/sysop/LINK.TXT", "old").inode = host.files.at("/home/sysop/OLD.TXT").inode;
+    FileTable files(host, {});
+    files.open_for_reading("SRC.CFG", 1);
+    files.keep_from_writing("veskar.dat");
+    const WritingOpen first(c.first, 2);
+    const WritingOpen second(c.second, 4);
+    const std::vector<WritingOpen> opens = {first, second};
+    host.calls.clear();
+    try {
+      files.open_for_writing(opens);
+      ADD_FAILURE() << "nothing was refused";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.code(), c.failure);
+      EXPECT_EQ(failure.where(), FailureLocation::from(opens[c.refused - 1].where));
+    }
+    EXPECT_TRUE(host.calls_of(Op::create).empty());
+    EXPECT_TRUE(host.calls_of(Op::open_existing).empty());
+    EXPECT_EQ(host.open_handles(), 1u);
+    EXPECT_FALSE(host.files.contains("/home/sysop/NEW.TXT"));
+    EXPECT_EQ(host.files.at("/home/sysop/OLD.TXT").bytes, "old");
+    EXPECT_EQ(failure_of([&] { files.write_line(2, "x"); }), FailureCode::bad_file_name_or_number);
+  }
+}
+
+TEST(WriteGuard, FilesThatPassTheGuardTogetherAreOpenedInTheirOrder) {
+  RecordingHostFiles host;
+  host.add_file("/home/sysop/OLD.TXT", "old");
+  FileTable files(host, {});
+  const std::vector<WritingOpen> opens = {WritingOpen("OLD.TXT", 4), WritingOpen("NEW.TXT", 2),
+                                          WritingOpen("SCRN:", 5)};
+  files.open_for_writing(opens);
+  files.write_line(2, "new");
+  files.close_all();
+  EXPECT_EQ(host.files.at("/home/sysop/OLD.TXT").bytes, "");
+  EXPECT_EQ(host.files.at("/home/sysop/NEW.TXT").bytes, "new\r\n");
+  const auto creates = host.calls_of(Op::create);
+  ASSERT_EQ(creates.size(), 1u);
+  EXPECT_EQ(creates[0].path, "/home/sysop/NEW.TXT");
+}
+
 }  // namespace
 }  // namespace veskar::textfile

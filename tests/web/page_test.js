@@ -127,7 +127,7 @@ async function ended(page) {
 
 async function loadSample(page) {
   await page.click('#sample');
-  await page.waitForFunction(() => document.querySelectorAll('#files li').length === 2);
+  await page.waitForFunction(() => document.querySelectorAll('#files li').length === 3);
 }
 
 async function answerUpToTheSource(page) {
@@ -209,6 +209,17 @@ test('the answer editor takes Esc, Backspace, Home and End', async (t) => {
   assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
   assert.deepEqual(await downloaded(page, 'C:\\OUT.CFG'),
     fs.readFileSync(path.join(examples, 'MCMAIL1.CFG.expected')));
+});
+
+test('the loaded sample on two lines converts to its expected target', async (t) => {
+  const { page } = await openPage(t);
+  await loadSample(page);
+  await start(page);
+  await answerUpToTheSource(page);
+  await answerThePaths(page, 'BINKXE.CFG', 'MCMAILXE.CFG');
+  assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
+  assert.deepEqual(await downloaded(page, 'C:\\MCMAILXE.CFG'),
+    fs.readFileSync(path.join(examples, 'MCMAILXE.CFG.expected')));
 });
 
 test('a missing source ends with the failure report', async (t) => {

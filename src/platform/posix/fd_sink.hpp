@@ -1,6 +1,7 @@
 // A byte sink on a descriptor: standard output or standard error.
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 #include "platform/byte_sink.hpp"
@@ -10,12 +11,14 @@ namespace veskar::platform {
 class FdSink final : public BufferedSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
-  ~FdSink() override { flush(); }
+  ~FdSink() override { last_flush(); }
   FdSink(const FdSink&) = delete;
   FdSink& operator=(const FdSink&) = delete;
 
  private:
-  void hand_over(std::string_view bytes) override;
+  bool hand_over(std::string_view bytes) noexcept override;
+  // Whether the descriptor takes bytes within the wait.
+  bool takes_bytes_within(std::chrono::milliseconds wait) noexcept;
 
   int fd_;
 };

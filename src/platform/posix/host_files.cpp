@@ -67,8 +67,11 @@ HostError open_error_of(int code, const std::string& path) {
   return HostError::not_found;
 }
 
+// An open waits as long as a read may: a named pipe opens only once its other end is opened.
+// So it is a safe point like a read, and a signal that interrupts it ends the run there.
 HostOpen open_with(const std::string& path, int flags, mode_t mode = 0) {
   for (;;) {
+    safe_point();
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
     if (fd >= 0) return {HostError::none, HostHandle(fd)};
     if (errno != EINTR) return {open_error_of(errno, path), {}};
@@ -150,8 +153,8 @@ HostDeviceInfo PosixHostFiles::identify(const std::string& path) {
 }
 
 bool PosixHostFiles::held_by_program(const HostDeviceInfo& file) {
-  // Both ends of a pipe are one host file, so the read end stands for the pipe. A device (a
-  // terminal, /dev/null) on standard input neither fills up nor has contents to lose: it may
+  // Both ends of a pipe are one host file, so either end stands for the pipe. A device (a
+  // terminal, /dev/null) on a standard stream neither fills up nor has contents to lose: it may
   // be written as well.
   for (const int held : held_) {
     struct stat info {};

@@ -90,8 +90,8 @@ std::unique_ptr<HostConsole> open_host_console() {
 
 std::unique_ptr<HostFiles> open_host_files(std::string drive_folder) {
   // The signal pipe is the program's own: writing it would block for good once it is full.
-  return std::make_unique<PosixHostFiles>(std::move(drive_folder),
-                                          std::vector<int>{STDIN_FILENO, signal_fd()});
+  return std::make_unique<PosixHostFiles>(
+      std::move(drive_folder), std::vector<int>{STDIN_FILENO, STDOUT_FILENO, signal_fd()});
 }
 
 void write_standard_output(std::string_view bytes) {

@@ -74,11 +74,17 @@ extern "C" void on_resize(int) {
   if (note_redraw()) wake();
 }
 
+// Sent with kill or sigqueue by another process, rather than raised by the kernel for what the
+// program itself did (which it reports as sent by the program).
+bool sent_by_another(const siginfo_t* info) {
+  return info != nullptr && info->si_code <= 0 && info->si_pid != ::getpid();
+}
+
 // A fault of the program's own (or its own abort) cannot go on to a safe point: the terminal is
 // put back and the process dies at once. Sent by another process, the signal is a request to
 // end like any other.
 extern "C" void on_fault(int signal, siginfo_t* info, void*) {
-  if (info != nullptr && info->si_code <= 0 && info->si_pid != ::getpid()) {
+  if (sent_by_another(info)) {
     on_termination(signal);
     return;
   }
@@ -100,6 +106,14 @@ constexpr int kTerminations[] = {
 };
 constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
+// A write to a closed pipe or past the file-size limit raises these for the program's own
+// write, which then fails as it would with the signal ignored: a closed pipe on standard output
+// is let go, the size limit is a full disk. Sent by another process, they ask for the end.
+extern "C" void on_own_write(int signal, siginfo_t* info, void*) {
+  if (sent_by_another(info)) on_termination(signal);
+}
+constexpr int kOwnWrites[] = {SIGPIPE, SIGXFSZ};
+
 bool ignored_at_start(int signal) {
   struct sigaction current {};
   return sigaction(signal, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
@@ -118,6 +132,16 @@ void install_ending(int signal, void (*handler)(int)) {
   if (!ignored_at_start(signal)) install(signal, handler);
 }
 
+// A handler that asks who sent the signal.
+void install_ending_by_sender(int signal, void (*handler)(int, siginfo_t*, void*)) {
+  if (ignored_at_start(signal)) return;
+  struct sigaction action {};
+  action.sa_sigaction = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO;
+  sigaction(signal, &action, nullptr);
+}
+
 // The wake-up pipe, close-on-exec and non-blocking from its making on.
 void make_pipe() {
   if (g_pipe[0] >= 0) return;
@@ -128,21 +152,13 @@ void make_pipe() {
 
 void install_signal_handlers() {
   make_pipe();
-  ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGXFSZ, SIG_IGN);
   for (int signal : kTerminations) install_ending(signal, on_termination);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) install_ending(signal, on_termination);
   install_ending(SIGINT, on_interrupt);
   install(SIGTSTP, on_stop);
   install(SIGWINCH, on_resize);
-  for (int fault : kFaults) {
-    if (ignored_at_start(fault)) continue;
-    struct sigaction action {};
-    action.sa_sigaction = on_fault;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_SIGINFO;
-    sigaction(fault, &action, nullptr);
-  }
+  for (int fault : kFaults) install_ending_by_sender(fault, on_fault);
+  for (int own : kOwnWrites) install_ending_by_sender(own, on_own_write);
 }
 
 Readiness wait_for_input(int fd, int timeout_ms) {

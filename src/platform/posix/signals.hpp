@@ -3,9 +3,10 @@
 // signals...) asks for the end; an interrupt signal is the Ctrl+Break key while a question reads
 // its answer. A closed pipe on standard output is ignored, and so is a file that reaches the size
 // limit: the write fails instead, as on a full disk. A fault of the program itself (a bad
-// address, an abort) restores the terminal, then dies as usual; the same signal sent by another
-// process asks for the end. A signal that was ignored when the program started stays ignored, as
-// the caller asked (nohup, a background job of a shell without job control).
+// address, an abort) restores the terminal, then dies as usual. Sent by another process, the
+// signals of a fault, of a closed pipe and of the size limit ask for the end like the others. A
+// signal that was ignored when the program started stays ignored, as the caller asked (nohup, a
+// background job of a shell without job control).
 #pragma once
 
 namespace veskar::platform {

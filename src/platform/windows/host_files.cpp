@@ -1,5 +1,6 @@
 #include "platform/windows/host_files.hpp"
 
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -9,6 +10,7 @@
 namespace veskar::platform {
 namespace {
 
+using windows::final_path;
 using windows::narrow;
 using windows::wide;
 using windows::windows_path;
@@ -108,16 +110,61 @@ std::string joined(const std::string& directory, std::string_view name) {
          std::string(name);
 }
 
+// A file or directory opened only to be looked at: no access, every sharing allowed.
+HANDLE open_to_look_at(const std::wstring& path) {
+  return ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
 // The directory's final path, where the host can tell it.
 std::optional<std::string> resolved_directory(const std::wstring& path) {
-  const HANDLE handle =
-      ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = open_to_look_at(path);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  const std::wstring final = windows::final_path(handle);
+  const std::wstring final = final_path(handle);
   ::CloseHandle(handle);
   if (final.empty()) return std::nullopt;
   return windows::host_path_of(final);
+}
+
+// What the host tells of a file that the program holds: its volume serial number and file
+// index, or the file index alone.
+struct HeldIdentity {
+  bool number_known = false;
+  bool volume_known = false;
+  std::uint64_t volume = 0;
+  std::uint64_t number = 0;
+};
+
+HeldIdentity known(std::uint64_t volume, std::uint64_t number) {
+  return {.number_known = true, .volume_known = true, .volume = volume, .number = number};
+}
+
+// A handle that the program was given may not answer for its volume: wine's, for a file
+// redirected from the POSIX side, tells neither the volume nor its final path. The final path is
+// asked next, and opened to be identified; then the file's number alone, on a volume not known.
+HeldIdentity identity_of_held(HANDLE handle) {
+  if (const HostDeviceInfo info = info_of(handle); info.error == HostError::none) {
+    return known(info.device, info.inode);
+  }
+  if (const std::wstring path = final_path(handle); !path.empty()) {
+    if (const HANDLE again = open_to_look_at(path); again != INVALID_HANDLE_VALUE) {
+      const HostDeviceInfo info = info_of(again);
+      ::CloseHandle(again);
+      if (info.error == HostError::none) return known(info.device, info.inode);
+    }
+  }
+  FILE_ID_INFO id{};
+  if (!::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) return {};
+  // The file index's 64 bits are the identifier's low ones.
+  std::uint64_t number = 0;
+  std::memcpy(&number, id.FileId.Identifier, sizeof number);
+  HeldIdentity held{.number_known = true, .number = number};
+  if (id.VolumeSerialNumber != 0) {
+    // The serial number of 32 bits that the file's information gives is the low half.
+    held.volume_known = true;
+    held.volume = id.VolumeSerialNumber & 0xFFFFFFFFu;
+  }
+  return held;
 }
 
 }  // namespace
@@ -180,9 +227,7 @@ HostDeviceInfo WindowsHostFiles::device_info(HostHandle handle) {
 }
 
 HostDeviceInfo WindowsHostFiles::identify(const std::string& path) {
-  const HANDLE handle = ::CreateFileW(windows_path(path).c_str(), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = open_to_look_at(windows_path(path));
   if (handle == INVALID_HANDLE_VALUE) return {.error = error_of(::GetLastError())};
   const HostDeviceInfo info = info_of(handle);
   ::CloseHandle(handle);
@@ -190,13 +235,21 @@ HostDeviceInfo WindowsHostFiles::identify(const std::string& path) {
 }
 
 bool WindowsHostFiles::held_by_program(const HostDeviceInfo& file) {
-  // Standard input, when it is a file: an answers file must not be emptied while it is read. A
-  // pipe has no path that the name rules could reach, and a device neither fills nor empties.
-  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-  if (input == nullptr || input == INVALID_HANDLE_VALUE) return false;
-  const HostDeviceInfo held = info_of(input);
-  return held.error == HostError::none && !held.character_device && !file.character_device &&
-         held.device == file.device && held.inode == file.inode;
+  // Standard input and output, when they are files: an answers file must not be emptied while
+  // it is read, nor the file that takes what the program shows get the lines over it. A pipe
+  // has no path that the name rules could reach, and a device neither fills nor empties.
+  if (file.character_device) return false;
+  for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE}) {
+    const HANDLE handle = ::GetStdHandle(which);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) continue;
+    if (::GetFileType(handle) != FILE_TYPE_DISK) continue;
+    const HeldIdentity held = identity_of_held(handle);
+    if (!held.number_known) return true;
+    if (held.number == file.inode && (!held.volume_known || held.volume == file.device)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 HostError WindowsHostFiles::close(HostHandle handle) {

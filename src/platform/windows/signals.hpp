@@ -20,6 +20,26 @@ HANDLE wake_event();
 void set_ctrl_c_is_key(bool on);
 int take_ctrl_c_keys();
 
+// A write to standard output, which a pipe that nobody empties keeps waiting for good. While one
+// lives, a request to end cancels the write that the program's thread waits in (it fails with
+// ERROR_OPERATION_ABORTED); given a wait, the write is cancelled once that has run out as well.
+// Only the thread that installed the handlers writes so.
+class CancellableWrite {
+ public:
+  explicit CancellableWrite(DWORD wait_ms = INFINITE);
+  ~CancellableWrite();
+  CancellableWrite(const CancellableWrite&) = delete;
+  CancellableWrite& operator=(const CancellableWrite&) = delete;
+
+ private:
+  HANDLE timer_ = nullptr;
+};
+
+// What the handler does once it has noted a request from outside: wakes the wait in progress
+// and, for a request to end, cancels the write to standard output that waits. For the handler,
+// and for the tests that stand in for it.
+void wake_for_request();
+
 // Called on a way out that skips the end sequence (an escaping exception, exit(), a fault of
 // the program's own): puts the console back. One hook; the console sets it while it is in the
 // program's modes.

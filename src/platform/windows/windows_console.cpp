@@ -7,11 +7,13 @@
 #include "platform/byte_sink.hpp"
 #include "platform/console_host.hpp"
 #include "platform/memory_display.hpp"
+#include "platform/signals.hpp"
 #include "platform/standard_descriptors.hpp"
 #include "platform/terminal_display.hpp"
 #include "platform/windows/console.hpp"
 #include "platform/windows/console_keys.hpp"
 #include "platform/windows/handle_keys.hpp"
+#include "platform/windows/signals.hpp"
 #include "platform/windows/win32.hpp"
 
 namespace veskar::platform {
@@ -25,19 +27,38 @@ bool is_console(HANDLE handle) {
 // A byte sink on a standard handle: the bytes as they are, with no text mode of a C runtime
 // between. The handle is looked up at each hand-over, as the standard streams may be claimed
 // after the sink is made.
+//
+// A write that a pipe nobody empties keeps waiting is cancelled by a request to end, and one that
+// a request found waiting is never begun: the request ends the run at once. After it, the end
+// sequence's own bytes get a short wait; what does not go by then is given up.
 class HandleSink final : public BufferedSink {
  public:
   explicit HandleSink(DWORD which) : which_(which) {}
-  ~HandleSink() override { flush(); }
+  ~HandleSink() override { last_flush(); }
   HandleSink(const HandleSink&) = delete;
   HandleSink& operator=(const HandleSink&) = delete;
 
  private:
-  void hand_over(std::string_view bytes) override {
+  bool hand_over(std::string_view bytes) noexcept override {
     const HANDLE handle = ::GetStdHandle(which_);
-    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
-      windows::write_fully(handle, bytes.data(), bytes.size());
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return true;
+    while (!bytes.empty()) {
+      if (termination_pending()) return false;
+      DWORD wait = INFINITE;
+      if (const auto left = wait_left()) {
+        if (left->count() == 0) break;
+        wait = static_cast<DWORD>(left->count());
+      }
+      windows::Written put;
+      {
+        const windows::CancellableWrite cancellable(wait);
+        put = windows::write_fully(handle, bytes.data(), bytes.size());
+      }
+      bytes.remove_prefix(put.bytes);
+      // All taken, or refused (dropped); else cancelled, and the loop's tests say why.
+      if (put.error != ERROR_OPERATION_ABORTED) break;
     }
+    return true;
   }
 
   DWORD which_;
