@@ -184,35 +184,41 @@ class Check(ScratchCase):
                         self.assertTrue(os.path.exists(self.path(f.decode())), f)
                 if name == "the source in the drive folder" and not emulated():
                     self.assertIn(b" and dos/c/BINK/Src.Cfg (", summary)
-                stop = STOP.search(summary)
-                self.assertIsNotNone(stop, summary)
-                real_status, real_report, real_lines = self.real_run(source, env)
-                real_shown = len(real_lines)
-                # A shown line that holds an LF is shown as two.
-                source_bytes = files.get("SRC.CFG", SOURCE)
-                crlf_only = b"\n" not in source_bytes.replace(b"\r\n", b"")
-                if stop.group(1) is None:
-                    self.assertEqual((real_status, real_report), (0, None))
-                    counts = COUNTS.search(summary)
-                    shown, carried, left = (int(n) for n in counts.groups())
-                    if crlf_only:
-                        self.assertEqual(real_shown, shown)
-                    self.assertEqual(carried + left, shown)
-                    os.remove(self.path("OUT.CFG"))
-                    self.real_run(source, env, unmatched=True)
-                    self.assertEqual(self.read("LEFT.TXT").count(b"\r\n"), left)
-                else:
-                    self.assertEqual((real_status, real_report), (1, stop.group(1)))
-                    self.assertEqual(real_shown, int(stop.group(3) or 0), summary)
-                    # The line it stops at: shown last or, when reading it failed, the line
-                    # behind those shown.
-                    if stop.group(2) and crlf_only:
-                        number = int(stop.group(2))
-                        lines = source_bytes.split(b"\r\n")[:source_bytes.count(b"\r\n")]
-                        self.assertLessEqual(number, max(len(lines), 1))
-                        before = [line for line in lines[:number - 1] if not line.startswith(b";")]
-                        self.assertTrue(real_lines[-1:] == lines[number - 1:number] or
-                                        real_lines == before, (number, real_lines[-1:]))
+                self.assert_run_as_predicted(source, env, summary, files.get("SRC.CFG", SOURCE))
+
+    def assert_run_as_predicted(self, source, env, summary, source_bytes):
+        """The real program run in batch mode on the files checked: the failure predicted after
+        as many lines shown, at the line predicted; or a normal end, its lines shown and those
+        that --unmatched lists as many as the check counted."""
+        stop = STOP.search(summary)
+        self.assertIsNotNone(stop, summary)
+        real_status, real_report, real_lines = self.real_run(source, env)
+        real_shown = len(real_lines)
+        # A shown line that holds an LF is shown as two.
+        crlf_only = b"\n" not in source_bytes.replace(b"\r\n", b"")
+        if stop.group(1) is None:
+            self.assertEqual((real_status, real_report), (0, None))
+            shown, carried, left = (int(n) for n in COUNTS.search(summary).groups())
+            if crlf_only:
+                self.assertEqual(real_shown, shown)
+            self.assertEqual(carried + left, shown)
+            os.remove(self.path("OUT.CFG"))
+            self.real_run(source, env, unmatched=True)
+            self.assertEqual(self.read("LEFT.TXT").count(b"\r\n"), left)
+            for name in ("OUT.CFG", "LEFT.TXT"):
+                os.remove(self.path(name))
+            return
+        self.assertEqual((real_status, real_report), (1, stop.group(1)))
+        self.assertEqual(real_shown, int(stop.group(3) or 0), summary)
+        # The line it stops at: shown last or, when reading it failed, the line behind those
+        # shown.
+        if stop.group(2) and crlf_only:
+            number = int(stop.group(2))
+            lines = source_bytes.split(b"\r\n")[:source_bytes.count(b"\r\n")]
+            self.assertLessEqual(number, max(len(lines), 1))
+            before = [line for line in lines[:number - 1] if not line.startswith(b";")]
+            self.assertTrue(real_lines[-1:] == lines[number - 1:number] or real_lines == before,
+                            (number, real_lines[-1:]))
 
     def test_a_name_it_could_take_passes_the_rules(self):
         for typed, suggested in (("BINKLEY.CFG.bak", "BINKLEY.bak"),
@@ -226,18 +232,22 @@ class Check(ScratchCase):
                 status, findings, _ = self.check(suggested, {})
                 self.assertEqual((status, findings), (0, []))
 
-    def test_the_bundled_sample_is_clean_and_nothing_is_written(self):
-        for name in ("veskar.dat", "BINKLEY.CFG"):
+    def test_the_bundled_samples_are_clean_and_nothing_is_written(self):
+        names = ["BINKLEY.CFG", "BINKXE.CFG", "veskar.dat"]
+        for name in names:
             with open(os.path.join(EXAMPLES, name), "rb") as f:
                 self.write(name, f.read())
-        for args in (["--check"], ["--check", "BINKLEY.CFG"], ["--check=binkley.cfg"]):
+        for args in (["--check"], ["--check", "BINKLEY.CFG"], ["--check=binkxe.cfg"]):
             with self.subTest(args=args):
                 done = self.run_program(args)
                 self.assertEqual(done.returncode, 0, done.stdout)
                 self.assertEqual(done.stdout.count(b"\n"), 1)
                 self.assertTrue(done.stdout.startswith(b"veskar: no findings in veskar.dat ("),
                                 done.stdout)
-                self.assertEqual(sorted(os.listdir(self.dir)), ["BINKLEY.CFG", "veskar.dat"])
+                self.assertEqual(sorted(os.listdir(self.dir)), names)
+                if len(args) > 1:
+                    self.assert_run_as_predicted(args[-1].split("=")[-1], {}, done.stdout,
+                                                 self.read(args[-1].split("=")[-1].upper()))
 
     def test_a_usage_error_is_status_2(self):
         for args in (["--check", "A", "B"], ["--check", "--unmatched", "L"], ["--check="]):
