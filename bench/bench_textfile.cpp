@@ -53,7 +53,7 @@ class CountingHostFiles final : public veskar::platform::HostFiles {
     ++calls;
     return host_.write(handle, bytes);
   }
-  veskar::platform::HostError cut_to_length_zero(HostHandle handle) override {
+  veskar::platform::HostResult cut_to_length_zero(HostHandle handle) override {
     ++calls;
     return host_.cut_to_length_zero(handle);
   }
@@ -61,7 +61,7 @@ class CountingHostFiles final : public veskar::platform::HostFiles {
     ++calls;
     return host_.device_info(handle);
   }
-  veskar::platform::HostError close(HostHandle handle) override {
+  veskar::platform::HostResult close(HostHandle handle) override {
     ++calls;
     return host_.close(handle);
   }

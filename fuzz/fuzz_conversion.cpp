@@ -59,13 +59,13 @@ class RewritingHostFiles final : public veskar::platform::HostFiles {
                                        std::span<const std::uint8_t> bytes) override {
     return host_.write(handle, bytes);
   }
-  HostError cut_to_length_zero(HostHandle handle) override {
+  veskar::platform::HostResult cut_to_length_zero(HostHandle handle) override {
     return host_.cut_to_length_zero(handle);
   }
   veskar::platform::HostDeviceInfo device_info(HostHandle handle) override {
     return host_.device_info(handle);
   }
-  HostError close(HostHandle handle) override { return host_.close(handle); }
+  veskar::platform::HostResult close(HostHandle handle) override { return host_.close(handle); }
   std::optional<std::string> find_entry(const std::string& directory,
                                         std::string_view name) override {
     return host_.find_entry(directory, name);

@@ -14,6 +14,10 @@ bool HostFiles::held_by_program(const HostDeviceInfo&) {
   return false;
 }
 
+std::string HostFiles::reason(HostCode) const {
+  return {};
+}
+
 bool same_name_ignoring_case(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

@@ -54,18 +54,35 @@ enum class HostError {
 
 enum class HostAccess { read, write };
 
+// The host's own number for a refusal, beside its category: errno on POSIX (and in the page,
+// whose runtime gives the POSIX numbers), the Win32 error code on Windows; 0 when the host gave
+// none. Only the host's part reads it, to say the reason in the host's own words (reason()).
+using HostCode = std::int32_t;
+
+// What a call that moves no bytes and opens nothing came to.
+struct HostResult {
+  constexpr HostResult(HostError refusal = HostError::none, HostCode number = 0)
+      : error(refusal), code(number) {}
+
+  HostError error;
+  HostCode code;
+};
+
 struct HostOpen {
   HostError error = HostError::none;
   HostHandle handle;
+  HostCode code = 0;
 };
 
 struct HostTransfer {
   HostError error = HostError::none;
   std::size_t bytes = 0;  // bytes moved before the error, if any
+  HostCode code = 0;
 };
 
 struct HostDeviceInfo {
   HostError error = HostError::none;
+  HostCode code = 0;
   // A byte stream rather than a file with a length: a character device, a pipe or a socket.
   bool character_device = false;
   bool directory = false;
@@ -93,9 +110,9 @@ class HostFiles {
   virtual HostTransfer read(HostHandle handle, std::span<std::uint8_t> into) = 0;
   // All of the bytes unless an error stops it; a full disk shows as bytes < size().
   virtual HostTransfer write(HostHandle handle, std::span<const std::uint8_t> bytes) = 0;
-  virtual HostError cut_to_length_zero(HostHandle handle) = 0;
+  virtual HostResult cut_to_length_zero(HostHandle handle) = 0;
   virtual HostDeviceInfo device_info(HostHandle handle) = 0;
-  virtual HostError close(HostHandle handle) = 0;
+  virtual HostResult close(HostHandle handle) = 0;
   // The entry of directory whose name equals name exactly, else one that equals it without
   // regard to ASCII case; nullopt when there is neither (or the directory cannot be listed).
   virtual std::optional<std::string> find_entry(const std::string& directory,
@@ -117,6 +134,9 @@ class HostFiles {
   // program's own, blocks for good once the pipe is full, an answers file would be emptied while
   // it is read, and standard output's file would get the lines over what the program shows.
   virtual bool held_by_program(const HostDeviceInfo& file);
+  // The host's own words for a refusal's number ("No such file or directory"), with no full stop
+  // at the end; empty for 0, and where the host has no words for it.
+  virtual std::string reason(HostCode code) const;
 };
 
 // Two names alike without regard to the case of ASCII letters, as find_entry compares them.

@@ -328,8 +328,9 @@ struct FileTable::Impl {
   FailureCode flush(Record& record) {
     if (record.emptying_pending) {
       record.emptying_pending = false;
-      if (HostError error = host.cut_to_length_zero(record.handle); error != HostError::none) {
-        return host_failure(HostStep::write, error, record.character_device);
+      if (const platform::HostResult cut = host.cut_to_length_zero(record.handle);
+          cut.error != HostError::none) {
+        return host_failure(HostStep::write, cut.error, record.character_device);
       }
     }
     if (record.position == 0) return FailureCode::none;
@@ -417,8 +418,8 @@ struct FileTable::Impl {
     record.handle = {};
     release(number);
     if (!handle.valid()) return;
-    if (HostError error = host.close(handle); error != HostError::none) {
-      raise_failure(host_failure(HostStep::close, error, character_device), where);
+    if (const platform::HostResult closed = host.close(handle); closed.error != HostError::none) {
+      raise_failure(host_failure(HostStep::close, closed.error, character_device), where);
     }
   }
 

@@ -52,13 +52,13 @@ class CountingHostFiles final : public platform::HostFiles {
                                std::span<const std::uint8_t> bytes) override {
     return host_->write(handle, bytes);
   }
-  platform::HostError cut_to_length_zero(platform::HostHandle handle) override {
+  platform::HostResult cut_to_length_zero(platform::HostHandle handle) override {
     return host_->cut_to_length_zero(handle);
   }
   platform::HostDeviceInfo device_info(platform::HostHandle handle) override {
     return host_->device_info(handle);
   }
-  platform::HostError close(platform::HostHandle handle) override { return host_->close(handle); }
+  platform::HostResult close(platform::HostHandle handle) override { return host_->close(handle); }
   std::optional<std::string> find_entry(const std::string& directory,
                                         std::string_view name) override {
     return host_->find_entry(directory, name);

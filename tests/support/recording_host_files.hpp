@@ -160,7 +160,7 @@ class RecordingHostFiles final : public platform::HostFiles {
     return {n == bytes.size() ? HostError::none : HostError::no_space, n};
   }
 
-  HostError cut_to_length_zero(HostHandle handle) override {
+  platform::HostResult cut_to_length_zero(HostHandle handle) override {
     record({Op::cut, {}, 0});
     if (cut_error != HostError::none) return cut_error;
     files.at(handles_.at(handle).path).bytes.clear();
@@ -182,7 +182,7 @@ class RecordingHostFiles final : public platform::HostFiles {
     return info;
   }
 
-  HostError close(HostHandle handle) override {
+  platform::HostResult close(HostHandle handle) override {
     record({Op::close, {}, 0});
     handles_.erase(handle);
     return close_error;

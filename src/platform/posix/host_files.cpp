@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/posix/fd_write.hpp"
@@ -74,7 +75,8 @@ HostOpen open_with(const std::string& path, int flags, mode_t mode = 0) {
     safe_point();
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
     if (fd >= 0) return {HostError::none, HostHandle(fd)};
-    if (errno != EINTR) return {open_error_of(errno, path), {}};
+    // Taken before the directory is looked at, which may set errno again.
+    if (const int code = errno; code != EINTR) return {open_error_of(code, path), {}, code};
   }
 }
 
@@ -118,7 +120,7 @@ HostTransfer PosixHostFiles::read(HostHandle handle, std::span<std::uint8_t> int
     safe_point();
     const ssize_t got = ::read(fd_of(handle), into.data(), into.size());
     if (got >= 0) return {HostError::none, static_cast<std::size_t>(got)};
-    if (errno != EINTR) return {error_of(errno), 0};
+    if (errno != EINTR) return {error_of(errno), 0, errno};
   }
 }
 
@@ -130,25 +132,25 @@ HostTransfer PosixHostFiles::write(HostHandle handle, std::span<const std::uint8
                                   bytes.size(), ::write, safe_point);
   if (put.bytes == bytes.size()) return {HostError::none, put.bytes};
   // A write that takes nothing and reports nothing is a full disk.
-  return {put.error == 0 ? HostError::no_space : error_of(put.error), put.bytes};
+  return {put.error == 0 ? HostError::no_space : error_of(put.error), put.bytes, put.error};
 }
 
-HostError PosixHostFiles::cut_to_length_zero(HostHandle handle) {
+HostResult PosixHostFiles::cut_to_length_zero(HostHandle handle) {
   for (;;) {
     if (::ftruncate(fd_of(handle), 0) == 0) return HostError::none;
-    if (errno != EINTR) return error_of(errno);
+    if (errno != EINTR) return {error_of(errno), errno};
   }
 }
 
 HostDeviceInfo PosixHostFiles::device_info(HostHandle handle) {
   struct stat info {};
-  if (::fstat(fd_of(handle), &info) != 0) return {.error = error_of(errno)};
+  if (::fstat(fd_of(handle), &info) != 0) return {.error = error_of(errno), .code = errno};
   return info_of(info);
 }
 
 HostDeviceInfo PosixHostFiles::identify(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return {.error = error_of(errno)};
+  if (::stat(path.c_str(), &info) != 0) return {.error = error_of(errno), .code = errno};
   return info_of(info);
 }
 
@@ -167,11 +169,25 @@ bool PosixHostFiles::held_by_program(const HostDeviceInfo& file) {
   return false;
 }
 
-HostError PosixHostFiles::close(HostHandle handle) {
+HostResult PosixHostFiles::close(HostHandle handle) {
   // Not retried on EINTR: Linux has released the descriptor whatever close reports, and a
   // second close could hit a descriptor opened meanwhile.
   if (::close(fd_of(handle)) == 0 || errno == EINTR) return HostError::none;
-  return error_of(errno);
+  return {error_of(errno), errno};
+}
+
+std::string PosixHostFiles::reason(HostCode code) const {
+  if (code == 0) return {};
+  std::array<char, 256> buffer{};
+  // The C library has one of two strerror_r: the GNU one returns its text, which may be a
+  // static one, the POSIX one fills the buffer and returns 0.
+  struct Pick {
+    const char* buffer;
+    const char* operator()(const char* gnu) const { return gnu; }
+    const char* operator()(int posix) const { return posix == 0 ? buffer : nullptr; }
+  };
+  const char* text = Pick{buffer.data()}(::strerror_r(code, buffer.data(), buffer.size()));
+  return text == nullptr ? std::string() : std::string(text);
 }
 
 std::optional<std::string> PosixHostFiles::find_entry(const std::string& directory,

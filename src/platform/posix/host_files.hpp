@@ -23,9 +23,9 @@ class PosixHostFiles final : public HostFiles {
   HostOpen create(const std::string& path) override;
   HostTransfer read(HostHandle handle, std::span<std::uint8_t> into) override;
   HostTransfer write(HostHandle handle, std::span<const std::uint8_t> bytes) override;
-  HostError cut_to_length_zero(HostHandle handle) override;
+  HostResult cut_to_length_zero(HostHandle handle) override;
   HostDeviceInfo device_info(HostHandle handle) override;
-  HostError close(HostHandle handle) override;
+  HostResult close(HostHandle handle) override;
   std::optional<std::string> find_entry(const std::string& directory,
                                         std::string_view name) override;
   HostHandle standard_output() override { return HostHandle(STDOUT_FILENO); }
@@ -33,6 +33,7 @@ class PosixHostFiles final : public HostFiles {
   bool held_by_program(const HostDeviceInfo& file) override;
   std::string_view drive_folder() const override { return drive_folder_; }
   std::string port_path(std::string_view port) const override;
+  std::string reason(HostCode code) const override;
 
  private:
   std::string drive_folder_;

@@ -1,5 +1,6 @@
 #include "platform/windows/host_files.hpp"
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -61,6 +62,18 @@ HostError error_of(DWORD code) noexcept {
   }
 }
 
+HostCode code_of(DWORD error) noexcept {
+  return static_cast<HostCode>(error);
+}
+
+HostOpen refused_open(DWORD error) noexcept {
+  return {error_of(error), {}, code_of(error)};
+}
+
+HostDeviceInfo refused_info(DWORD error) noexcept {
+  return {.error = error_of(error), .code = code_of(error)};
+}
+
 HANDLE handle_of(HostHandle handle) noexcept {
   return reinterpret_cast<HANDLE>(handle.value());
 }
@@ -77,7 +90,7 @@ constexpr DWORD kShareWhileWriting = FILE_SHARE_READ;
 HostOpen open_with(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
   const HANDLE handle = ::CreateFileW(windows_path(path).c_str(), access, share, nullptr,
                                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {error_of(::GetLastError()), {}};
+  if (handle == INVALID_HANDLE_VALUE) return refused_open(::GetLastError());
   return {HostError::none, host_handle(handle)};
 }
 
@@ -91,12 +104,15 @@ HostDeviceInfo info_of(HANDLE handle) {
     case FILE_TYPE_DISK:
       break;
     default:
-      if (const DWORD error = ::GetLastError(); error != NO_ERROR) result.error = error_of(error);
+      if (const DWORD error = ::GetLastError(); error != NO_ERROR) {
+        result.error = error_of(error);
+        result.code = code_of(error);
+      }
       result.character_device = true;
       return result;
   }
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(handle, &info)) return {.error = error_of(::GetLastError())};
+  if (!::GetFileInformationByHandle(handle, &info)) return refused_info(::GetLastError());
   result.directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   result.device = info.dwVolumeSerialNumber;
   result.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
@@ -203,21 +219,23 @@ HostTransfer WindowsHostFiles::read(HostHandle handle, std::span<std::uint8_t> i
   const DWORD error = ::GetLastError();
   // The other end of a pipe has closed it: its end, as on POSIX.
   if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {HostError::none, 0};
-  return {error_of(error), 0};
+  return {error_of(error), 0, code_of(error)};
 }
 
 HostTransfer WindowsHostFiles::write(HostHandle handle, std::span<const std::uint8_t> bytes) {
   const windows::Written put = windows::write_fully(handle_of(handle), bytes.data(), bytes.size());
   if (put.bytes == bytes.size()) return {HostError::none, put.bytes};
   // A write that takes nothing and reports nothing is a full disk.
-  return {put.error == 0 ? HostError::no_space : error_of(put.error), put.bytes};
+  return {put.error == 0 ? HostError::no_space : error_of(put.error), put.bytes,
+          code_of(put.error)};
 }
 
-HostError WindowsHostFiles::cut_to_length_zero(HostHandle handle) {
+HostResult WindowsHostFiles::cut_to_length_zero(HostHandle handle) {
   LARGE_INTEGER start{};
   if (!::SetFilePointerEx(handle_of(handle), start, nullptr, FILE_BEGIN) ||
       !::SetEndOfFile(handle_of(handle))) {
-    return error_of(::GetLastError());
+    const DWORD error = ::GetLastError();
+    return {error_of(error), code_of(error)};
   }
   return HostError::none;
 }
@@ -228,7 +246,7 @@ HostDeviceInfo WindowsHostFiles::device_info(HostHandle handle) {
 
 HostDeviceInfo WindowsHostFiles::identify(const std::string& path) {
   const HANDLE handle = open_to_look_at(windows_path(path));
-  if (handle == INVALID_HANDLE_VALUE) return {.error = error_of(::GetLastError())};
+  if (handle == INVALID_HANDLE_VALUE) return refused_info(::GetLastError());
   const HostDeviceInfo info = info_of(handle);
   ::CloseHandle(handle);
   return info;
@@ -252,8 +270,26 @@ bool WindowsHostFiles::held_by_program(const HostDeviceInfo& file) {
   return false;
 }
 
-HostError WindowsHostFiles::close(HostHandle handle) {
-  return ::CloseHandle(handle_of(handle)) ? HostError::none : error_of(::GetLastError());
+HostResult WindowsHostFiles::close(HostHandle handle) {
+  if (::CloseHandle(handle_of(handle))) return HostError::none;
+  const DWORD error = ::GetLastError();
+  return {error_of(error), code_of(error)};
+}
+
+std::string WindowsHostFiles::reason(HostCode code) const {
+  if (code == 0) return {};
+  // The system's own text for the number, in the user's language, from its message table.
+  std::array<wchar_t, 512> buffer{};
+  const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, static_cast<DWORD>(code), 0, buffer.data(),
+                                        static_cast<DWORD>(buffer.size()), nullptr);
+  std::wstring_view text(buffer.data(), length);
+  // It ends with a full stop and a line end.
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
+                           text.back() == L'.')) {
+    text.remove_suffix(1);
+  }
+  return narrow(text);
 }
 
 std::optional<std::string> WindowsHostFiles::find_entry(const std::string& directory,
