@@ -25,6 +25,7 @@ enum class Direction { reading, writing };
 // What a file record says of its file: a new record starts from these values, whatever buffers
 // it takes over from a record released before.
 struct RecordState {
+  int number = 0;  // the number it is open under
   Direction direction = Direction::reading;
   Device device = Device::none;  // none: a file (or a character device) named by its path
   bool character_device = false;
@@ -35,6 +36,10 @@ struct RecordState {
   std::size_t position = 0;
   bool more_data = true;
   bool emptying_pending = false;
+  // Where the last read of a line began (in `whole`, for a file read whole), and how many reads
+  // of a line have begun: what a failure tells of the line it came at.
+  std::size_t line_start = 0;
+  std::size_t lines_begun = 0;
   std::string canonical;
   std::string host_path;  // of a disk file: the host file opened, as found
   std::uint64_t host_device = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "textfile/device_table.hpp"
+#include "textfile/file_failure.hpp"
 #include "textfile/file_record.hpp"
 #include "textfile/host_failures.hpp"
 #include "textfile/host_paths.hpp"
@@ -19,6 +20,7 @@ namespace veskar::textfile {
 namespace {
 
 using platform::HostAccess;
+using platform::HostCode;
 using platform::HostDeviceInfo;
 using platform::HostError;
 using platform::HostHandle;
@@ -33,6 +35,31 @@ bool same_file(const HostDeviceInfo& a, const HostDeviceInfo& b) {
   return a.device == b.device && a.inode == b.inode;
 }
 
+// The host step of the file layer's failure table for a step of the record.
+HostStep host_step(FileStep step) {
+  switch (step) {
+    case FileStep::open_for_reading:
+      return HostStep::open_for_reading;
+    case FileStep::open_for_writing:
+    case FileStep::create:
+      return HostStep::open_for_writing;
+    case FileStep::read:
+      return HostStep::read;
+    case FileStep::write:
+      return HostStep::write;
+    case FileStep::close:
+      break;
+  }
+  return HostStep::close;
+}
+
+// The file in use that an open for writing must not be.
+struct InUse {
+  SameAs kind;
+  int number = 0;
+  std::string_view name;  // its host path, or its name as typed
+};
+
 }  // namespace
 
 struct FileTable::Impl {
@@ -41,7 +68,14 @@ struct FileTable::Impl {
   TextSpace space;
   std::array<std::unique_ptr<Record>, kLastNumber + 1> records;
   HostPaths paths{host};
-  LineReader lines{host, devices, space};
+  FileFailure failure;
+  LineReader lines{host, devices, space, failure};
+  // The open under way, as its caller named it: what its failures are about. A view of the
+  // caller's path, valid for the call.
+  struct Attempt {
+    std::string_view typed;
+    int number = 0;
+  } attempt;
   // Files that no open for writing may name, as typed.
   std::vector<std::string> kept_from_writing;
   // The last record released, kept for the next open: the pass opens and closes the map once
@@ -70,16 +104,65 @@ struct FileTable::Impl {
 
   Record& open_record(int number, Where where) {
     if (!valid_number(number) || !records[number]) {
+      failure.start(FailureCode::bad_file_name_or_number, FileCause::number, number);
       raise_failure(FailureCode::bad_file_name_or_number, where);
     }
     return *records[number];
   }
 
+  // Starts the record of a failure of the open under way; the caller adds what it knows.
+  FileFailure& note_open(FailureCode code, FileCause cause) {
+    failure.start(code, cause, attempt.number);
+    failure.typed.assign(attempt.typed);
+    return failure;
+  }
+
+  [[noreturn]] void fail_open(FailureCode code, FileCause cause, Where where) {
+    note_open(code, cause);
+    raise_failure(code, where);
+  }
+
+  // A host refusal of the open under way, of the host path it tried: a file's, or the host's own
+  // device behind a device of the table.
+  [[noreturn]] void refuse_open(FileStep step, std::string_view host_path, HostError error,
+                                HostCode code, Where where, Device device = Device::none) {
+    const FailureCode raised =
+        host_failure(device == Device::none ? host_step(step) : HostStep::open_device, error);
+    FileFailure& noted = note_open(raised, FileCause::host_refused);
+    noted.step = step;
+    noted.device = device;
+    noted.path.assign(host_path);
+    noted.host_error = error;
+    noted.host_code = code;
+    raise_failure(raised, where);
+  }
+
+  // A host refusal on an open file, recorded; the caller releases the record and raises.
+  FailureCode refuse_on(const Record& record, FileStep step, HostError error, HostCode code) {
+    const FailureCode raised = host_failure(host_step(step), error, record.character_device);
+    failure.start(raised, FileCause::host_refused, record.number);
+    failure.describe(record);
+    failure.step = step;
+    failure.host_error = error;
+    failure.host_code = code;
+    return raised;
+  }
+
+  [[noreturn]] void refuse_in_use(const InUse& use, Where where) {
+    FileFailure& noted = note_open(FailureCode::file_already_open, FileCause::same_file);
+    noted.step = FileStep::open_for_writing;
+    noted.same_as = use.kind;
+    noted.other_number = use.number;
+    noted.other_path.assign(use.name);
+    raise_failure(FailureCode::file_already_open, where);
+  }
+
   void install(int number, std::unique_ptr<Record> record, Where where) {
     if (!space.charge(kRecordCost)) {
       if (record->through_host()) host.close(record->handle);
-      raise_failure(FailureCode::out_of_memory, where);
+      fail_open(FailureCode::out_of_memory, FileCause::text_space, where);
     }
+    record->number = number;
     records[number] = std::move(record);
   }
 
@@ -105,23 +188,34 @@ struct FileTable::Impl {
   };
 
   CheckedPath check_open(std::string_view path, int number, Where where) {
-    if (path.empty()) raise_failure(FailureCode::bad_file_name_or_number, where);
+    attempt = {path, number};
+    if (path.empty()) {
+      note_open(FailureCode::bad_file_name_or_number, FileCause::name_refused).breach = {
+          NameRule::empty};
+      raise_failure(FailureCode::bad_file_name_or_number, where);
+    }
     CheckedPath checked{find_device(path)};
     if (checked.device.device != Device::none) {
       if (FailureCode code = check_options(checked.device.device, checked.device.options);
           code != FailureCode::none) {
+        note_open(code, FileCause::device_options).device = checked.device.device;
         raise_failure(code, where);
       }
     } else {
       const std::optional<std::string_view> directory = paths.directory_for(path);
-      if (!directory) raise_failure(FailureCode::path_not_found, where);
+      if (!directory) fail_open(FailureCode::path_not_found, FileCause::no_directory, where);
       checked.named = &paths.named(path, *directory);
-      if (checked.named->name.failure != FailureCode::none) {
-        raise_failure(checked.named->name.failure, where);
+      if (const FailureCode code = checked.named->name.failure; code != FailureCode::none) {
+        FileFailure& noted = note_open(code, FileCause::name_refused);
+        noted.breach = checked.named->name.breach;
+        noted.path.assign(*directory);
+        raise_failure(code, where);
       }
     }
-    if (!valid_number(number)) raise_failure(FailureCode::bad_file_name_or_number, where);
-    if (records[number]) raise_failure(FailureCode::file_already_open, where);
+    if (!valid_number(number)) {
+      fail_open(FailureCode::bad_file_name_or_number, FileCause::number, where);
+    }
+    if (records[number]) fail_open(FailureCode::file_already_open, FileCause::number, where);
     return checked;
   }
 
@@ -147,7 +241,7 @@ struct FileTable::Impl {
   }
 
   void check_for_writing(std::span<const WritingOpen> opens) {
-    const std::vector<HostDeviceInfo> kept = kept_files();
+    const std::vector<KeptFile> kept = kept_files();
     std::vector<PlannedFile> planned;
     planned.reserve(opens.size());
     for (const WritingOpen& file : opens) {
@@ -156,17 +250,34 @@ struct FileTable::Impl {
       const NamedFile& name = checked.named->name;
       check_name_for_writing(name, planned, file.where);
       const std::optional<HostDeviceInfo> info = paths.identify(name);
-      if (info && in_use(*info, kept, planned)) {
-        raise_failure(FailureCode::file_already_open, file.where);
+      if (info) {
+        if (const std::optional<InUse> use = in_use(*info, kept, planned)) {
+          refuse_in_use(*use, file.where);
+        }
       }
-      planned.push_back({name.canonical, info});
+      planned.push_back({name.canonical, info, file.number, file.path});
     }
   }
 
+  static FileStep opening(Direction direction) {
+    return direction == Direction::reading ? FileStep::open_for_reading
+                                           : FileStep::open_for_writing;
+  }
+
+  [[noreturn]] void fail_device(FailureCode code, FileCause cause, Device device,
+                                Direction direction, Where where) {
+    FileFailure& noted = note_open(code, cause);
+    noted.device = device;
+    noted.step = opening(direction);
+    raise_failure(code, where);
+  }
+
   void open_device(Device device, int number, Direction direction, Where where) {
-    if (device == Device::pipe) raise_failure(FailureCode::device_unavailable, where);
+    if (device == Device::pipe) {
+      fail_device(FailureCode::device_unavailable, FileCause::no_device, device, direction, where);
+    }
     if (!(direction == Direction::reading ? serves_reading(device) : serves_writing(device))) {
-      raise_failure(FailureCode::bad_file_mode, where);
+      fail_device(FailureCode::bad_file_mode, FileCause::device_mode, device, direction, where);
     }
     auto record = new_record();
     record->direction = direction;
@@ -174,11 +285,14 @@ struct FileTable::Impl {
     if (std::string_view port = host_port(device); !port.empty()) {
       // A host without such a device has it unavailable, as a PC without the card.
       const std::string port_path = host.port_path(port);
-      if (port_path.empty()) raise_failure(FailureCode::device_unavailable, where);
+      if (port_path.empty()) {
+        fail_device(FailureCode::device_unavailable, FileCause::no_device, device, direction,
+                    where);
+      }
       const auto opened = host.open_existing(
           port_path, direction == Direction::reading ? HostAccess::read : HostAccess::write);
       if (opened.error != HostError::none) {
-        raise_failure(host_failure(HostStep::open_device, opened.error), where);
+        refuse_open(opening(direction), port_path, opened.error, opened.code, where, device);
       }
       record->handle = opened.handle;
       record->character_device = true;
@@ -189,10 +303,18 @@ struct FileTable::Impl {
 
   // Device information for a handle just opened; a directory is an existing thing whose
   // access as a file is refused.
-  HostDeviceInfo inspect(HostHandle handle, Where where) {
+  HostDeviceInfo inspect(HostHandle handle, FileStep step, std::string_view host_path,
+                         Where where) {
     const HostDeviceInfo info = host.device_info(handle);
     if (info.error != HostError::none || info.directory) {
       host.close(handle);
+      FileFailure& noted =
+          note_open(FailureCode::path_file_access_error,
+                    info.directory ? FileCause::directory : FileCause::host_refused);
+      noted.step = step;
+      noted.path.assign(host_path);
+      noted.host_error = info.error;
+      noted.host_code = info.code;
       raise_failure(FailureCode::path_file_access_error, where);
     }
     return info;
@@ -216,12 +338,15 @@ struct FileTable::Impl {
 
   void open_disk_for_reading(const NamedPath& named, int number, Where where) {
     const NamedFile& name = named.name;
-    if (!name.on_current_drive) raise_failure(FailureCode::path_not_found, where);
+    if (!name.on_current_drive)
+      fail_open(FailureCode::path_not_found, FileCause::other_drive, where);
     const OpenedPath opened = paths.open(named, HostAccess::read);
     if (opened.open.error != HostError::none) {
-      raise_failure(host_failure(HostStep::open_for_reading, opened.open.error), where);
+      refuse_open(FileStep::open_for_reading, opened.host_path(named), opened.open.error,
+                  opened.open.code, where);
     }
-    const HostDeviceInfo info = inspect(opened.open.handle, where);
+    const HostDeviceInfo info =
+        inspect(opened.open.handle, FileStep::open_for_reading, opened.host_path(named), where);
     install(
         number,
         disk_record(name, opened.host_path(named), Direction::reading, opened.open.handle, info),
@@ -231,23 +356,25 @@ struct FileTable::Impl {
   void open_disk_for_writing(const NamedPath& named, int number, Where where) {
     const NamedFile& name = named.name;
     check_name_for_writing(name, {}, where);
-    const std::vector<HostDeviceInfo> kept = kept_files();
+    const std::vector<KeptFile> kept = kept_files();
     // An existing file is opened and keeps its contents until the first flush; a missing one is
     // created. A refusal of either means the same failure, except that "not found" can only
     // come from the create.
     OpenedPath opened = paths.open(named, HostAccess::write);
+    FileStep step = FileStep::open_for_writing;
     if (opened.open.error == HostError::not_found) {
       opened.open = host.create(opened.host_path(named));
+      step = FileStep::create;
     }
     if (opened.open.error != HostError::none) {
-      raise_failure(host_failure(HostStep::open_for_writing, opened.open.error), where);
+      refuse_open(step, opened.host_path(named), opened.open.error, opened.open.code, where);
     }
-    const HostDeviceInfo info = inspect(opened.open.handle, where);
+    const HostDeviceInfo info = inspect(opened.open.handle, step, opened.host_path(named), where);
     // However the path was spelled (other letters, "/" for "\", ".\", a link), the file being
     // read must not be emptied by naming it as the target. The open above changed nothing yet.
-    if (in_use(info, kept, {})) {
+    if (const std::optional<InUse> use = in_use(info, kept, {})) {
       host.close(opened.open.handle);
-      raise_failure(FailureCode::file_already_open, where);
+      refuse_in_use(*use, where);
     }
     auto record =
         disk_record(name, opened.host_path(named), Direction::writing, opened.open.handle, info);
@@ -261,54 +388,72 @@ struct FileTable::Impl {
   struct PlannedFile {
     std::string canonical;
     std::optional<HostDeviceInfo> info;
+    int number;
+    std::string_view typed;
   };
 
   // What an open for writing refuses by the name alone, before the host is asked.
   void check_name_for_writing(const NamedFile& name, std::span<const PlannedFile> planned,
-                              Where where) const {
-    if (named_in_use(name, planned)) raise_failure(FailureCode::file_already_open, where);
-    if (!name.on_current_drive) raise_failure(FailureCode::path_not_found, where);
+                              Where where) {
+    if (const std::optional<InUse> use = named_in_use(name, planned)) refuse_in_use(*use, where);
+    if (!name.on_current_drive)
+      fail_open(FailureCode::path_not_found, FileCause::other_drive, where);
   }
 
-  bool named_in_use(const NamedFile& name, std::span<const PlannedFile> planned) const {
+  std::optional<InUse> named_in_use(const NamedFile& name,
+                                    std::span<const PlannedFile> planned) const {
     // A character device named by its path is a disk file here: only the host's identity check
     // leaves devices out.
     for (const auto& record : records) {
       if (record && record->device == Device::none && record->canonical == name.canonical) {
-        return true;
+        return InUse{SameAs::open_file, record->number, record->host_path};
       }
     }
-    return std::any_of(planned.begin(), planned.end(),
-                       [&](const PlannedFile& file) { return file.canonical == name.canonical; });
+    for (const PlannedFile& file : planned) {
+      if (file.canonical == name.canonical) {
+        return InUse{SameAs::planned_file, file.number, file.typed};
+      }
+    }
+    return std::nullopt;
   }
+
+  // A file that no open for writing may be, with the name it is kept under.
+  struct KeptFile {
+    HostDeviceInfo info;
+    std::string_view typed;
+  };
 
   // A file open under a number (a device named by its path may be opened twice), one the
   // program holds for itself, one that is kept from writing, or one planned beside it.
-  bool in_use(const HostDeviceInfo& info, const std::vector<HostDeviceInfo>& kept,
-              std::span<const PlannedFile> planned) {
+  std::optional<InUse> in_use(const HostDeviceInfo& info, const std::vector<KeptFile>& kept,
+                              std::span<const PlannedFile> planned) {
     if (!info.character_device) {
       for (const auto& record : records) {
         if (record && record->disk_file() && record->host_device == info.device &&
             record->host_inode == info.inode) {
-          return true;
+          return InUse{SameAs::open_file, record->number, record->host_path};
         }
       }
       for (const PlannedFile& file : planned) {
-        if (file.info && !file.info->character_device && same_file(*file.info, info)) return true;
+        if (file.info && !file.info->character_device && same_file(*file.info, info)) {
+          return InUse{SameAs::planned_file, file.number, file.typed};
+        }
       }
     }
-    if (host.held_by_program(info)) return true;
-    return std::any_of(kept.begin(), kept.end(),
-                       [&](const HostDeviceInfo& file) { return same_file(file, info); });
+    if (host.held_by_program(info)) return InUse{SameAs::held_by_program, 0, {}};
+    for (const KeptFile& file : kept) {
+      if (same_file(file.info, info)) return InUse{SameAs::kept_name, 0, file.typed};
+    }
+    return std::nullopt;
   }
 
   // What the kept names name now; looked at before the target is opened, so that a target
   // created by the open is never taken for one of them. A name that names nothing keeps nothing.
-  std::vector<HostDeviceInfo> kept_files() {
-    std::vector<HostDeviceInfo> kept;
+  std::vector<KeptFile> kept_files() {
+    std::vector<KeptFile> kept;
     for (const std::string& typed : kept_from_writing) {
       if (const std::optional<HostDeviceInfo> found = paths.identify(typed)) {
-        kept.push_back(*found);
+        kept.push_back({*found, typed});
       }
     }
     return kept;
@@ -324,13 +469,13 @@ struct FileTable::Impl {
   // --- writing -----------------------------------------------------------------------------
 
   // Hands the buffer to the host. On failure the handle is already closed and the failure is
-  // returned for the caller to release the record and raise.
+  // recorded and returned for the caller to release the record and raise.
   FailureCode flush(Record& record) {
     if (record.emptying_pending) {
       record.emptying_pending = false;
       if (const platform::HostResult cut = host.cut_to_length_zero(record.handle);
           cut.error != HostError::none) {
-        return host_failure(HostStep::write, cut.error, record.character_device);
+        return refuse_on(record, FileStep::write, cut.error, cut.code);
       }
     }
     if (record.position == 0) return FailureCode::none;
@@ -339,9 +484,8 @@ struct FileTable::Impl {
     const platform::HostTransfer put =
         host.write(record.handle, std::span<const std::uint8_t>(record.buffer.data(), given));
     if (put.error == HostError::none && put.bytes == given) return FailureCode::none;
-    return host_failure(HostStep::write,
-                        put.error == HostError::none ? HostError::no_space : put.error,
-                        record.character_device);
+    return refuse_on(record, FileStep::write,
+                     put.error == HostError::none ? HostError::no_space : put.error, put.code);
   }
 
   void flush_or_fail(int number, Where where) {
@@ -371,7 +515,11 @@ struct FileTable::Impl {
 
   void write_line(int number, std::string_view text, Where where) {
     Record& record = open_record(number, where);
-    if (record.direction != Direction::writing) raise_failure(FailureCode::bad_file_mode, where);
+    if (record.direction != Direction::writing) {
+      failure.start(FailureCode::bad_file_mode, FileCause::mode, number);
+      failure.describe(record);
+      raise_failure(FailureCode::bad_file_mode, where);
+    }
     const std::string_view ending = line_end(record.device);
     if (record.device == Device::screen) {
       if (devices.write_screen) devices.write_screen(std::string(text) + std::string(ending));
@@ -413,14 +561,14 @@ struct FileTable::Impl {
         !(unwritten && end == RunEnd::cut_short)) {
       flush_or_fail(number, where);
     }
-    const bool character_device = record.character_device;
     const HostHandle handle = record.handle;
     record.handle = {};
+    const platform::HostResult closed = handle.valid() ? host.close(handle) : HostError::none;
+    const FailureCode code = closed.error == HostError::none
+                                 ? FailureCode::none
+                                 : refuse_on(record, FileStep::close, closed.error, closed.code);
     release(number);
-    if (!handle.valid()) return;
-    if (const platform::HostResult closed = host.close(handle); closed.error != HostError::none) {
-      raise_failure(host_failure(HostStep::close, closed.error, character_device), where);
-    }
+    if (code != FailureCode::none) raise_failure(code, where);
   }
 
   void close_all(RunEnd end, Where where) {
@@ -472,6 +620,18 @@ void FileTable::close(int number, Where where) {
 
 void FileTable::close_all(RunEnd end, Where where) {
   impl_->close_all(end, where);
+}
+
+void FileTable::note_failure(int number, FailureCode code) noexcept {
+  FileFailure& failure = impl_->failure;
+  failure.start(code, FileCause::noted, number);
+  if (Impl::valid_number(number) && impl_->records[number]) {
+    failure.describe(*impl_->records[number]);
+  }
+}
+
+const FileFailure& FileTable::failure() const noexcept {
+  return impl_->failure;
 }
 
 std::string_view FileTable::host_path(int number) const {

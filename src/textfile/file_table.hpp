@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lifecycle/failure.hpp"
 #include "lifecycle/source_location.hpp"
 
 namespace veskar::platform {
@@ -20,6 +21,8 @@ class HostFiles;
 }
 
 namespace veskar::textfile {
+
+struct FileFailure;
 
 // What the devices "SCRN:" and "KYBD:" reach of the console, wired by main so that this layer
 // does not reach up into the console.
@@ -101,6 +104,13 @@ class FileTable {
   // For a file read whole: how many of its bytes read a line and at end have taken so far, so
   // that the next line begins there. Nullopt for any other file.
   std::optional<std::size_t> read_offset(int number) const;
+
+  // What the table's last failure was about, as it was raised; a failure of another layer is
+  // recorded here too once note_failure has tied it to a file.
+  const FileFailure& failure() const noexcept;
+  // Records that a failure raised elsewhere (a number the pass cannot read, say) came at the
+  // line last read from the open file `number`.
+  void note_failure(int number, FailureCode code) noexcept;
 
   // Names a file that no open for writing may be, however the target is spelled: it is looked
   // up under the working directory at each open for writing, and a target that is the same host

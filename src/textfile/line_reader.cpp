@@ -77,27 +77,48 @@ const std::uint8_t* find_disk_stop(const std::uint8_t* begin, const std::uint8_t
   return begin;
 }
 
-// Only a file that grows while it is read can ask for more than the limit above.
-void grow(std::vector<std::uint8_t>& bytes, std::size_t size, Where where) {
-  try {
-    bytes.resize(size);
-  } catch (const std::bad_alloc&) {
-    raise_failure(FailureCode::out_of_memory, where);
-  }
-}
-
 }  // namespace
 
-LineReader::LineReader(platform::HostFiles& host, const ConsoleDevices& devices, TextSpace& space)
-    : host_(host), devices_(devices), space_(space) {
+LineReader::LineReader(platform::HostFiles& host, const ConsoleDevices& devices, TextSpace& space,
+                       FileFailure& failure)
+    : host_(host), devices_(devices), space_(space), failure_(failure) {
   line_.reserve(kLineLimit);  // never grows past the limit, whatever a file holds
+}
+
+void LineReader::fail(Record& record, FailureCode code, FileCause cause, Where where,
+                      platform::HostError error, platform::HostCode host_code) {
+  failure_.start(code, cause, record.number);
+  failure_.describe(record);
+  failure_.host_error = error;
+  failure_.host_code = host_code;
+  // A read of a line that fails gave no line.
+  if (cause == FileCause::past_end || cause == FileCause::line_too_long) {
+    failure_.lines_read = record.lines_begun - std::min<std::size_t>(record.lines_begun, 1);
+  }
+  raise_failure(code, where);
+}
+
+void LineReader::fail_read(Record& record, const platform::HostTransfer& got, Where where) {
+  fail(record, host_failure(HostStep::read, got.error, record.character_device),
+       FileCause::host_refused, where, got.error, got.code);
+}
+
+// Only a file that grows while it is read can ask for more than the limit above.
+void LineReader::grow(Record& record, std::size_t size, Where where) {
+  try {
+    record.whole.resize(size);
+  } catch (const std::bad_alloc&) {
+    fail(record, FailureCode::out_of_memory, FileCause::memory, where);
+  }
 }
 
 std::optional<std::uint8_t> LineReader::take_byte(Record& record, Where where) {
   if (record.device == Device::keyboard) {
-    if (!devices_.read_key) raise_failure(FailureCode::device_io_error, where);
+    if (!devices_.read_key) {
+      fail(record, FailureCode::device_io_error, FileCause::no_keyboard, where);
+    }
     const std::optional<std::uint8_t> key = devices_.read_key();
-    if (!key) raise_failure(FailureCode::input_past_end_of_file, where);
+    if (!key) fail(record, FailureCode::input_past_end_of_file, FileCause::past_end, where);
     return key;
   }
   if (!record.more_data) return std::nullopt;
@@ -108,9 +129,7 @@ std::optional<std::uint8_t> LineReader::take_byte(Record& record, Where where) {
     }
     const platform::HostTransfer got =
         host_.read(record.handle, std::span(record.buffer.data(), record.capacity));
-    if (got.error != HostError::none) {
-      raise_failure(host_failure(HostStep::read, got.error, record.character_device), where);
-    }
+    if (got.error != HostError::none) fail_read(record, got, where);
     record.position = 0;
     record.count = got.bytes;
     if (got.bytes == 0) {
@@ -127,17 +146,25 @@ std::optional<std::uint8_t> LineReader::take_byte(Record& record, Where where) {
   return byte;
 }
 
-void LineReader::append(std::uint8_t byte, Where where) {
-  if (line_.size() + 1 >= kLineLimit) raise_failure(FailureCode::illegal_function_call, where);
+void LineReader::append(Record& record, std::uint8_t byte, Where where) {
+  if (line_.size() + 1 >= kLineLimit) {
+    fail(record, FailureCode::illegal_function_call, FileCause::line_too_long, where);
+  }
   if (line_.size() == line_charge_) {
-    if (!space_.charge(kLinePiece)) raise_failure(FailureCode::out_of_string_space, where);
+    if (!space_.charge(kLinePiece)) {
+      fail(record, FailureCode::out_of_string_space, FileCause::text_space, where);
+    }
     line_charge_ += kLinePiece;
   }
   line_.push_back(static_cast<char>(byte));
 }
 
 std::string_view LineReader::read_line(Record& record, Where where) {
-  if (record.direction != Direction::reading) raise_failure(FailureCode::bad_file_mode, where);
+  if (record.direction != Direction::reading) {
+    fail(record, FailureCode::bad_file_mode, FileCause::mode, where);
+  }
+  record.line_start = record.position;
+  ++record.lines_begun;
   if (std::optional<std::string_view> direct = line_in_buffer(record)) return *direct;
   return collect_line(record, where);
 }
@@ -147,7 +174,7 @@ std::string_view LineReader::read_line(Record& record, Where where) {
 [[gnu::noinline]] std::string_view LineReader::collect_line(Record& record, Where where) {
   line_.clear();
   std::optional<std::uint8_t> byte = take_byte(record, where);
-  if (!byte) raise_failure(FailureCode::input_past_end_of_file, where);
+  if (!byte) fail(record, FailureCode::input_past_end_of_file, FileCause::past_end, where);
   while (byte) {
     if (*byte == kCr) {
       // A CR LF pair is one line end; a device of the device table sends a lone CR and
@@ -161,19 +188,19 @@ std::string_view LineReader::read_line(Record& record, Where where) {
     }
     if (*byte == kLf) {
       // An LF, the LFs straight after it and one CR behind them belong to the line.
-      append(kLf, where);
+      append(record, kLf, where);
       byte = take_byte(record, where);
       while (byte && *byte == kLf) {
-        append(kLf, where);
+        append(record, kLf, where);
         byte = take_byte(record, where);
       }
       if (byte && *byte == kCr) {
-        append(kCr, where);
+        append(record, kCr, where);
         byte = take_byte(record, where);
       }
       continue;
     }
-    if (*byte != kNul) append(*byte, where);
+    if (*byte != kNul) append(record, *byte, where);
     append_run(record);
     byte = take_byte(record, where);
   }
@@ -250,12 +277,10 @@ std::optional<std::string_view> LineReader::read_whole(Record& record, Where whe
   // a large map's two buffers would otherwise be three for a moment.
   if (bytes.capacity() < ask + kScanPadding) bytes = std::vector<std::uint8_t>();
   for (;;) {
-    if (bytes.size() < total + ask + kScanPadding) grow(bytes, total + ask + kScanPadding, where);
+    if (bytes.size() < total + ask + kScanPadding) grow(record, total + ask + kScanPadding, where);
     const platform::HostTransfer got =
         host_.read(record.handle, std::span(bytes.data() + total, ask));
-    if (got.error != HostError::none) {
-      raise_failure(host_failure(HostStep::read, got.error, record.character_device), where);
-    }
+    if (got.error != HostError::none) fail_read(record, got, where);
     total += got.bytes;
     record.count = total;
     if (got.bytes == 0 || (got.bytes < ask && total == record.host_size)) break;
@@ -275,9 +300,11 @@ void LineReader::exchange_whole(Record& record, std::vector<std::uint8_t>& bytes
 // Every other record, and a disk file whose buffer is used up or whose end was found.
 [[gnu::noinline]] bool LineReader::at_end_by_taking(Record& record, Where where) {
   if (record.device == Device::keyboard || record.device == Device::screen) {
-    raise_failure(FailureCode::illegal_function_call, where);
+    fail(record, FailureCode::illegal_function_call, FileCause::mode, where);
   }
-  if (record.direction != Direction::reading) raise_failure(FailureCode::bad_file_mode, where);
+  if (record.direction != Direction::reading) {
+    fail(record, FailureCode::bad_file_mode, FileCause::mode, where);
+  }
   if (!take_byte(record, where)) return true;
   --record.position;
   return false;

@@ -13,6 +13,7 @@
 
 #include "lifecycle/source_location.hpp"
 #include "platform/host_files.hpp"
+#include "textfile/file_failure.hpp"
 #include "textfile/file_record.hpp"
 #include "textfile/file_table.hpp"
 
@@ -20,7 +21,9 @@ namespace veskar::textfile {
 
 class LineReader {
  public:
-  LineReader(platform::HostFiles& host, const ConsoleDevices& devices, TextSpace& space);
+  // Each failure is recorded in `failure` as it is raised.
+  LineReader(platform::HostFiles& host, const ConsoleDevices& devices, TextSpace& space,
+             FileFailure& failure);
 
   // The line read last is no longer needed: its charge goes back to the text space. Called
   // before every read of a line, whatever file it reads and whether it then fails or not.
@@ -36,8 +39,14 @@ class LineReader {
   void exchange_whole(Record& record, std::vector<std::uint8_t>& bytes);
 
  private:
+  [[noreturn]] void fail(Record& record, FailureCode code, FileCause cause, SourceLocation where,
+                         platform::HostError error = platform::HostError::none,
+                         platform::HostCode host_code = 0);
+  [[noreturn]] void fail_read(Record& record, const platform::HostTransfer& got,
+                              SourceLocation where);
+  void grow(Record& record, std::size_t size, SourceLocation where);
   std::optional<std::uint8_t> take_byte(Record& record, SourceLocation where);
-  void append(std::uint8_t byte, SourceLocation where);
+  void append(Record& record, std::uint8_t byte, SourceLocation where);
   std::string_view collect_line(Record& record, SourceLocation where);
   std::optional<std::string_view> line_in_buffer(Record& record);
   void append_run(Record& record);
@@ -46,6 +55,7 @@ class LineReader {
   platform::HostFiles& host_;
   const ConsoleDevices& devices_;
   TextSpace& space_;
+  FileFailure& failure_;
   std::string line_;
   std::size_t line_charge_ = 0;
 };
