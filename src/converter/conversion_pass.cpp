@@ -42,11 +42,17 @@ bool apply_entry(textfile::FileTable& files, EntryKind kind, std::string_view li
 
 // The kept entries that match the line, applied in map order. True when one matched.
 bool apply_kept(textfile::FileTable& files, KeptMap& kept, std::string_view line,
-                std::string& output) {
+                std::string& output, RunFailure* failure) {
   bool matched = false;
   for (const std::uint32_t number : kept.find(line)) {
     const KeptEntry entry = kept.entry(number);
-    matched |= apply_entry(files, entry.kind, line, entry.keyword, entry.target_keyword, output);
+    try {
+      matched |= apply_entry(files, entry.kind, line, entry.keyword, entry.target_keyword, output);
+    } catch (const Failure& raised) {
+      note_entry_failure(failure, files, raised, {entry.kind, entry.keyword, line},
+                         kept.place_in_map(number));
+      throw;
+    }
   }
   return matched;
 }
@@ -55,8 +61,9 @@ bool apply_kept(textfile::FileTable& files, KeptMap& kept, std::string_view line
 // in: a read that fails ends the pass after the entries before it have written their lines.
 // `keeping`, when given, gets every entry as it is read. True when an entry matched.
 bool read_and_apply(textfile::FileTable& files, std::string_view line, std::string& keyword,
-                    std::string& output, KeptMap* keeping) {
+                    std::string& output, KeptMap* keeping, RunFailure* failure) {
   bool matched = false;
+  std::size_t place = 0;
   do {
     const EntryKind kind = entry_kind(files.read_line(kMapFile));
     const std::string_view keyword_line = files.read_line(kMapFile);
@@ -66,8 +73,16 @@ bool read_and_apply(textfile::FileTable& files, std::string_view line, std::stri
     // Used straight from the table: the entry's last read, copied before the table is called
     // again.
     const std::string_view target_keyword = files.read_line(kMapFile);
-    if (to_keep) keeping->add(kind, kept_keyword, keeping->place(target_keyword));
-    matched |= apply_entry(files, kind, line, keyword, target_keyword, output);
+    if (keeping) {
+      keeping->add(kind, kept_keyword, to_keep ? keeping->place(target_keyword) : KeptMap::Text{});
+    }
+    try {
+      matched |= apply_entry(files, kind, line, keyword, target_keyword, output);
+    } catch (const Failure& raised) {
+      note_entry_failure(failure, files, raised, {kind, keyword, line}, place);
+      throw;
+    }
+    ++place;
   } while (!files.at_end(kMapFile));
   return matched;
 }
@@ -76,7 +91,7 @@ bool read_and_apply(textfile::FileTable& files, std::string_view line, std::stri
 
 void conversion_pass(textfile::FileTable& files, console::Screen& screen,
                      std::string_view source_path, std::string_view target_path,
-                     std::optional<std::string_view> unmatched_path) {
+                     std::optional<std::string_view> unmatched_path, RunFailure* failure) {
   files.open_for_reading(source_path, kSourceFile);
   // The map is not open while the target is opened, but it is read for every line: a target
   // that is the map would empty it at the first flush.
@@ -111,11 +126,11 @@ void conversion_pass(textfile::FileTable& files, console::Screen& screen,
     const std::optional<std::string_view> bytes = files.read_whole(kMapFile);
     bool matched;
     if (bytes && kept.holds(*bytes)) {
-      matched = apply_kept(files, kept, line, output);
+      matched = apply_kept(files, kept, line, output, failure);
     } else {
       const bool keeping = bytes && KeptMap::can_keep(*bytes);
       if (keeping) kept.start(*bytes);
-      matched = read_and_apply(files, line, keyword, output, keeping ? &kept : nullptr);
+      matched = read_and_apply(files, line, keyword, output, keeping ? &kept : nullptr, failure);
       if (keeping) kept.keep(files, kMapFile);
     }
     files.close(kMapFile);

@@ -7,6 +7,7 @@
 
 #include "console/screen.hpp"
 #include "converter/pass_rules.hpp"
+#include "converter/run_failure.hpp"
 #include "textfile/file_table.hpp"
 
 namespace veskar::converter {
@@ -14,9 +15,11 @@ namespace veskar::converter {
 // Returns after the source has been read to its end and all files are closed. With an
 // unmatched path, every shown source line that no map entry matched is written there too, as
 // it was read; the file can be neither the source nor the target, and both are checked before
-// either is opened, so that a refusal of one leaves the other as it was.
+// either is opened, so that a refusal of one leaves the other as it was. A map entry whose rule
+// fails on a line is noted in `failure`, when given.
 void conversion_pass(textfile::FileTable& files, console::Screen& screen,
                      std::string_view source_path, std::string_view target_path,
-                     std::optional<std::string_view> unmatched_path = std::nullopt);
+                     std::optional<std::string_view> unmatched_path = std::nullopt,
+                     RunFailure* failure = nullptr);
 
 }  // namespace veskar::converter

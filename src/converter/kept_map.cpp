@@ -18,6 +18,7 @@ void KeptMap::start(std::string_view bytes) {
   // ended by a CR): a large map then holds no spare room, and no room twice while it grows.
   copied_ = {};
   entries_ = {};
+  others_.clear();
   index_.clear();
   const auto most = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\r')) / 3 + 1;
   entries_.reserve(most);
@@ -38,8 +39,11 @@ KeptMap::Text KeptMap::place(std::string_view line) {
 }
 
 void KeptMap::add(EntryKind kind, Text keyword, Text target_keyword) {
-  if (kind == EntryKind::other) return;
   const auto number = static_cast<std::uint32_t>(entries_.size());
+  if (kind == EntryKind::other) {
+    others_.push_back(number);
+    return;
+  }
   entries_.push_back({keyword.at, target_keyword.at, keyword.size,
                       static_cast<std::uint16_t>(target_keyword.size |
                                                  (kind == EntryKind::numeric ? kNumeric : 0))});
@@ -63,6 +67,11 @@ KeptEntry KeptMap::entry(std::uint32_t number) const {
   return {(entry.target_size_and_kind & kNumeric) != 0 ? EntryKind::numeric : EntryKind::text,
           text(entry.keyword_at, entry.keyword_size),
           text(entry.target_at, entry.target_size_and_kind & ~kNumeric)};
+}
+
+std::size_t KeptMap::place_in_map(std::uint32_t number) const {
+  return number + static_cast<std::size_t>(
+                      std::upper_bound(others_.begin(), others_.end(), number) - others_.begin());
 }
 
 std::string_view KeptMap::keyword(std::uint32_t entry) const {

@@ -54,8 +54,9 @@ class KeptMap final : private KeywordSource {
     std::uint16_t size;
   };
   Text place(std::string_view line);
-  // An entry of another kind writes nothing and is not kept; one whose keyword holds a capital
-  // letter matches no line, and the index never finds it.
+  // An entry of another kind writes nothing and is not kept, but it is counted for the places of
+  // those behind it; one whose keyword holds a capital letter matches no line, and the index never
+  // finds it.
   void add(EntryKind kind, Text keyword, Text target_keyword);
   // The reading ended well: the map's bytes are taken over from the table, whose file `number`
   // they were read from, in exchange for the room of the bytes kept before.
@@ -65,6 +66,8 @@ class KeptMap final : private KeywordSource {
   // next call.
   std::span<const std::uint32_t> find(std::string_view line);
   KeptEntry entry(std::uint32_t number) const;
+  // Where an entry stood in the map: how many entries, of any kind, came before it.
+  std::size_t place_in_map(std::uint32_t number) const;
 
  private:
   // Twelve bytes: a large map of short entries holds many.
@@ -86,6 +89,8 @@ class KeptMap final : private KeywordSource {
   std::size_t size_ = 0;
   std::string copied_;
   std::vector<Entry> entries_;
+  // For each entry of another kind, how many entries were kept before it.
+  std::vector<std::uint32_t> others_;
   KeywordIndex index_{*this};
   std::vector<std::uint32_t> found_;
 };
