@@ -25,21 +25,22 @@ void FileFailure::start(FailureCode failure, FileCause why, int file_number) noe
   other_path.clear();
 }
 
-// The lines are counted as an editor counts them, one more than the LFs before, where the bytes
-// are at hand; a file read through the buffer counts the lines read instead.
+// The lines are counted as an editor counts them, one more than the LFs before: in the bytes of a
+// file read whole; in a file read through the buffer, as the lines read before, each ended by a
+// CR LF, and the LFs alone inside them.
 void FileFailure::describe(const Record& record) noexcept {
   number = record.number;
   device = record.device;
   path.assign(record.host_path);
   lines_read = record.lines_begun;
-  line = record.lines_begun;
-  if (!record.read_whole) return;
+  lf_alone = record.lfs_alone > 0;
+  if (!record.read_whole) {
+    line = record.lines_begun + record.lfs_alone_before;
+    return;
+  }
   const std::uint8_t* const bytes = record.whole.data();
   const std::size_t start = std::min(record.line_start, record.count);
   line = 1 + static_cast<std::size_t>(std::count(bytes, bytes + start, '\n'));
-  for (std::size_t i = 0; i < record.count && !lf_alone; ++i) {
-    lf_alone = bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r');
-  }
 }
 
 }  // namespace veskar::textfile

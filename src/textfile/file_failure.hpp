@@ -72,7 +72,8 @@ struct FileFailure {
   // as an editor counts them, from 1; 0 when the step read no line.
   std::size_t line = 0;
   std::size_t lines_read = 0;  // lines the file gave before the failure
-  // The file holds a line end of LF alone, which ends no line here.
+  // The lines read held an LF without a CR before it: a line end of LF alone, which ends no line
+  // here.
   bool lf_alone = false;
   SameAs same_as = SameAs::open_file;
   int other_number = 0;

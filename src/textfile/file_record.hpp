@@ -36,10 +36,13 @@ struct RecordState {
   std::size_t position = 0;
   bool more_data = true;
   bool emptying_pending = false;
-  // Where the last read of a line began (in `whole`, for a file read whole), and how many reads
-  // of a line have begun: what a failure tells of the line it came at.
+  // What a failure tells of the line it came at: where the last read of a line began (in
+  // `whole`, for a file read whole), how many reads of a line have begun, and the LFs without a CR
+  // before them that the lines took, in all and before the last read began.
   std::size_t line_start = 0;
   std::size_t lines_begun = 0;
+  std::size_t lfs_alone = 0;
+  std::size_t lfs_alone_before = 0;
   std::string canonical;
   std::string host_path;  // of a disk file: the host file opened, as found
   std::uint64_t host_device = 0;

@@ -164,6 +164,7 @@ std::string_view LineReader::read_line(Record& record, Where where) {
     fail(record, FailureCode::bad_file_mode, FileCause::mode, where);
   }
   record.line_start = record.position;
+  record.lfs_alone_before = record.lfs_alone;
   ++record.lines_begun;
   if (std::optional<std::string_view> direct = line_in_buffer(record)) return *direct;
   return collect_line(record, where);
@@ -189,9 +190,11 @@ std::string_view LineReader::read_line(Record& record, Where where) {
     if (*byte == kLf) {
       // An LF, the LFs straight after it and one CR behind them belong to the line.
       append(record, kLf, where);
+      ++record.lfs_alone;
       byte = take_byte(record, where);
       while (byte && *byte == kLf) {
         append(record, kLf, where);
+        ++record.lfs_alone;
         byte = take_byte(record, where);
       }
       if (byte && *byte == kCr) {
