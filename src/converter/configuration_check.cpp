@@ -570,21 +570,6 @@ CheckResult check_configuration(FileTable& files, platform::HostFiles& host,
   return Check(files, host).run(source_path);
 }
 
-namespace {
-
-// A file name as printed: whole, so that an editor opens it, but with its control bytes (which
-// only a name that the rules refuse can hold) as \xNN, so that none reaches the terminal.
-std::string printed(std::string_view file) {
-  std::string text;
-  for (const char c : file) {
-    const auto byte = static_cast<unsigned char>(c);
-    text += byte < 0x20 || byte == 0x7F ? "\\x" + hex_digits(byte) : std::string(1, c);
-  }
-  return text;
-}
-
-}  // namespace
-
 std::string finding_line(const Finding& finding) {
   return printed(finding.file) + ":" + number(finding.line) + ": " + finding.message + "\n";
 }

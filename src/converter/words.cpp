@@ -86,6 +86,15 @@ std::string escaped(std::string_view bytes) {
   return text;
 }
 
+std::string printed(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    text += byte < 0x20 || byte == 0x7F ? "\\x" + hex_digits(byte) : std::string(1, c);
+  }
+  return text;
+}
+
 std::string quoted(std::string_view bytes, std::size_t limit) {
   std::string text = "\"" + escaped(bytes.substr(0, limit));
   if (bytes.size() > limit) text += "...";

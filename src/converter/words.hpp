@@ -21,6 +21,9 @@ bool printable(unsigned char byte);
 // The bytes with each that is not printable ASCII as \xNN, so that what was typed or read cannot
 // drive the terminal the words go to.
 std::string escaped(std::string_view bytes);
+// The bytes with their control bytes as \xNN and the rest as they are: a file name whole, so that
+// an editor opens it, or a host's own words in its own language.
+std::string printed(std::string_view bytes);
 // A text between double quotes, escaped, cut behind `limit` bytes.
 std::string quoted(std::string_view bytes, std::size_t limit = 40);
 // A failure's message between double quotes.

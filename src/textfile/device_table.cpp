@@ -66,6 +66,11 @@ std::string_view line_end(Device device) noexcept {
   return entry != nullptr ? entry->line_end : std::string_view("\r\n");
 }
 
+std::string_view device_name(Device device) noexcept {
+  const Entry* entry = entry_of(device);
+  return entry != nullptr ? entry->name : std::string_view();
+}
+
 std::string_view host_port(Device device) noexcept {
   const Entry* entry = entry_of(device);
   return entry != nullptr && entry->port ? entry->name : std::string_view();

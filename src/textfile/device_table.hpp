@@ -20,6 +20,8 @@ bool serves_reading(Device device) noexcept;
 bool serves_writing(Device device) noexcept;
 // What a write a line puts behind the text.
 std::string_view line_end(Device device) noexcept;
+// The device's name without its ":" ("KYBD"); empty for none.
+std::string_view device_name(Device device) noexcept;
 // The name of a serial port or a printer ("COM1"), by which the host finds its own device;
 // empty for the others.
 std::string_view host_port(Device device) noexcept;
