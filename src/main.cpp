@@ -13,6 +13,7 @@
 #include "console/screen.hpp"
 #include "converter/configuration_check.hpp"
 #include "converter/conversion_run.hpp"
+#include "converter/failure_words.hpp"
 #include "lifecycle/failure.hpp"
 #include "lifecycle/program_end.hpp"
 #include "platform/console_host.hpp"
@@ -127,9 +128,10 @@ std::optional<int> answer_request(const cli::Options& options) {
 }
 
 int run_program(ProgramEnd& end, console::Screen& screen, platform::KeySource& keys,
-                textfile::FileTable& files, const cli::Options& options) {
+                textfile::FileTable& files, const cli::Options& options,
+                converter::RunFailure& noted) {
   try {
-    converter::conversion_run(screen, keys, files, options.unmatched_path);
+    converter::conversion_run(screen, keys, files, options.unmatched_path, &noted);
     return end.normal_end();
   } catch (const Failure& failure) {
     return end.failure_end(failure);
@@ -143,6 +145,19 @@ int run_program(ProgramEnd& end, console::Screen& screen, platform::KeySource& k
     // report and the end sequence take no memory they cannot do without.
     return end.failure_end(
         Failure(FailureCode::out_of_memory, FailureLocation::from(SourceLocation::current())));
+  }
+}
+
+// After a failure, once the screen is given back: what failed, on which file, and why, in one
+// line on standard error. Memory that ran out for the words leaves the failure's name.
+void say_what_failed(const converter::FailureNotes& notes, const platform::HostFiles& host) {
+  if (notes.code == FailureCode::none || notes.code == FailureCode::break_end) return;
+  try {
+    platform::write_standard_error(converter::failure_words(notes, host));
+  } catch (const std::bad_alloc&) {
+    platform::write_standard_error("veskar: ");
+    platform::write_standard_error(message_text(notes.code));
+    platform::write_standard_error("\n");
   }
 }
 
@@ -175,9 +190,20 @@ int start_program(const cli::Options& options) {
   end.register_step([&] {
     files.close_all(end.normal() ? textfile::RunEnd::normal : textfile::RunEnd::cut_short);
   });
+  // What the run and the files noted of a failure, kept as its report is shown: the words come
+  // after the end, when the files are closed.
+  converter::RunFailure noted;
+  converter::FailureNotes notes;
+  end.on_first_report([&](const Failure& failure) {
+    notes.code = failure.code();
+    notes.file = files.failure();
+    notes.run = noted;
+  });
 
   try {
-    return run_program(end, screen, keys, files, options);
+    const int status = run_program(end, screen, keys, files, options, noted);
+    say_what_failed(notes, *host);
+    return status;
   } catch (const platform::TerminationRequested& termination) {
     try {
       end.termination_end();

@@ -202,20 +202,23 @@ class ProcessRows(unittest.TestCase):
         f = self.folder()
         _, empty_input, _ = f.shell("</dev/null")
         self.assertRegex(empty_input, report(b"Input past end of file"))
+        ran_out = (b"veskar: standard input: the answers ran out at the question for the language "
+                   b"of the notice (an answer ends with a CR; an LF does not end it)\n")
         rows = [
-            # redirections, answers, status, standard output (None: the target is looked at)
-            ("<&-", None, 1, empty_input),  # as </dev/null: 62 at the first question
-            ("<&- >&-", None, 1, b""),      # 62 as well, nothing shown anywhere, no hang
-            ("2>&-", ANSWERS, 0, None),     # the conversion, whole
-            ("<&- 2>&-", None, 1, empty_input),
+            # redirections, answers, status, standard output (None: the target is looked at),
+            # standard error
+            ("<&-", None, 1, empty_input, ran_out),  # as </dev/null: 62 at the first question
+            ("<&- >&-", None, 1, b"", ran_out),      # 62 as well, nothing shown, no hang
+            ("2>&-", ANSWERS, 0, None, b""),         # the conversion, whole
+            ("<&- 2>&-", None, 1, empty_input, b""),
         ]
-        for redirections, answers, status, out in rows:
+        for redirections, answers, status, out, err in rows:
             if MEMCHECK and "2>&-" in redirections:
                 continue  # the memory checker cannot start without its standard error
             with self.subTest(redirections=redirections):
                 got_status, got_out, got_err = f.shell(redirections, answers, seconds=10)
                 self.assertEqual(got_status, status)
-                self.assertEqual(got_err, b"")
+                self.assertEqual(got_err, err)
                 if out is not None:
                     self.assertEqual(got_out, out)
                 else:
