@@ -311,13 +311,16 @@ class ProcessRows(unittest.TestCase):
                     a.write(ANSWERS)
                 with open(f.path("answers"), "rb") as answers:
                     proc = subprocess.Popen([BINARY], cwd=f.dir, stdin=answers,
-                                            stdout=subprocess.DEVNULL, preexec_fn=no_core_file)
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                            preexec_fn=no_core_file)
                     deadline = time.time() + 30
                     while (not os.path.exists(target) or os.path.getsize(target) < 4096) \
                             and time.time() < deadline:
                         time.sleep(0.01)
                     proc.send_signal(sig)
                     self.assertEqual(proc.wait(timeout=30), -sig)
+                    self.assertEqual(proc.stderr.read(), b"")  # no words after a termination
+                    proc.stderr.close()
                 written = f.read("OUT.CFG")
                 self.assertLess(len(written), len(full), "the signal came too late to test")
                 self.assertTrue(full.startswith(written))
@@ -400,11 +403,13 @@ class ProcessRows(unittest.TestCase):
         f.write("SRC.CFG", source_lines(5000))
         limit = 100 * 512
         run = subprocess.run([BINARY], cwd=f.dir, input=ANSWERS, stdout=subprocess.PIPE,
-                             timeout=60, preexec_fn=limit_file_size(limit))
+                             stderr=subprocess.PIPE, timeout=60, preexec_fn=limit_file_size(limit))
         # No death by SIGXFSZ: the write past the limit fails as on a full disk, exit 1, and
-        # what reached the file before stays.
+        # what reached the file before stays; the host's words say which limit it was.
         self.assertEqual(run.returncode, 1)
         self.assertRegex(run.stdout, report(b"Disk full"))
+        self.assertEqual(run.stderr, b"veskar: %s/OUT.CFG: File too large (writing it)\n" %
+                         f.dir.encode())
         self.assertEqual(f.read("OUT.CFG"), expected_target(5000)[:limit])
 
     def test_memory_that_runs_out_is_out_of_memory_with_the_lines_written_kept(self):
@@ -444,18 +449,22 @@ class ProcessRows(unittest.TestCase):
                     if f.exists("OUT.CFG"):
                         os.remove(f.path("OUT.CFG"))
                     run = subprocess.run([BINARY], cwd=f.dir, input=ANSWERS, stdout=subprocess.PIPE,
-                                         timeout=60, preexec_fn=limit_address_space(kib))
-                    what = "limit %d KiB: status %d, %r" % (kib, run.returncode, run.stdout[-80:])
+                                         stderr=subprocess.PIPE, timeout=60,
+                                         preexec_fn=limit_address_space(kib))
+                    what = "limit %d KiB: status %d, %r, %r" % (kib, run.returncode,
+                                                                run.stdout[-80:], run.stderr)
                     if run.returncode == 0:
                         self.assertEqual(f.read("OUT.CFG"), full, what)
                         kind = "converted"
                     elif run.stdout == b"\r\nOut of memory":
                         self.assertEqual(run.returncode, 1, what)
                         self.assertFalse(f.exists("OUT.CFG"), what)
+                        self.assertEqual(run.stderr, b"", what)  # a refusal at start says no more
                         kind = "refused at start"
                     else:
                         self.assertEqual(run.returncode, 1, what)
                         self.assertRegex(run.stdout, report(b"Out of memory"), what)
+                        self.assertRegex(run.stderr, rb"^veskar: .*memory ran out.*\n$", what)
                         written = f.read("OUT.CFG")
                         self.assertTrue(full.startswith(written), what)
                         self.assertTrue(written == b"" or written.endswith(b"\r\n"), what)
