@@ -87,6 +87,7 @@ function start() {
   if (run !== null) return;
   setRunning(true);
   $('status').textContent = 'The program is running.';
+  $('said').hidden = true;
   for (const link of $('downloads').querySelectorAll('a')) URL.revokeObjectURL(link.href);
   screen.reset();
   const keys = KeyRing.create();
@@ -101,6 +102,8 @@ function start() {
       for (const { path, bytes } of data.changed) drive.set(path, bytes);
       showFiles();
       showWritten(data.changed);
+      $('said').textContent = data.said;
+      $('said').hidden = data.said === '';
       $('status').textContent = statusInWords(data.status, data.problem);
       setRunning(false);
       screen.blur();

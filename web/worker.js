@@ -1,7 +1,7 @@
 // Runs the program for the page, once: the page's files go into the program's current directory
 // (the root of its in-memory file system, the root of drive C:), the screen goes to the page and
 // the keys come from it while the program runs; at the end, the files that the run created or
-// changed go back to the page with the exit status.
+// changed go back to the page with the exit status and what the program said on standard error.
 import createVeskar from './veskar.mjs';
 import { KeyRing } from './keyring.js';
 
@@ -41,6 +41,7 @@ self.onmessage = async ({ data }) => {
   let program = null;
   let before = new Map();
   let finished = false;
+  const said = []; // the lines of standard error
   const finish = (status, problem) => {
     if (finished) return;
     finished = true;
@@ -55,13 +56,13 @@ self.onmessage = async ({ data }) => {
     } catch (error) {
       problem = problem ?? `the files could not be read back: ${error}`;
     }
-    postMessage({ kind: 'exit', status, problem, changed });
+    postMessage({ kind: 'exit', status, problem, changed, said: said.join('\n') });
   };
 
   try {
     program = await createVeskar({
       print: (text) => console.log(text),
-      printErr: (text) => console.error(text),
+      printErr: (text) => said.push(text),
       onExit: (status) => finish(status),
       onAbort: (what) => finish(null, `the program stopped unexpectedly (${what})`),
     });

@@ -178,6 +178,7 @@ test('the sample, chosen as files, converts to the expected target, downloaded',
   await answerUpToTheSource(page);
   await answerThePaths(page, 'BINKLEY.CFG', 'MCMAIL1.CFG');
   assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
+  assert.ok(!(await page.isVisible('#said')), 'nothing said after a normal end');
   await page.screenshot({ path: path.join(artefacts, 'page.png'), fullPage: true });
 
   const lines = await screenLines(page);
@@ -233,6 +234,12 @@ test('a missing source ends with the failure report', async (t) => {
   assert.equal(await ended(page),
     'A failure ended the run; its report is on the screen (exit status 1).');
   assert.equal(await page.locator('#downloads li').count(), 0);
+  // Under the screen, what failed and why, as a terminal's standard error has it.
+  assert.ok(await page.isVisible('#said'));
+  assert.equal(await page.textContent('#said'),
+    "veskar: NOSUCH.CFG: No such file or directory (looked for in /); " +
+    "see 'veskar --check NOSUCH.CFG'");
+  await page.screenshot({ path: path.join(artefacts, 'failure.png'), fullPage: true });
 });
 
 test('Ctrl+C breaks off an answer', async (t) => {

@@ -12,6 +12,7 @@
 #include "platform/byte_sink.hpp"
 #include "platform/console_host.hpp"
 #include "platform/host_files.hpp"
+#include "platform/posix/fd_write.hpp"
 #include "platform/posix/host_files.hpp"
 #include "platform/standard_descriptors.hpp"
 #include "platform/terminal_display.hpp"
@@ -77,9 +78,10 @@ void write_standard_output(std::string_view bytes) {
   browser::page_write(bytes);
 }
 
-// The page has one screen for both.
+// Standard error is the runtime's own, which the page's worker hands to the page: the words after
+// a failure are shown beside the screen, not on it.
 void write_standard_error(std::string_view bytes) {
-  browser::page_write(bytes);
+  write_fully(STDERR_FILENO, bytes.data(), bytes.size());
 }
 
 }  // namespace veskar::platform
