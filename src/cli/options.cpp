@@ -135,7 +135,8 @@ Environment:
 
 Exit status:
   0      the conversion ended normally
-  1      a failure ended the run; its report was shown
+  1      a failure ended the run; its report was shown, and standard error
+         said what failed, on which file, and why
   2      the command line was wrong
   130    Ctrl+C, or an interrupt signal, broke off an answer
   128+n  signal n ended the run, after the files were flushed and closed
