@@ -68,16 +68,26 @@ struct HostResult {
   HostCode code;
 };
 
+// The number shares the eight bytes of the category, so that what the calls of every line return
+// still fits two registers.
 struct HostOpen {
+  constexpr HostOpen() = default;
+  constexpr HostOpen(HostError refusal, HostHandle opened, HostCode number = 0)
+      : error(refusal), code(number), handle(opened) {}
+
   HostError error = HostError::none;
-  HostHandle handle;
   HostCode code = 0;
+  HostHandle handle;
 };
 
 struct HostTransfer {
+  constexpr HostTransfer() = default;
+  constexpr HostTransfer(HostError refusal, std::size_t moved, HostCode number = 0)
+      : error(refusal), code(number), bytes(moved) {}
+
   HostError error = HostError::none;
-  std::size_t bytes = 0;  // bytes moved before the error, if any
   HostCode code = 0;
+  std::size_t bytes = 0;  // bytes moved before the error, if any
 };
 
 struct HostDeviceInfo {

@@ -26,21 +26,22 @@ void FileFailure::start(FailureCode failure, FileCause why, int file_number) noe
 }
 
 // The lines are counted as an editor counts them, one more than the LFs before: in the bytes of a
-// file read whole; in a file read through the buffer, as the lines read before, each ended by a
-// CR LF, and the LFs alone inside them.
+// file read whole, up to where a line that was collected began; otherwise as the lines read
+// before, each ended by a CR LF, and the LFs alone inside them.
 void FileFailure::describe(const Record& record) noexcept {
   number = record.number;
   device = record.device;
   path.assign(record.host_path);
   lines_read = record.lines_begun;
   lf_alone = record.lfs_alone > 0;
-  if (!record.read_whole) {
-    line = record.lines_begun + record.lfs_alone_before;
+  const bool collected = record.collected == record.lines_begun && record.lines_begun > 0;
+  if (collected && record.read_whole) {
+    const std::uint8_t* const bytes = record.whole.data();
+    const std::size_t start = std::min(record.collected_start, record.count);
+    line = 1 + static_cast<std::size_t>(std::count(bytes, bytes + start, '\n'));
     return;
   }
-  const std::uint8_t* const bytes = record.whole.data();
-  const std::size_t start = std::min(record.line_start, record.count);
-  line = 1 + static_cast<std::size_t>(std::count(bytes, bytes + start, '\n'));
+  line = record.lines_begun + (collected ? record.lfs_alone_before : record.lfs_alone);
 }
 
 }  // namespace veskar::textfile

@@ -25,7 +25,6 @@ enum class Direction { reading, writing };
 // What a file record says of its file: a new record starts from these values, whatever buffers
 // it takes over from a record released before.
 struct RecordState {
-  int number = 0;  // the number it is open under
   Direction direction = Direction::reading;
   Device device = Device::none;  // none: a file (or a character device) named by its path
   bool character_device = false;
@@ -36,12 +35,14 @@ struct RecordState {
   std::size_t position = 0;
   bool more_data = true;
   bool emptying_pending = false;
-  // What a failure tells of the line it came at: where the last read of a line began (in
-  // `whole`, for a file read whole), how many reads of a line have begun, and the LFs without a CR
-  // before them that the lines took, in all and before the last read began.
-  std::size_t line_start = 0;
+  // What a failure tells of the line it came at: how many reads of a line have begun, and the LFs
+  // without a CR before them that the lines took. Of the last read that collected its line (the
+  // only reads that fail), its number, where it began (in `whole`, for a file read whole) and the
+  // LFs alone before it; a line straight from the buffer counts only as begun.
   std::size_t lines_begun = 0;
   std::size_t lfs_alone = 0;
+  std::size_t collected = 0;
+  std::size_t collected_start = 0;
   std::size_t lfs_alone_before = 0;
   std::string canonical;
   std::string host_path;  // of a disk file: the host file opened, as found
@@ -52,6 +53,7 @@ struct RecordState {
 
 // A file record with its buffers, whose bytes count only as far as the state says.
 struct Record : RecordState {
+  int number = 0;  // the number it is open under, set as it is installed
   std::array<std::uint8_t, kBufferSize> buffer{};
   // A file read whole: all its bytes, in place of the buffer.
   std::vector<std::uint8_t> whole;

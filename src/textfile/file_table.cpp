@@ -103,29 +103,36 @@ struct FileTable::Impl {
   }
 
   Record& open_record(int number, Where where) {
-    if (!valid_number(number) || !records[number]) {
-      failure.start(FailureCode::bad_file_name_or_number, FileCause::number, number);
-      raise_failure(FailureCode::bad_file_name_or_number, where);
-    }
+    if (!valid_number(number) || !records[number]) fail_number(number, where);
     return *records[number];
   }
 
+  // The failures are recorded out of the way of the hot paths: the map is opened and read for
+  // every source line.
+  [[noreturn, gnu::cold, gnu::noinline]] void fail_number(int number, Where where) {
+    failure.start(FailureCode::bad_file_name_or_number, FileCause::number, number);
+    raise_failure(FailureCode::bad_file_name_or_number, where);
+  }
+
   // Starts the record of a failure of the open under way; the caller adds what it knows.
-  FileFailure& note_open(FailureCode code, FileCause cause) {
+  [[gnu::cold, gnu::noinline]] FileFailure& note_open(FailureCode code, FileCause cause) {
     failure.start(code, cause, attempt.number);
     failure.typed.assign(attempt.typed);
     return failure;
   }
 
-  [[noreturn]] void fail_open(FailureCode code, FileCause cause, Where where) {
+  [[noreturn, gnu::cold, gnu::noinline]] void fail_open(FailureCode code, FileCause cause,
+                                                        Where where) {
     note_open(code, cause);
     raise_failure(code, where);
   }
 
   // A host refusal of the open under way, of the host path it tried: a file's, or the host's own
   // device behind a device of the table.
-  [[noreturn]] void refuse_open(FileStep step, std::string_view host_path, HostError error,
-                                HostCode code, Where where, Device device = Device::none) {
+  [[noreturn, gnu::cold, gnu::noinline]] void refuse_open(FileStep step, std::string_view host_path,
+                                                          HostError error, HostCode code,
+                                                          Where where,
+                                                          Device device = Device::none) {
     const FailureCode raised =
         host_failure(device == Device::none ? host_step(step) : HostStep::open_device, error);
     FileFailure& noted = note_open(raised, FileCause::host_refused);
@@ -138,7 +145,8 @@ struct FileTable::Impl {
   }
 
   // A host refusal on an open file, recorded; the caller releases the record and raises.
-  FailureCode refuse_on(const Record& record, FileStep step, HostError error, HostCode code) {
+  [[gnu::cold, gnu::noinline]] FailureCode refuse_on(const Record& record, FileStep step,
+                                                     HostError error, HostCode code) {
     const FailureCode raised = host_failure(host_step(step), error, record.character_device);
     failure.start(raised, FileCause::host_refused, record.number);
     failure.describe(record);
@@ -148,7 +156,23 @@ struct FileTable::Impl {
     return raised;
   }
 
-  [[noreturn]] void refuse_in_use(const InUse& use, Where where) {
+  // A name the rules refuse, judged under `directory`.
+  [[noreturn, gnu::cold, gnu::noinline]] void refuse_name(FailureCode code,
+                                                          const NameBreach& breach,
+                                                          std::string_view directory, Where where) {
+    FileFailure& noted = note_open(code, FileCause::name_refused);
+    noted.breach = breach;
+    noted.path.assign(directory);
+    raise_failure(code, where);
+  }
+
+  [[noreturn, gnu::cold, gnu::noinline]] void refuse_options(FailureCode code, Device device,
+                                                             Where where) {
+    note_open(code, FileCause::device_options).device = device;
+    raise_failure(code, where);
+  }
+
+  [[noreturn, gnu::cold, gnu::noinline]] void refuse_in_use(const InUse& use, Where where) {
     FileFailure& noted = note_open(FailureCode::file_already_open, FileCause::same_file);
     noted.step = FileStep::open_for_writing;
     noted.same_as = use.kind;
@@ -187,29 +211,24 @@ struct FileTable::Impl {
     const NamedPath* named = nullptr;
   };
 
-  CheckedPath check_open(std::string_view path, int number, Where where) {
+  // Kept inline, as the open below: the map is opened for every source line.
+  [[gnu::always_inline]] CheckedPath check_open(std::string_view path, int number, Where where) {
     attempt = {path, number};
     if (path.empty()) {
-      note_open(FailureCode::bad_file_name_or_number, FileCause::name_refused).breach = {
-          NameRule::empty};
-      raise_failure(FailureCode::bad_file_name_or_number, where);
+      refuse_name(FailureCode::bad_file_name_or_number, {NameRule::empty}, {}, where);
     }
     CheckedPath checked{find_device(path)};
     if (checked.device.device != Device::none) {
       if (FailureCode code = check_options(checked.device.device, checked.device.options);
           code != FailureCode::none) {
-        note_open(code, FileCause::device_options).device = checked.device.device;
-        raise_failure(code, where);
+        refuse_options(code, checked.device.device, where);
       }
     } else {
       const std::optional<std::string_view> directory = paths.directory_for(path);
       if (!directory) fail_open(FailureCode::path_not_found, FileCause::no_directory, where);
       checked.named = &paths.named(path, *directory);
       if (const FailureCode code = checked.named->name.failure; code != FailureCode::none) {
-        FileFailure& noted = note_open(code, FileCause::name_refused);
-        noted.breach = checked.named->name.breach;
-        noted.path.assign(*directory);
-        raise_failure(code, where);
+        refuse_name(code, checked.named->name.breach, *directory, where);
       }
     }
     if (!valid_number(number)) {
@@ -219,7 +238,8 @@ struct FileTable::Impl {
     return checked;
   }
 
-  void open(std::string_view path, int number, Direction direction, Where where) {
+  [[gnu::always_inline]] void open(std::string_view path, int number, Direction direction,
+                                   Where where) {
     const CheckedPath checked = check_open(path, number, where);
     if (checked.device.device != Device::none) {
       open_device(checked.device.device, number, direction, where);
@@ -264,8 +284,9 @@ struct FileTable::Impl {
                                            : FileStep::open_for_writing;
   }
 
-  [[noreturn]] void fail_device(FailureCode code, FileCause cause, Device device,
-                                Direction direction, Where where) {
+  [[noreturn, gnu::cold, gnu::noinline]] void fail_device(FailureCode code, FileCause cause,
+                                                          Device device, Direction direction,
+                                                          Where where) {
     FileFailure& noted = note_open(code, cause);
     noted.device = device;
     noted.step = opening(direction);
@@ -303,7 +324,7 @@ struct FileTable::Impl {
 
   // Device information for a handle just opened; a directory is an existing thing whose
   // access as a file is refused.
-  HostDeviceInfo inspect(HostHandle handle, FileStep step, std::string_view host_path,
+  HostDeviceInfo inspect(HostHandle handle, FileStep step, const std::string& host_path,
                          Where where) {
     const HostDeviceInfo info = host.device_info(handle);
     if (info.error != HostError::none || info.directory) {
@@ -341,16 +362,15 @@ struct FileTable::Impl {
     if (!name.on_current_drive)
       fail_open(FailureCode::path_not_found, FileCause::other_drive, where);
     const OpenedPath opened = paths.open(named, HostAccess::read);
+    const std::string& host_path = opened.host_path(named);
     if (opened.open.error != HostError::none) {
-      refuse_open(FileStep::open_for_reading, opened.host_path(named), opened.open.error,
-                  opened.open.code, where);
+      refuse_open(FileStep::open_for_reading, host_path, opened.open.error, opened.open.code,
+                  where);
     }
     const HostDeviceInfo info =
-        inspect(opened.open.handle, FileStep::open_for_reading, opened.host_path(named), where);
-    install(
-        number,
-        disk_record(name, opened.host_path(named), Direction::reading, opened.open.handle, info),
-        where);
+        inspect(opened.open.handle, FileStep::open_for_reading, host_path, where);
+    install(number, disk_record(name, host_path, Direction::reading, opened.open.handle, info),
+            where);
   }
 
   void open_disk_for_writing(const NamedPath& named, int number, Where where) {

@@ -163,8 +163,6 @@ std::string_view LineReader::read_line(Record& record, Where where) {
   if (record.direction != Direction::reading) {
     fail(record, FailureCode::bad_file_mode, FileCause::mode, where);
   }
-  record.line_start = record.position;
-  record.lfs_alone_before = record.lfs_alone;
   ++record.lines_begun;
   if (std::optional<std::string_view> direct = line_in_buffer(record)) return *direct;
   return collect_line(record, where);
@@ -173,6 +171,9 @@ std::string_view LineReader::read_line(Record& record, Where where) {
 // The line byte by byte, refilling the buffer as it goes; kept out of read_line so that the
 // common line in the buffer costs no more than its scan.
 [[gnu::noinline]] std::string_view LineReader::collect_line(Record& record, Where where) {
+  record.collected = record.lines_begun;
+  record.collected_start = record.position;
+  record.lfs_alone_before = record.lfs_alone;
   line_.clear();
   std::optional<std::uint8_t> byte = take_byte(record, where);
   if (!byte) fail(record, FailureCode::input_past_end_of_file, FileCause::past_end, where);

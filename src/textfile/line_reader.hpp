@@ -39,11 +39,12 @@ class LineReader {
   void exchange_whole(Record& record, std::vector<std::uint8_t>& bytes);
 
  private:
-  [[noreturn]] void fail(Record& record, FailureCode code, FileCause cause, SourceLocation where,
-                         platform::HostError error = platform::HostError::none,
-                         platform::HostCode host_code = 0);
-  [[noreturn]] void fail_read(Record& record, const platform::HostTransfer& got,
-                              SourceLocation where);
+  [[noreturn, gnu::cold, gnu::noinline]] void fail(
+      Record& record, FailureCode code, FileCause cause, SourceLocation where,
+      platform::HostError error = platform::HostError::none, platform::HostCode host_code = 0);
+  [[noreturn, gnu::cold, gnu::noinline]] void fail_read(Record& record,
+                                                        const platform::HostTransfer& got,
+                                                        SourceLocation where);
   void grow(Record& record, std::size_t size, SourceLocation where);
   std::optional<std::uint8_t> take_byte(Record& record, SourceLocation where);
   void append(Record& record, std::uint8_t byte, SourceLocation where);
