@@ -241,9 +241,11 @@ std::optional<std::string> name_it_could_take(std::string_view typed, std::strin
   return std::nullopt;
 }
 
-// Why the name rules refuse a typed path, and what to do, in words.
+// Why the name rules refuse a typed path, and what to do, in words; `other` is the name it could
+// take, when a new name mends the breach.
 std::string name_breach_text(std::string_view typed, const NameBreach& breach,
-                             std::string_view directory, std::string_view drive_folder) {
+                             std::string_view drive_folder,
+                             const std::optional<std::string>& other) {
   const std::string byte_number = "byte " + number(breach.at + 1);
   const auto byte_shown = [&](std::size_t at) {
     const auto byte = static_cast<unsigned char>(typed[at]);
@@ -290,7 +292,6 @@ std::string name_breach_text(std::string_view typed, const NameBreach& breach,
              " bytes long as DOS counts it (the drive and the names typed, with the dots put in), "
              "and 129 is the most; name it from a directory nearer to it, and start veskar there";
   }
-  const std::optional<std::string> other = name_it_could_take(typed, directory, drive_folder);
   if (!other) return why;
   return why + "; copy or rename the file to a name DOS takes, such as " + quoted(*other) +
          " (the bytes before the first \".\" cut to 8 and those behind the last cut to 3, as DOS "
@@ -339,8 +340,10 @@ class Check {
 
  private:
   void add(FindingKind kind, const std::string& file, std::size_t line, std::string message,
-           FailureCode failure = FailureCode::none) {
-    result_.findings.push_back({kind, file, line, std::move(message), failure});
+           FailureCode failure = FailureCode::none,
+           std::optional<std::string> name_it_could_take = std::nullopt) {
+    result_.findings.push_back(
+        {kind, file, line, std::move(message), failure, std::move(name_it_could_take)});
   }
 
   void sort_by_line() {
@@ -596,10 +599,12 @@ class Check {
     textfile::HostPaths paths(host_);
     std::string file(typed);
     std::string why = "the host cannot tell the current directory";
+    std::optional<std::string> other;
     if (const std::optional<std::string_view> directory = paths.directory_for(typed)) {
       const textfile::NamedPath& named = paths.named(typed, *directory);
       if (named.name.failure != FailureCode::none) {
-        why = name_breach_text(typed, named.name.breach, *directory, host_.drive_folder());
+        other = name_it_could_take(typed, *directory, host_.drive_folder());
+        why = name_breach_text(typed, named.name.breach, host_.drive_folder(), other);
       } else if (!named.name.on_current_drive) {
         why = "drive " + std::string(typed.substr(0, 2)) +
               " does not exist, the only drive is C:; name the file on C:";
@@ -610,8 +615,8 @@ class Check {
     }
     result_.source_file = file;
     add(FindingKind::source_not_opened, file, 1,
-        "the conversion stops with " + failure_name(code) + " before it reads a line: " + why,
-        code);
+        "the conversion stops with " + failure_name(code) + " before it reads a line: " + why, code,
+        std::move(other));
     stop(code, 0);
   }
 
