@@ -188,6 +188,7 @@ test('the sample, chosen as files, converts to the expected target, downloaded',
   await answerUpToTheSource(page);
   await answerThePaths(page, 'BINKLEY.CFG', 'MCMAIL1.CFG');
   assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
+  await checkedFiles(page);
   await page.screenshot({ path: path.join(artefacts, 'page.png'), fullPage: true });
 
   const lines = await screenLines(page);
