@@ -15,7 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from prompted import Prompted  # noqa: E402
-from runner import has_tmux, main  # noqa: E402
+from runner import command, command_line, emulated, has_tmux, main  # noqa: E402
 from scratch_case import Scratch  # noqa: E402
 from tmux_pane import Pane, quote  # noqa: E402
 
@@ -66,8 +66,8 @@ class Folder(Scratch):
 
     def shell(self, redirections, answers=None, seconds=30):
         """The program started by sh with the redirections, in this folder."""
-        run = subprocess.run(["sh", "-c", 'exec "$0" ' + redirections, BINARY], cwd=self.dir,
-                             input=answers, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+        run = subprocess.run(["sh", "-c", 'exec "$@" ' + redirections, "sh"] + command(BINARY),
+                             cwd=self.dir, input=answers, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              timeout=seconds, preexec_fn=no_core_file)
         return run.returncode, run.stdout, run.stderr
 
@@ -196,13 +196,18 @@ class ProcessRows(unittest.TestCase):
         # Every one: death by that signal, the target a whole-line part of the conversion.
         for sig in rows:
             with self.subTest(signal=signal.Signals(sig).name):
+                if emulated() and sig == signal.SIGRTMIN:
+                    # SIGRTMAX passes: qemu hands it on as SIGRTMAX-2, and a death by that back
+                    # as SIGRTMAX.
+                    self.skipTest("qemu-user keeps the first two realtime signals for itself: "
+                                  "a SIGRTMIN sent from outside ends it at once")
                 target = f.path("OUT.CFG")
                 if os.path.exists(target):
                     os.remove(target)
                 with open(f.path("answers"), "wb") as a:
                     a.write(ANSWERS)
                 with open(f.path("answers"), "rb") as answers:
-                    proc = subprocess.Popen([BINARY], cwd=f.dir, stdin=answers,
+                    proc = subprocess.Popen(command(BINARY), cwd=f.dir, stdin=answers,
                                             stdout=subprocess.DEVNULL, preexec_fn=no_core_file)
                     deadline = time.time() + 30
                     while (not os.path.exists(target) or os.path.getsize(target) < 4096) \
@@ -219,7 +224,7 @@ class ProcessRows(unittest.TestCase):
         f = self.folder()
         f.write("SRC.CFG", source_lines(5000))
         limit = 100 * 512
-        run = subprocess.run([BINARY], cwd=f.dir, input=ANSWERS, stdout=subprocess.PIPE,
+        run = subprocess.run(command(BINARY), cwd=f.dir, input=ANSWERS, stdout=subprocess.PIPE,
                              timeout=60, preexec_fn=limit_file_size(limit))
         # No death by SIGXFSZ: the write past the limit fails as on a full disk, exit 1, and
         # what reached the file before stays.
@@ -247,7 +252,7 @@ class TerminalRows(unittest.TestCase):
         folder = Folder()
         self.addCleanup(folder.close)
         script = ("stty sane; cd %s && %s %s; echo $? > status; stty -a > stty; touch done"
-                  % (quote(folder.dir), quote(BINARY), redirections))
+                  % (quote(folder.dir), command_line(BINARY), redirections))
         pane = Pane("process", "sh", "-c", script + "; sleep 86400")
         self.addCleanup(pane.close)
         return folder, pane

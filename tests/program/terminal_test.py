@@ -8,8 +8,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from runner import main  # noqa: E402
-from tmux_pane import Pane, ProgramPane, quote  # noqa: E402
+from runner import command_line, main  # noqa: E402
+from tmux_pane import Pane, ProgramPane  # noqa: E402
 
 BINARY = ""
 EXAMPLES = ""
@@ -27,7 +27,7 @@ class Tmux(ProgramPane):
     def __init__(self, files=None, shell=False):
         self.job_shell = shell
         files = {"veskar.dat": MAP, **(files or {"SRC.CFG": SOURCE})}
-        super().__init__("program", quote(BINARY), files, prefix="veskar-tty-", job_shell=shell)
+        super().__init__("program", command_line(BINARY), files, prefix="veskar-tty-", job_shell=shell)
 
     # The tests speak of typing text and of tmux commands.
     text = Pane.literal
