@@ -8,10 +8,7 @@ find_file(VESKAR_CROSS_LOADER
           DOC "the cross compiler's dynamic loader")
 if(VESKAR_QEMU_PATH AND VESKAR_CROSS_LOADER)
   set(VESKAR_CROSS_LIBRARIES /usr/${VESKAR_CROSS_TRIPLE}/lib)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/qemu-run.in ${CMAKE_BINARY_DIR}/qemu-run @ONLY
-                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                  WORLD_READ WORLD_EXECUTE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/qemu-run)
+  veskar_emulator(qemu-run)
 else()
   list(APPEND veskar_left_out "the tests' runs (${VESKAR_QEMU} or the cross compiler's loader not found)")
 endif()
