@@ -17,7 +17,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from runner import command, main  # noqa: E402
+from runner import command, emulated, main  # noqa: E402
 from scratch_case import ScratchCase  # noqa: E402
 
 BINARY = ""
@@ -148,8 +148,13 @@ class MapRun(ScratchCase):
                     if IS_ROOT:  # root reads any file: the program runs as nobody
                         if not shutil.which("setpriv") or os.environ.get("VESKAR_MEMCHECK"):
                             self.skipTest("cannot run the program as another user here")
+                        nobody = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+                        if emulated() and subprocess.run(
+                                nobody + ["test", "-r", program[0], "-a", "-r", BINARY]).returncode != 0:
+                            self.skipTest("the emulator opens the program by its path, which nobody "
+                                          "cannot reach here")
                         os.chmod(self.dir, 0o777)
-                        program = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + program
+                        program = nobody + program
                 run = subprocess.run(program, cwd=self.dir, input=ANSWERS, stdout=subprocess.PIPE, timeout=30)
                 self.assertEqual(run.returncode, 1)
                 self.assertRegex(run.stdout, report(rb"Path/File access error", b" : \r\nBaud 1\r\n"))
