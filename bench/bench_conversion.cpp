@@ -113,8 +113,7 @@ void BM_conversion_pass(benchmark::State& state) {
 
 void BM_awk_baseline(benchmark::State& state) {
   workspace();
-  const std::filesystem::path script =
-      std::filesystem::path(__FILE__).parent_path() / "map_lines.awk";
+  const std::filesystem::path script = std::filesystem::path(VESKAR_BENCH_DIR) / "map_lines.awk";
   const std::string command = "LC_ALL=C awk -v map=veskar.dat -v target=AWK.CFG -f '" +
                               script.string() + "' SOURCE.CFG > /dev/null";
   for (auto _ : state) {

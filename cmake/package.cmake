@@ -45,6 +45,16 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# A program for another processor is packaged for that processor, its libraries are the cross
+# compiler's; cmake/package-time.cmake finds the dependencies and the time of the files.
+if(CMAKE_CROSSCOMPILING AND VESKAR_CROSS_TRIPLE)
+  execute_process(COMMAND dpkg-architecture -t${VESKAR_CROSS_TRIPLE} -qDEB_HOST_ARCH
+                  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  set(CPACK_VESKAR_LIBRARIES /usr/${VESKAR_CROSS_TRIPLE}/lib)
+endif()
+set(CPACK_VESKAR_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_VESKAR_PROGRAM ${CMAKE_BINARY_DIR}/veskar${CMAKE_EXECUTABLE_SUFFIX})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/package-time.cmake)
 include(CPack)

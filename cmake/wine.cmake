@@ -7,10 +7,7 @@ find_program(VESKAR_WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine
              DOC "the wine server of that loader")
 if(VESKAR_WINE AND VESKAR_WINESERVER)
   set(VESKAR_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
-                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                  WORLD_READ WORLD_EXECUTE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+  veskar_emulator(wine-run)
 else()
   list(APPEND veskar_left_out "the tests' runs (wine not found)")
 endif()

@@ -1,6 +1,7 @@
 // The page around the program: the files of the current directory (chosen, dropped, or the
-// sample), the PC screen in a terminal widget, one run of the program at a time in a worker of
-// its own, and the files it wrote to download afterwards.
+// sample), checked by the program's own check as they come, the PC screen in a terminal widget,
+// one run of the program at a time in a worker of its own, and the files it wrote to download
+// afterwards.
 import { Terminal } from './xterm/xterm.mjs';
 import { KeyRing } from './keyring.js';
 
@@ -30,14 +31,173 @@ screen.open($('screen'));
 
 let run = null; // the running program: its worker and its key ring
 
+// The files that runs wrote: their targets, which are no sources to check (until a file of the
+// same name is added).
+const written = new Set();
+let checker = null; // the check at work, in a worker of its own
+let checked = null; // what it found for the drive as it is: { map, sources: path -> result }
+
+const dosPath = (path) => `C:\\${path.replaceAll('/', '\\')}`;
+const counted = (n, one, many) => `${n} ${n === 1 ? one : many}`;
+const isMap = (path) => path.toLowerCase() === 'veskar.dat';
+
+function element(tag, text, className) {
+  const made = document.createElement(tag);
+  if (text !== undefined) made.textContent = text;
+  if (className) made.className = className;
+  return made;
+}
+
+// Findings about a file that cannot be read at all have no line worth naming.
+const kWholeFile = new Set(['map_not_opened', 'source_not_opened', 'source_is_device']);
+
+// A finding about the file at `path` in the drive (null when the file is not there).
+function findingItem(finding, path) {
+  const said = finding.message.charAt(0).toUpperCase() + finding.message.slice(1);
+  const item = element('li', kWholeFile.has(finding.kind) ? said : `Line ${finding.line}: ${said}`);
+  const other = finding.nameItCouldTake?.replaceAll('\\', '/');
+  if (other === undefined) return item;
+  const taken = [...drive.keys()].some((name) => name.toLowerCase() === other.toLowerCase());
+  if (path === null || taken) {
+    item.append(element('p', `The name ${dosPath(other)} is taken by another file here; rename ` +
+      'one of them on your disk and add it again.'));
+    return item;
+  }
+  const rename = element('button', `Rename to ${dosPath(other)}`);
+  rename.type = 'button';
+  rename.disabled = run !== null;
+  rename.setAttribute('aria-label', `${dosPath(path)}: rename to ${dosPath(other)}`);
+  rename.addEventListener('click', () => {
+    if (run !== null || !drive.has(path)) return;
+    drive.set(other, drive.get(path));
+    drive.delete(path);
+    written.delete(other);
+    driveChanged();
+  });
+  const offer = element('p', `A name that DOS takes: ${dosPath(other)}. `);
+  offer.append(rename);
+  item.append(offer);
+  return item;
+}
+
+// What the check says of one file: a verdict in words, then its findings with their lines. Only
+// a file that is fine is marked so; the words say it either way.
+function verdict(text, findings, path, fine = findings.length === 0) {
+  const box = element('div', undefined, `check ${fine ? 'fine' : 'found'}`);
+  box.append(element('p', text));
+  if (findings.length > 0) {
+    const list = element('ul');
+    list.append(...findings.map((finding) => findingItem(finding, path)));
+    box.append(list);
+  }
+  return box;
+}
+
+function mapVerdict(map, path) {
+  const findings = map.findings.filter((finding) => finding.file === map.mapFile);
+  const entries = counted(map.entries, 'entry', 'entries');
+  const found = counted(findings.length, 'finding', 'findings');
+  let text = `The keyword map (${entries} read), ${found}:`;
+  if (findings.length === 0) text = `Fine: the keyword map, ${entries}, nothing found in it.`;
+  if (path === null) text = `${found}:`;
+  return verdict(text, findings, path);
+}
+
+function sourceVerdict(result, map, path) {
+  const findings = result.findings.filter((finding) => finding.file !== result.mapFile);
+  const forecast = result.forecast;
+  const carries = forecast.shown === 0 ? 'the conversion will show no line of it, and carry none'
+    : `the conversion will carry ${forecast.carried} of its ` +
+      `${counted(forecast.shown, 'line', 'lines')} shown; no entry takes the other ` +
+      `${forecast.unmatched}`;
+  if (forecast.failure === null) {
+    return verdict(findings.length === 0 ? `Fine: ${carries}.`
+      : `${counted(findings.length, 'finding', 'findings')}; ${carries}:`, findings, path);
+  }
+  let stops = `the conversion will stop with "${forecast.failure}"`;
+  stops += forecast.failureLine === 0 ? ' before it shows a line'
+    : ` at line ${forecast.failureLine}, after ` +
+      `${counted(forecast.shownBeforeFailure, 'line', 'lines')} shown`;
+  if (findings.length === 0) {
+    return verdict(`Nothing found in it, but ${stops}, because of the map ` +
+      `(${dosPath(map.mapFile)}).`, findings, path, false);
+  }
+  return verdict(`${counted(findings.length, 'finding', 'findings')}: ${stops}.`, findings, path);
+}
+
 function showFiles() {
+  // A check that ends while a run goes on must not push the screen out of sight.
+  const screenAt = $('screen').getBoundingClientRect().top;
   const list = $('files');
   list.replaceChildren();
-  for (const [path, bytes] of [...drive].sort(([a], [b]) => a.localeCompare(b))) {
-    const item = document.createElement('li');
-    item.textContent = `C:\\${path.replaceAll('/', '\\')} (${bytes.length} bytes)`;
+  if (checked !== null && !drive.has(checked.map.mapFile)) {
+    const item = element('li', `${dosPath(checked.map.mapFile)} is not among the files.`);
+    item.append(mapVerdict(checked.map, null));
     list.append(item);
   }
+  for (const [path, bytes] of [...drive].sort(([a], [b]) => a.localeCompare(b))) {
+    const item = element('li', `${dosPath(path)} (${bytes.length} bytes)`);
+    if (checked === null) {
+      // the check is at work, or found nothing to say of the drive yet
+    } else if (path === checked.map.mapFile) {
+      item.append(mapVerdict(checked.map, path));
+    } else if (checked.sources.has(path)) {
+      item.append(sourceVerdict(checked.sources.get(path), checked.map, path));
+    } else if (written.has(path)) {
+      item.append(element('p', 'Written by a run, so not checked as a source.', 'check'));
+    }
+    list.append(item);
+  }
+  if (run !== null) window.scrollBy(0, $('screen').getBoundingClientRect().top - screenAt);
+}
+
+// The program's own check, over a copy of the files, each time they change: the map and every
+// file that could be a source, that is every other one but those that runs wrote.
+function checkDrive() {
+  checker?.terminate();
+  checker = null;
+  checked = null;
+  if (drive.size === 0) {
+    $('check-status').textContent = '';
+    return;
+  }
+  const sources = [...drive.keys()].filter((path) => !isMap(path) && !written.has(path));
+  const worker = new Worker('check.js', { type: 'module' });
+  checker = worker;
+  $('check-status').textContent = 'Checking the files.';
+  const done = (text) => {
+    worker.terminate();
+    checker = null;
+    showFiles();
+    $('check-status').textContent = text;
+  };
+  worker.onmessage = ({ data }) => {
+    if (checker !== worker) return;
+    if (data.problem) {
+      done(`The files could not be checked: ${data.problem}.`);
+      return;
+    }
+    checked = {
+      map: data.map,
+      sources: new Map(data.sources.map(({ path, result }) => [path, result])),
+    };
+    const found = data.sources.filter(({ result }) =>
+      result.findings.some((finding) => finding.file !== result.mapFile)).length +
+      (data.map.findings.some((finding) => finding.file === data.map.mapFile) ? 1 : 0);
+    const beside = found === 1 ? 'it' : 'them';
+    done(`Checked the map and ${counted(sources.length, 'source', 'sources')}: ` +
+      (found === 0 ? 'nothing found.' : `findings for ${counted(found, 'file', 'files')}, ` +
+        `said beside ${beside}.`));
+  };
+  worker.onerror = (event) => {
+    if (checker === worker) done(`The files could not be checked: ${event.message}.`);
+  };
+  worker.postMessage({ files: [...drive].map(([path, bytes]) => ({ path, bytes })), sources });
+}
+
+function driveChanged() {
+  checkDrive();
+  showFiles();
 }
 
 // A dropped folder, or a file that cannot be read, is left out.
@@ -45,15 +205,17 @@ async function addFiles(files) {
   for (const file of files) {
     try {
       drive.set(file.name, new Uint8Array(await file.arrayBuffer()));
+      written.delete(file.name);
     } catch {
       continue;
     }
   }
-  showFiles();
+  driveChanged();
 }
 
 function setRunning(running) {
   for (const id of ['start', 'upload', 'sample']) $(id).disabled = running;
+  for (const button of $('files').querySelectorAll('button')) button.disabled = running;
 }
 
 function statusInWords(status, problem) {
@@ -74,7 +236,7 @@ function showWritten(changed) {
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
     link.download = name;
-    link.textContent = `C:\\${path.replaceAll('/', '\\')}`;
+    link.textContent = dosPath(path);
     const item = document.createElement('li');
     item.append(link, ` (${created ? 'created' : 'changed'}, ${bytes.length} bytes)`);
     list.append(item);
@@ -99,8 +261,11 @@ function start() {
     } else if (data.kind === 'exit') {
       worker.terminate();
       run = null;
-      for (const { path, bytes } of data.changed) drive.set(path, bytes);
-      showFiles();
+      for (const { path, bytes } of data.changed) {
+        drive.set(path, bytes);
+        written.add(path);
+      }
+      driveChanged();
       showWritten(data.changed);
       $('said').textContent = data.said;
       $('said').hidden = data.said === '';
@@ -119,6 +284,8 @@ function start() {
     keys: keys.buffer,
     files: [...drive].map(([path, bytes]) => ({ path, bytes })),
   });
+  // The keys go to the screen, which a long file list may have pushed out of sight.
+  $('screen').scrollIntoView({ block: 'nearest' });
   screen.focus();
 }
 
@@ -137,8 +304,9 @@ $('sample').addEventListener('click', async () => {
   for (const name of ['veskar.dat', 'BINKLEY.CFG', 'BINKXE.CFG']) {
     const response = await fetch(`examples/${name}`);
     drive.set(name, new Uint8Array(await response.arrayBuffer()));
+    written.delete(name);
   }
-  showFiles();
+  driveChanged();
 });
 
 $('start').addEventListener('click', start);

@@ -3,6 +3,7 @@
 // the keys come from it while the program runs; at the end, the files that the run created or
 // changed go back to the page with the exit status and what the program said on standard error.
 import createVeskar from './veskar.mjs';
+import { putFiles } from './drive.js';
 import { KeyRing } from './keyring.js';
 
 // The runtime's own folders, which no run of the program writes to.
@@ -66,17 +67,8 @@ self.onmessage = async ({ data }) => {
       onExit: (status) => finish(status),
       onAbort: (what) => finish(null, `the program stopped unexpectedly (${what})`),
     });
-    const FS = program.FS;
-    for (const { path, bytes } of data.files) {
-      const parts = path.split('/');
-      for (let i = 1; i < parts.length; ++i) {
-        const folder = `/${parts.slice(0, i).join('/')}`;
-        if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
-      }
-      FS.writeFile(`/${path}`, bytes);
-    }
-    FS.chdir('/');
-    before = allFiles(FS);
+    putFiles(program.FS, data.files);
+    before = allFiles(program.FS);
     program.callMain([]);
   } catch (error) {
     finish(null, `the program stopped unexpectedly (${error})`);

@@ -191,8 +191,10 @@ class Check {
 
  private:
   void add(FindingKind kind, const std::string& file, std::size_t line, std::string message,
-           FailureCode failure = FailureCode::none) {
-    result_.findings.push_back({kind, file, line, std::move(message), failure});
+           FailureCode failure = FailureCode::none,
+           std::optional<std::string> name_it_could_take = std::nullopt) {
+    result_.findings.push_back(
+        {kind, file, line, std::move(message), failure, std::move(name_it_could_take)});
   }
 
   void sort_by_line() {
@@ -442,10 +444,12 @@ class Check {
     textfile::HostPaths paths(host_);
     std::string file(typed);
     std::string why = "the host cannot tell the current directory";
+    std::optional<std::string> other;
     if (const std::optional<std::string_view> directory = paths.directory_for(typed)) {
       const textfile::NamedPath& named = paths.named(typed, *directory);
       if (named.name.failure != FailureCode::none) {
-        why = name_breach_text(typed, named.name.breach, *directory, host_.drive_folder());
+        other = name_it_could_take(typed, *directory, host_.drive_folder());
+        why = name_breach_text(typed, named.name.breach, host_.drive_folder(), other);
       } else if (!named.name.on_current_drive) {
         why = "drive " + std::string(typed.substr(0, 2)) +
               " does not exist, the only drive is C:; name the file on C:";
@@ -456,8 +460,8 @@ class Check {
     }
     result_.source_file = file;
     add(FindingKind::source_not_opened, file, 1,
-        "the conversion stops with " + failure_name(code) + " before it reads a line: " + why,
-        code);
+        "the conversion stops with " + failure_name(code) + " before it reads a line: " + why, code,
+        std::move(other));
     stop(code, 0);
   }
 

@@ -48,6 +48,9 @@ struct Finding {
   std::size_t line;                         // from 1
   std::string message;                      // what will happen; what to do
   FailureCode failure = FailureCode::none;  // the failure the pass raises for it, if any
+  // A name the rules refuse: one that they take, made of it as DOS cut long names, when a new
+  // name mends the breach.
+  std::optional<std::string> name_it_could_take;
 };
 
 // What a conversion of the source with this map will come to.

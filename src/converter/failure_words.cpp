@@ -228,11 +228,12 @@ std::string file_words(const FailureNotes& notes, const platform::HostFiles& hos
       return host_words(file, host);
     case FileCause::name_refused:
       if (file.breach.rule == NameRule::empty) return "no name was given; name the file";
-      return name_breach_text(file.typed.view(), file.breach, file.path.view(),
-                              host.drive_folder());
+      return name_breach_text(
+          file.typed.view(), file.breach, host.drive_folder(),
+          name_it_could_take(file.typed.view(), file.path.view(), host.drive_folder()));
     case FileCause::other_drive:
-      return name_breach_text(file.typed.view(), {NameRule::no_such_drive}, {},
-                              host.drive_folder());
+      return name_breach_text(file.typed.view(), {NameRule::no_such_drive}, host.drive_folder(),
+                              std::nullopt);
     case FileCause::no_directory:
       return "the host cannot tell the current directory, which may have been removed; start "
              "veskar in a directory that exists";

@@ -29,35 +29,6 @@ std::string dos_name(std::string_view component) {
   return name;
 }
 
-// The typed path with each component that breaks a rule made one that keeps it, as the name
-// rules themselves find them: a refused byte or a wildcard becomes "_", a component that breaks
-// a dot rule takes its DOS name. Nullopt when the breach is none that a new name mends.
-std::optional<std::string> name_it_could_take(std::string_view typed, std::string_view directory,
-                                              std::string_view drive_folder) {
-  std::string candidate(typed);
-  for (std::size_t round = 0; round <= 2 * typed.size() + 2; ++round) {
-    const textfile::NamedFile name = textfile::apply_name_rules(candidate, directory, drive_folder);
-    if (name.failure == FailureCode::none) return candidate;
-    const NameBreach& breach = name.breach;
-    switch (breach.rule) {
-      case NameRule::refused_byte:
-      case NameRule::wildcard:
-        candidate[breach.at] = '_';
-        break;
-      case NameRule::dots:
-      case NameRule::second_dot:
-      case NameRule::second_dot_after_long_name:
-        candidate.replace(breach.component, breach.component_length,
-                          dos_name(std::string_view(candidate).substr(breach.component,
-                                                                      breach.component_length)));
-        break;
-      default:
-        return std::nullopt;
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::string number(std::size_t n) {
@@ -116,8 +87,35 @@ std::string for_shell(std::string_view name) {
   return text + "'";
 }
 
+std::optional<std::string> name_it_could_take(std::string_view typed, std::string_view directory,
+                                              std::string_view drive_folder) {
+  std::string candidate(typed);
+  for (std::size_t round = 0; round <= 2 * typed.size() + 2; ++round) {
+    const textfile::NamedFile name = textfile::apply_name_rules(candidate, directory, drive_folder);
+    if (name.failure == FailureCode::none) return candidate;
+    const NameBreach& breach = name.breach;
+    switch (breach.rule) {
+      case NameRule::refused_byte:
+      case NameRule::wildcard:
+        candidate[breach.at] = '_';
+        break;
+      case NameRule::dots:
+      case NameRule::second_dot:
+      case NameRule::second_dot_after_long_name:
+        candidate.replace(breach.component, breach.component_length,
+                          dos_name(std::string_view(candidate).substr(breach.component,
+                                                                      breach.component_length)));
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
 std::string name_breach_text(std::string_view typed, const NameBreach& breach,
-                             std::string_view directory, std::string_view drive_folder) {
+                             std::string_view drive_folder,
+                             const std::optional<std::string>& other) {
   const std::string byte_number = "byte " + number(breach.at + 1);
   const auto byte_shown = [&](std::size_t at) {
     const auto byte = static_cast<unsigned char>(typed[at]);
@@ -164,7 +162,6 @@ std::string name_breach_text(std::string_view typed, const NameBreach& breach,
              " bytes long as DOS counts it (the drive and the names typed, with the dots put in), "
              "and 129 is the most; name it from a directory nearer to it, and start veskar there";
   }
-  const std::optional<std::string> other = name_it_could_take(typed, directory, drive_folder);
   if (!other) return why;
   return why + "; copy or rename the file to a name DOS takes, such as " + quoted(*other) +
          " (the bytes before the first \".\" cut to 8 and those behind the last cut to 3, as DOS "

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,10 +32,17 @@ std::string failure_name(FailureCode code);
 // A file name as a shell command takes it.
 std::string for_shell(std::string_view name);
 
-// Why the name rules refuse a typed path, and what to do: the rule and the byte that breaks it,
-// and a name the file could take. `directory` is the working directory the rules judged it under.
+// The typed path with each component that breaks a rule made one that keeps it, as the name
+// rules themselves find them under `directory`, the working directory: a refused byte or a
+// wildcard becomes "_", a component that breaks a dot rule takes its DOS name. Nullopt when the
+// breach is none that a new name mends.
+std::optional<std::string> name_it_could_take(std::string_view typed, std::string_view directory,
+                                              std::string_view drive_folder);
+// Why the name rules refuse a typed path, and what to do: the rule and the byte that breaks it;
+// `other` is the name it could take, when a new name mends the breach.
 std::string name_breach_text(std::string_view typed, const textfile::NameBreach& breach,
-                             std::string_view directory, std::string_view drive_folder);
+                             std::string_view drive_folder,
+                             const std::optional<std::string>& other);
 
 // A host path as a user writes it: a path from a Windows drive or share without the "/" that the
 // host paths put in front of it.

@@ -10,7 +10,66 @@
 
 namespace veskar::numtext {
 
+#if defined(__SIZEOF_INT128__)
 __extension__ typedef unsigned __int128 Uint128;
+#else
+// A 32-bit processor's compiler has no 128-bit integer: this one does what the code below asks of
+// one, modulo 2^128 as the built-in type does, for shifts by 0 to 127.
+class Uint128 {
+ public:
+  constexpr Uint128(std::uint64_t low = 0) noexcept : high_(0), low_(low) {}
+  constexpr explicit operator std::uint64_t() const noexcept { return low_; }
+
+  friend constexpr Uint128 operator+(Uint128 a, Uint128 b) noexcept {
+    const std::uint64_t low = a.low_ + b.low_;
+    return {a.high_ + b.high_ + static_cast<std::uint64_t>(low < a.low_), low};
+  }
+  friend constexpr Uint128 operator-(Uint128 a, Uint128 b) noexcept {
+    return {a.high_ - b.high_ - static_cast<std::uint64_t>(a.low_ < b.low_), a.low_ - b.low_};
+  }
+  friend constexpr Uint128 operator*(Uint128 a, Uint128 b) noexcept {
+    Uint128 product = wide_product(a.low_, b.low_);
+    product.high_ += a.high_ * b.low_ + a.low_ * b.high_;  // the rest lies above 2^128
+    return product;
+  }
+  friend constexpr Uint128 operator&(Uint128 a, Uint128 b) noexcept {
+    return {a.high_ & b.high_, a.low_ & b.low_};
+  }
+  friend constexpr Uint128 operator<<(Uint128 a, int n) noexcept {
+    if (n == 0) return a;
+    if (n >= 64) return {a.low_ << (n - 64), 0};
+    return {(a.high_ << n) | (a.low_ >> (64 - n)), a.low_ << n};
+  }
+  friend constexpr Uint128 operator>>(Uint128 a, int n) noexcept {
+    if (n == 0) return a;
+    if (n >= 64) return {0, a.high_ >> (n - 64)};
+    return {a.high_ >> n, (a.low_ >> n) | (a.high_ << (64 - n))};
+  }
+  constexpr Uint128& operator<<=(int n) noexcept { return *this = *this << n; }
+  friend constexpr bool operator==(Uint128, Uint128) noexcept = default;
+  friend constexpr bool operator<(Uint128 a, Uint128 b) noexcept {
+    return a.high_ != b.high_ ? a.high_ < b.high_ : a.low_ < b.low_;
+  }
+  friend constexpr bool operator>(Uint128 a, Uint128 b) noexcept { return b < a; }
+
+ private:
+  constexpr Uint128(std::uint64_t high, std::uint64_t low) noexcept : high_(high), low_(low) {}
+
+  // a * b in full, from the four products of their 32-bit halves.
+  static constexpr Uint128 wide_product(std::uint64_t a, std::uint64_t b) noexcept {
+    constexpr std::uint64_t kHalf = 0xFFFFFFFF;
+    const std::uint64_t low_low = (a & kHalf) * (b & kHalf);
+    const std::uint64_t low_high = (a & kHalf) * (b >> 32);
+    const std::uint64_t high_low = (a >> 32) * (b & kHalf);
+    const std::uint64_t middle = (low_low >> 32) + (low_high & kHalf) + (high_low & kHalf);
+    return {(a >> 32) * (b >> 32) + (low_high >> 32) + (high_low >> 32) + (middle >> 32),
+            (middle << 32) | (low_low & kHalf)};
+  }
+
+  std::uint64_t high_;
+  std::uint64_t low_;
+};
+#endif
 
 // value = significand * 2^(exponent - 63). A nonzero value has the top bit of its significand set,
 // so `exponent` is the power of two of the leading bit (the x87 biased exponent less 16383). Zero

@@ -17,7 +17,7 @@ import termios
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from runner import fail  # noqa: E402
+from runner import command, fail  # noqa: E402
 
 DEADLINE = 10.0
 UNDERLINE = b"\x1b[4 q"
@@ -30,7 +30,8 @@ class Program:
         pid, fd = pty.fork()
         if pid == 0:
             os.environ.update(TERM="xterm-256color", LC_ALL="C.UTF-8")
-            os.execv(binary, [binary])
+            program = command(binary)
+            os.execvp(program[0], program)
         fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.pid, self.fd, self.output = pid, fd, b""
 

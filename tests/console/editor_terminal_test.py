@@ -11,7 +11,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from runner import fail, require  # noqa: E402
+from runner import command_line, fail, require  # noqa: E402
 from scratch_case import Scratch  # noqa: E402
 from tmux_pane import Pane, quote  # noqa: E402
 
@@ -67,7 +67,7 @@ def main():
     scratch = Scratch("veskar-editor-")
     workdir = scratch.dir
     pane = EditorPane("editor", "cd %s && %s; echo $? > status; sleep 86400" %
-                      (quote(workdir), quote(demo)), deadline=DEADLINE)
+                      (quote(workdir), command_line(demo)), deadline=DEADLINE)
     try:
         pane.expect("the prompt", 1, "?", (1, 3))
         if pane.state("cursor_flag")["cursor_flag"] != "1":

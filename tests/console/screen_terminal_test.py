@@ -15,7 +15,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from runner import fail, require  # noqa: E402
+from runner import command_line, fail, require  # noqa: E402
 from scratch_case import Scratch  # noqa: E402
 from tmux_pane import Pane, quote  # noqa: E402
 
@@ -54,7 +54,7 @@ def check_normal_mode(workdir):
 
 
 def key_ends_the_wait(demo, workdir):
-    pane = open_pane(workdir, quote(demo) + TAIL)
+    pane = open_pane(workdir, command_line(demo) + TAIL)
     try:
         pane.wait_text("Hit any key to return to system")
         rows = pane.screen()
@@ -98,7 +98,7 @@ def key_ends_the_wait(demo, workdir):
 
 
 def sigterm_ends_the_wait(demo, workdir):
-    pane = open_pane(workdir, "sh -c 'echo $$ > pid; exec %s'" % demo.replace("'", "") + TAIL)
+    pane = open_pane(workdir, "sh -c 'echo $$ > pid; exec %s'" % command_line(demo).replace("'", "") + TAIL)
     try:
         pane.wait_text("Hit any key to return to system")
         pid = int(wait_for_file(os.path.join(workdir, "pid")))

@@ -74,5 +74,28 @@ TEST(ConfigurationCheck, ACleanMapAlone) {
   EXPECT_EQ(check_report(result), "veskar: no findings in veskar.dat (1 entry)\n");
 }
 
+// A name the DOS rules refuse comes with the name it could take, for a caller to offer it.
+TEST(ConfigurationCheck, ARefusedNameComesWithTheNameItCouldTake) {
+  testing::ScratchDirectory scratch("veskar-check-");
+  scratch.write("veskar.dat", "1\r\naddress\r\nAddress\r\n");
+  const auto host = platform::open_host_files();
+  textfile::FileTable files(*host, {});
+  struct Case {
+    const char* typed;
+    std::optional<std::string> could_take;
+  };
+  for (const Case& name : {Case{"research-BINKLEY.CFG", "research.CFG"},
+                           Case{"BINKLEY.CFG.bak", "BINKLEY.bak"}, Case{"X:BINKLEY.CFG", {}}}) {
+    const CheckResult result = check_configuration(files, *host, name.typed);
+    ASSERT_EQ(result.findings.size(), 1u) << name.typed;
+    EXPECT_EQ(result.findings[0].kind, FindingKind::source_not_opened) << name.typed;
+    EXPECT_EQ(result.findings[0].name_it_could_take, name.could_take) << name.typed;
+  }
+  // A name the rules take, and no file under it: there is nothing to rename to.
+  const CheckResult missing = check_configuration(files, *host, "NOSUCH.CFG");
+  ASSERT_EQ(missing.findings.size(), 1u);
+  EXPECT_EQ(missing.findings[0].name_it_could_take, std::nullopt);
+}
+
 }  // namespace
 }  // namespace veskar::converter

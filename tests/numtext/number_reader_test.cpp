@@ -386,8 +386,9 @@ TEST(NumberReader, ShortcutForExactValuesAgreesWithTheScaling) {
                                              ",",  "  x", "\n.",     "-",   "+1",  "e"};
   for (int i = 0; i < 200000; ++i) {
     std::string digits = std::to_string(random() % 1'000'000'000'000'000);
-    digits.resize(1 + random() % digits.size());
-    if (random() % 2 != 0) digits.insert(random() % (digits.size() + 1), ".");
+    digits.resize(static_cast<std::size_t>(1 + random() % digits.size()));
+    if (random() % 2 != 0)
+      digits.insert(static_cast<std::size_t>(random() % (digits.size() + 1)), ".");
     if (random() % 3 == 0) digits.insert(0, "-");
     if (random() % 5 == 0) digits.insert(0, "00");
     check(digits + std::string(kFollowers[random() % std::size(kFollowers)]));

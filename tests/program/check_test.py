@@ -10,7 +10,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from runner import command, emulated, main  # noqa: E402
+from runner import command, main, windows  # noqa: E402
 from scratch_case import ScratchCase  # noqa: E402
 
 BINARY = ""
@@ -182,7 +182,7 @@ class Check(ScratchCase):
                 for f, _, _ in findings:
                     if name not in NAMES_NOTHING or (f == b"veskar.dat" and name != "no map"):
                         self.assertTrue(os.path.exists(self.path(f.decode())), f)
-                if name == "the source in the drive folder" and not emulated():
+                if name == "the source in the drive folder" and not windows():
                     self.assertIn(b" and dos/c/BINK/Src.Cfg (", summary)
                 self.assert_run_as_predicted(source, env, summary, files.get("SRC.CFG", SOURCE))
 

@@ -8,7 +8,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from runner import command, emulated, main  # noqa: E402
+from runner import command, main, windows  # noqa: E402
 from scratch_case import ScratchCase  # noqa: E402
 
 BINARY = ""
@@ -142,7 +142,7 @@ class Unmatched(Scratch):
         target_step = re.search(address, plain.stdout).group(1)
         for unmatched, target, refused in rows:
             with self.subTest(unmatched=unmatched, target=target):
-                if emulated() and "dev" in unmatched:
+                if windows() and "dev" in unmatched:
                     continue  # a Windows program has no \dev\stdin
                 for name in set(os.listdir(self.dir)) - {"BINKLEY.CFG", "veskar.dat"}:
                     os.remove(self.path(name))
@@ -222,7 +222,7 @@ class DriveFolder(Scratch):
         source = self.path("dos/c/BINK/BINKLEY.CFG").encode()
         for folder in ("", "/"):
             with self.subTest(folder=folder):
-                if folder == "" and emulated():
+                if folder == "" and windows():
                     self.skipTest("on Windows drive C: is the Windows drive C: unless a folder is named")
                 done = self.convert(source, b"OUT.CFG", folder=folder)
                 self.assertEqual(done.returncode, 0, done.stdout[-300:])

@@ -12,7 +12,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from prompted import Prompted  # noqa: E402
-from runner import command, emulated, main  # noqa: E402
+from runner import command, main, windows  # noqa: E402
 from scratch_case import ScratchCase  # noqa: E402
 
 BINARY = ""
@@ -79,7 +79,7 @@ class FaultRun(ScratchCase):
         self.assertIn(b"\r\nPath not found in module VESKAR   at address ", p.seen)
 
     def test_target_directory_turned_read_only_between_the_answers_is_permission_denied(self):
-        if emulated():
+        if windows():
             self.skipTest("wine reports a file system mounted read-only as access denied")
         path = self.mount_point("RO", "64k")
         self.write("SRC.CFG", source_lines(3))
@@ -106,7 +106,7 @@ class FaultRun(ScratchCase):
     def test_an_interrupt_while_an_answer_waits_on_an_open_pipe_is_the_break(self):
         # The terminal's Ctrl+Break is an interrupt signal; it must end a question that waits for
         # more answers on a pipe that stays open, not leave it waiting for the pipe to close.
-        if emulated():
+        if windows():
             self.skipTest("a Windows program has no interrupt signal: Ctrl+Break comes from its console")
         self.write("SRC.CFG", source_lines(3))
         p = Prompted(BINARY, self.dir)

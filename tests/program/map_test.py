@@ -18,7 +18,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from runner import main  # noqa: E402
+from runner import command, emulated, main  # noqa: E402
 from scratch_case import ScratchCase  # noqa: E402
 
 BINARY = ""
@@ -86,7 +86,7 @@ class FedRun:
         with open(os.path.join(work, "answers"), "wb") as f:
             f.write(ANSWERS)
         with open(os.path.join(work, "answers"), "rb") as answers:
-            self.proc = subprocess.Popen([BINARY], cwd=work, stdin=answers, stdout=subprocess.PIPE)
+            self.proc = subprocess.Popen(command(BINARY), cwd=work, stdin=answers, stdout=subprocess.PIPE)
         deadline = time.time() + 10
         while True:  # the pipe opens once the program opens it for reading
             try:
@@ -152,7 +152,7 @@ class MapRun(ScratchCase):
             with self.subTest(how):
                 self.setUp()
                 self.write("SRC.CFG", b"; comment\r\nBaud 1\r\nBaud 2\r\n")
-                command = [BINARY]
+                program = command(BINARY)
                 if how == "a directory":
                     os.mkdir(os.path.join(self.dir, "veskar.dat"))
                 else:
@@ -161,9 +161,14 @@ class MapRun(ScratchCase):
                     if IS_ROOT:  # root reads any file: the program runs as nobody
                         if not shutil.which("setpriv") or os.environ.get("VESKAR_MEMCHECK"):
                             self.skipTest("cannot run the program as another user here")
+                        nobody = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+                        if emulated() and subprocess.run(
+                                nobody + ["test", "-r", program[0], "-a", "-r", BINARY]).returncode != 0:
+                            self.skipTest("the emulator opens the program by its path, which nobody "
+                                          "cannot reach here")
                         os.chmod(self.dir, 0o777)
-                        command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + command
-                run = subprocess.run(command, cwd=self.dir, input=ANSWERS, stdout=subprocess.PIPE, timeout=30)
+                        program = nobody + program
+                run = subprocess.run(program, cwd=self.dir, input=ANSWERS, stdout=subprocess.PIPE, timeout=30)
                 self.assertEqual(run.returncode, 1)
                 self.assertRegex(run.stdout, report(rb"Path/File access error", b" : \r\nBaud 1\r\n"))
                 self.assertEqual(self.read("OUT.CFG"), b"")
@@ -211,7 +216,7 @@ class MapRun(ScratchCase):
             modes[3] &= ~(termios.ECHO | termios.ISIG)
             termios.tcsetattr(slave, termios.TCSANOW, modes)
             device = os.ttyname(slave).replace("/", "\\").encode()
-            proc = subprocess.Popen([BINARY], cwd=self.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            proc = subprocess.Popen(command(BINARY), cwd=self.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
             os.write(master, b"Baud 3\r\naddress 4\r\n" + bytes([modes[6][termios.VEOF][0]]))
             out, _ = proc.communicate(b"1\r " + device + b"\rOUT.CFG\r", timeout=30)
             self.assertEqual(proc.returncode, 0, out[-300:])

@@ -21,7 +21,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from prompted import Prompted  # noqa: E402
-from runner import command, emulated, has_tmux, main, sanitized  # noqa: E402
+from runner import command, command_line, emulated, has_tmux, main, sanitized, windows  # noqa: E402
 from scratch_case import Scratch  # noqa: E402
 from tmux_pane import Pane, quote  # noqa: E402
 
@@ -111,8 +111,8 @@ class Folder(Scratch):
 
     def shell(self, redirections, answers=None, seconds=30):
         """The program started by sh with the redirections, in this folder."""
-        run = subprocess.run(["sh", "-c", 'exec "$0" ' + redirections, BINARY], cwd=self.dir,
-                             input=answers, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+        run = subprocess.run(["sh", "-c", 'exec "$@" ' + redirections, "sh"] + command(BINARY),
+                             cwd=self.dir, input=answers, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              timeout=seconds, preexec_fn=no_core_file)
         return run.returncode, run.stdout, run.stderr
 
@@ -158,7 +158,7 @@ def own_descriptors(proc):
 POSIX_ONLY = "a POSIX process: its shell, its descriptors, its signals"
 
 
-@unittest.skipIf(emulated(), POSIX_ONLY)
+@unittest.skipIf(windows(), POSIX_ONLY)
 class ProcessRows(unittest.TestCase):
     def folder(self):
         folder = Folder()
@@ -171,7 +171,7 @@ class ProcessRows(unittest.TestCase):
     def started(self, folder, answers=ANSWERS, options=(), stdout=subprocess.DEVNULL,
                 preexec_fn=no_core_file):
         """The program running in the folder, its answers given and standard input closed."""
-        proc = subprocess.Popen([BINARY] + list(options), cwd=folder.dir, stdin=subprocess.PIPE,
+        proc = subprocess.Popen(command(BINARY) + list(options), cwd=folder.dir, stdin=subprocess.PIPE,
                                 stdout=stdout, preexec_fn=preexec_fn)
         self.addCleanup(lambda: proc.poll() is None and proc.kill())
         proc.stdin.write(answers)
@@ -304,13 +304,18 @@ class ProcessRows(unittest.TestCase):
         # Every one: death by that signal, the target a whole-line part of the conversion.
         for sig in rows:
             with self.subTest(signal=signal.Signals(sig).name):
+                if emulated() and sig == signal.SIGRTMIN:
+                    # SIGRTMAX passes: qemu hands it on as SIGRTMAX-2, and a death by that back
+                    # as SIGRTMAX.
+                    self.skipTest("qemu-user keeps the first two realtime signals for itself: "
+                                  "a SIGRTMIN sent from outside ends it at once")
                 target = f.path("OUT.CFG")
                 if os.path.exists(target):
                     os.remove(target)
                 with open(f.path("answers"), "wb") as a:
                     a.write(ANSWERS)
                 with open(f.path("answers"), "rb") as answers:
-                    proc = subprocess.Popen([BINARY], cwd=f.dir, stdin=answers,
+                    proc = subprocess.Popen(command(BINARY), cwd=f.dir, stdin=answers,
                                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                             preexec_fn=no_core_file)
                     deadline = time.time() + 30
@@ -402,7 +407,7 @@ class ProcessRows(unittest.TestCase):
         f = self.folder()
         f.write("SRC.CFG", source_lines(5000))
         limit = 100 * 512
-        run = subprocess.run([BINARY], cwd=f.dir, input=ANSWERS, stdout=subprocess.PIPE,
+        run = subprocess.run(command(BINARY), cwd=f.dir, input=ANSWERS, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, timeout=60, preexec_fn=limit_file_size(limit))
         # No death by SIGXFSZ: the write past the limit fails as on a full disk, exit 1, and
         # what reached the file before stays; the host's words say which limit it was.
@@ -416,6 +421,8 @@ class ProcessRows(unittest.TestCase):
         if MEMCHECK or sanitized(BINARY):
             self.skipTest("the memory checker and AddressSanitizer need more address space than "
                           "the limits leave")
+        if emulated():
+            self.skipTest("a limit on the address space holds the emulator, not the program")
         long_map, keywords = long_keywords()
         rows = [
             # the source, converted through the long keywords' map under limits of the address
@@ -440,7 +447,7 @@ class ProcessRows(unittest.TestCase):
                 tiny.write("SRC.CFG", source_lines(1))
 
                 def tiny_outcome(kib):
-                    run = subprocess.run([BINARY], cwd=tiny.dir, input=ANSWERS,
+                    run = subprocess.run(command(BINARY), cwd=tiny.dir, input=ANSWERS,
                                          stdout=subprocess.PIPE, timeout=60,
                                          preexec_fn=limit_address_space(kib))
                     return "converted" if run.returncode == 0 else "not"
@@ -448,8 +455,8 @@ class ProcessRows(unittest.TestCase):
                 def outcome(kib):
                     if f.exists("OUT.CFG"):
                         os.remove(f.path("OUT.CFG"))
-                    run = subprocess.run([BINARY], cwd=f.dir, input=ANSWERS, stdout=subprocess.PIPE,
-                                         stderr=subprocess.PIPE, timeout=60,
+                    run = subprocess.run(command(BINARY), cwd=f.dir, input=ANSWERS,
+                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60,
                                          preexec_fn=limit_address_space(kib))
                     what = "limit %d KiB: status %d, %r, %r" % (kib, run.returncode,
                                                                 run.stdout[-80:], run.stderr)
@@ -496,7 +503,7 @@ class ProcessRows(unittest.TestCase):
         self.assertEqual(whole_run[:len(out)], out)
 
 
-@unittest.skipIf(emulated(), POSIX_ONLY)
+@unittest.skipIf(windows(), POSIX_ONLY)
 @unittest.skipUnless(has_tmux(), "no tmux")
 class TerminalRows(unittest.TestCase):
     """In tmux at 80 by 25, behind a shell that keeps the pane and writes down the status and
@@ -506,7 +513,7 @@ class TerminalRows(unittest.TestCase):
         folder = Folder()
         self.addCleanup(folder.close)
         script = ("%sstty sane; cd %s && %s %s; echo $? > status; stty -a > stty; touch done"
-                  % (before, quote(folder.dir), quote(BINARY), redirections))
+                  % (before, quote(folder.dir), command_line(BINARY), redirections))
         pane = Pane("process", "sh", "-c", script + "; sleep 86400")
         self.addCleanup(pane.close)
         return folder, pane
@@ -652,7 +659,7 @@ class StandardStreamFiles(unittest.TestCase):
             ("ANS.TXT", None, "target", "OUT.CFG", 0),       # another file beside them: converted
             (None, "LOG.TXT", "unmatched", "LEFT.TXT", 0),
         ]
-        if not emulated():  # the names of the standard streams' own files
+        if not windows():  # the names of the standard streams' own files
             rows += [
                 (None, "LOG.TXT", "target", "\\dev\\stdout", 1),
                 (None, None, "target", "\\dev\\stdout", 1),        # a pipe: 55 too

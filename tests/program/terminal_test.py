@@ -8,8 +8,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from runner import main  # noqa: E402
-from tmux_pane import Pane, ProgramPane, quote  # noqa: E402
+from runner import command_line, main  # noqa: E402
+from tmux_pane import Pane, ProgramPane  # noqa: E402
 
 BINARY = ""
 EXAMPLES = ""
@@ -28,7 +28,9 @@ class Tmux(ProgramPane):
         """modes: the stty settings the program starts with, beyond stty sane."""
         self.job_shell = shell
         files = {"veskar.dat": MAP, **(files or {"SRC.CFG": SOURCE})}
-        program = quote(BINARY) if modes is None else "stty %s; %s" % (modes, quote(BINARY))
+        program = command_line(BINARY)
+        if modes is not None:
+            program = "stty %s; %s" % (modes, program)
         super().__init__("program", program, files, prefix="veskar-tty-", job_shell=shell)
 
     # The tests speak of typing text and of tmux commands.

@@ -10,8 +10,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from runner import command, main  # noqa: E402
-from tmux_pane import ProgramPane, quote  # noqa: E402
+from runner import command_line, main  # noqa: E402
+from tmux_pane import ProgramPane  # noqa: E402
 
 BINARY = ""
 EXAMPLES = ""
@@ -29,11 +29,10 @@ class Console(ProgramPane):
     and notes its exit status and the terminal's settings."""
 
     def __init__(self):
-        program = " ".join(quote(part) for part in command(BINARY))
         # The terminal's Ctrl+C reaches the whole job as an interrupt signal, which wine turns
         # into the console's Ctrl+C; the shell that notes the status lives through it. Wine starts
         # slowly the first time in a fresh prefix.
-        super().__init__("windows", program, {"veskar.dat": MAP, "SRC.CFG": SOURCE},
+        super().__init__("windows", command_line(BINARY), {"veskar.dat": MAP, "SRC.CFG": SOURCE},
                          prefix="veskar-con-", before="trap : INT; ", deadline=60.0)
 
     def to_paths(self, language="1", notice="WARNING"):

@@ -3,6 +3,7 @@ examples folder) on its command line, and the exit status 77, which ctest counts
 a tool the script needs is missing."""
 
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -28,6 +29,11 @@ def command(binary):
     return os.environ.get("VESKAR_RUN_WITH", "").split() + [binary]
 
 
+def command_line(binary):
+    """The same as one line for a shell (a tmux pane's)."""
+    return " ".join(shlex.quote(part) for part in command(binary))
+
+
 def emulated():
     """The program runs under an emulator: it is no program of this host's."""
     return bool(os.environ.get("VESKAR_RUN_WITH", "").strip())
@@ -38,6 +44,12 @@ def sanitized(binary):
     limit on it that a test would set leaves."""
     libraries = subprocess.run(["ldd", binary], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
     return b"libasan" in libraries
+
+
+def windows():
+    """The program is built for Windows (and runs under wine); the build says so in
+    VESKAR_SYSTEM. Another Linux processor's program under qemu is a Linux program."""
+    return os.environ.get("VESKAR_SYSTEM") == "Windows"
 
 
 def main(module_globals, tools=()):

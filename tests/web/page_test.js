@@ -1,6 +1,7 @@
 // The page in a real browser (chromium, headless, driven through playwright-core), used as a
-// person uses it: files chosen, dropped or taken from the sample, the program started, its
-// questions answered with the keyboard in the PC screen, the files it wrote downloaded.
+// person uses it: files chosen, dropped or taken from the sample and checked as they come, the
+// program started, its questions answered with the keyboard in the PC screen, the files it wrote
+// downloaded.
 //
 //   node page_test.js SITE EXAMPLES ARTEFACTS
 //
@@ -127,7 +128,16 @@ async function ended(page) {
 
 async function loadSample(page) {
   await page.click('#sample');
-  await page.waitForFunction(() => document.querySelectorAll('#files li').length === 3);
+  await page.waitForFunction(() => document.querySelectorAll('#files > li').length === 3);
+}
+
+// Waits for the check of the files as they are now; returns what it says of each file, by the
+// name the list gives it.
+async function checkedFiles(page) {
+  await page.waitForFunction(
+    () => document.querySelector('#check-status').textContent.startsWith('Checked'));
+  return Object.fromEntries(await page.$$eval('#files > li', (items) => items.map((item) =>
+    [item.firstChild.textContent.replace(/ \(\d+ bytes\)$/, ''), item.textContent])));
 }
 
 async function answerUpToTheSource(page) {
@@ -167,7 +177,7 @@ test('the sample, chosen as files, converts to the expected target, downloaded',
   const { page, loaded } = await openPage(t);
   await page.setInputFiles('#upload',
     ['veskar.dat', 'BINKLEY.CFG'].map((name) => path.join(examples, name)));
-  await page.waitForFunction(() => document.querySelectorAll('#files li').length === 2);
+  await page.waitForFunction(() => document.querySelectorAll('#files > li').length === 2);
   const clicked = Date.now();
   await start(page);
   const prompt = Date.now();
@@ -179,6 +189,7 @@ test('the sample, chosen as files, converts to the expected target, downloaded',
   await answerThePaths(page, 'BINKLEY.CFG', 'MCMAIL1.CFG');
   assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
   assert.ok(!(await page.isVisible('#said')), 'nothing said after a normal end');
+  await checkedFiles(page);
   await page.screenshot({ path: path.join(artefacts, 'page.png'), fullPage: true });
 
   const lines = await screenLines(page);
@@ -212,15 +223,79 @@ test('the answer editor takes Esc, Backspace, Home and End', async (t) => {
     fs.readFileSync(path.join(examples, 'MCMAIL1.CFG.expected')));
 });
 
-test('the loaded sample on two lines converts to its expected target', async (t) => {
+test('the loaded sample is fine, and on two lines converts to its expected target', async (t) => {
   const { page } = await openPage(t);
   await loadSample(page);
+  const checked = await checkedFiles(page);
+  assert.match(checked['C:\\veskar.dat'], /Fine: the keyword map, 24 entries, nothing found/);
+  assert.match(checked['C:\\BINKLEY.CFG'],
+    /Fine: the conversion will carry 24 of its 47 lines shown; no entry takes the other 23\./);
+  assert.match(checked['C:\\BINKXE.CFG'],
+    /Fine: the conversion will carry 27 of its 55 lines shown; no entry takes the other 28\./);
+  assert.equal(await page.textContent('#check-status'),
+    'Checked the map and 2 sources: nothing found.');
+
   await start(page);
   await answerUpToTheSource(page);
   await answerThePaths(page, 'BINKXE.CFG', 'MCMAILXE.CFG');
   assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
   assert.deepEqual(await downloaded(page, 'C:\\MCMAILXE.CFG'),
     fs.readFileSync(path.join(examples, 'MCMAILXE.CFG.expected')));
+  // The target is no source to check.
+  assert.match((await checkedFiles(page))['C:\\MCMAILXE.CFG'],
+    /Written by a run, so not checked as a source\./);
+});
+
+test('a name that DOS refuses is explained beside the file, and renamed at a click', async (t) => {
+  const { page } = await openPage(t);
+  const sample = (name, as) =>
+    ({ name: as, mimeType: 'text/plain', buffer: fs.readFileSync(path.join(examples, name)) });
+  await page.setInputFiles('#upload', [sample('veskar.dat', 'veskar.dat'),
+    sample('BINKLEY.CFG', 'research-BINKLEY.CFG'), sample('BINKLEY.CFG', 'BINKLEY "1".CFG')]);
+  const checked = await checkedFiles(page);
+  for (const [name, why, other] of [
+    ['research-BINKLEY.CFG', '"research-BINKLEY" is a name part of more than 8 bytes',
+      'research.CFG'],
+    ['BINKLEY "1".CFG', 'byte 9 (0x22, """) is one that DOS refuses', 'BINKLEY .CFG'],
+  ]) {
+    const said = checked[`C:\\${name}`];
+    assert.ok(said.includes('1 finding: the conversion will stop with "Bad file name" before ' +
+      `it shows a line.The conversion stops with "Bad file name" before it reads a line: ${why}`),
+    said);
+    assert.ok(said.includes(`A name that DOS takes: C:\\${other}.`), said);
+  }
+  assert.equal(await page.textContent('#check-status'),
+    'Checked the map and 2 sources: findings for 2 files, said beside them.');
+
+  await page.getByRole('button', { name: 'C:\\research-BINKLEY.CFG: rename to C:\\research.CFG' })
+    .click();
+  const renamed = await checkedFiles(page);
+  assert.deepEqual(Object.keys(renamed).sort(),
+    ['C:\\BINKLEY "1".CFG', 'C:\\research.CFG', 'C:\\veskar.dat']);
+  assert.match(renamed['C:\\research.CFG'], /Fine: the conversion will carry 24 of its 47/);
+  // The program opens it under that name, as DOS names are, without regard to case.
+  await start(page);
+  await answerUpToTheSource(page);
+  await answerThePaths(page, 'RESEARCH.CFG', 'MCMAIL1.CFG');
+  assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
+});
+
+test('a map with LF line ends is explained before Start', async (t) => {
+  const { page } = await openPage(t);
+  const map = fs.readFileSync(path.join(examples, 'veskar.dat')).toString().replaceAll('\r', '');
+  await page.setInputFiles('#upload', [
+    { name: 'veskar.dat', mimeType: 'text/plain', buffer: Buffer.from(map) },
+    { name: 'BINKLEY.CFG', mimeType: 'text/plain',
+      buffer: fs.readFileSync(path.join(examples, 'BINKLEY.CFG')) },
+  ]);
+  const checked = await checkedFiles(page);
+  await page.screenshot({ path: path.join(artefacts, 'page_check.png'), fullPage: true });
+  assert.match(checked['C:\\veskar.dat'], /The keyword map \(0 entries read\), 2 findings:/);
+  assert.match(checked['C:\\veskar.dat'],
+    /Line 1: This line ends with LF alone, not CR LF \(and so do 71 more\)/);
+  assert.match(checked['C:\\veskar.dat'], /Line 73: The pass reads past the end of the map here/);
+  assert.match(checked['C:\\BINKLEY.CFG'], new RegExp('Nothing found in it, but the conversion ' +
+    'will stop with "Input past end of file" at line 6, after 1 line shown, because of the map'));
 });
 
 test('a missing source ends with the failure report', async (t) => {
@@ -261,7 +336,7 @@ test('files dropped on the page land in the current directory', async (t) => {
     return transfer;
   });
   await page.dispatchEvent('#drop', 'drop', { dataTransfer: dropped });
-  await page.waitForFunction(() => document.querySelectorAll('#files li').length === 2);
+  await page.waitForFunction(() => document.querySelectorAll('#files > li').length === 2);
   await start(page);
   await answerUpToTheSource(page);
   await answerThePaths(page, 'SRC.CFG', 'OUT.CFG');

@@ -7,7 +7,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from runner import command, require  # noqa: E402
+from runner import command_line, require  # noqa: E402
 from scratch_case import Scratch  # noqa: E402
 from tmux_pane import Pane, quote  # noqa: E402
 
@@ -18,8 +18,7 @@ def main():
     scratch = Scratch("veskar-console-")
     work = scratch.dir
     try:
-        program = " ".join(quote(part) for part in command(binary))
-        script = "cd %s && %s >output 2>&1; echo $? >status" % (quote(work), program)
+        script = "cd %s && %s >output 2>&1; echo $? >status" % (quote(work), command_line(binary))
         pane = Pane("console", "sh", "-c", script + "; sleep 86400", deadline=60.0)
         try:
             status_file = os.path.join(work, "status")

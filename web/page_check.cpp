@@ -1,0 +1,121 @@
+// The check for the page, in the same module as the program: the page's check worker puts the
+// page's files in the current directory and calls veskar_check for the map and for each source,
+// which reads them as "veskar --check SOURCE" does. The findings and the forecast come back as
+// JSON rather than as the printed lines, so that the page shows them as data: a file name that
+// holds ":" or the name a refused one could take is never parsed out of a message.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "converter/configuration_check.hpp"
+#include "lifecycle/failure.hpp"
+#include "platform/host_files.hpp"
+#include "textfile/file_table.hpp"
+
+namespace {
+
+using namespace veskar;
+using converter::FindingKind;
+
+std::string_view kind_name(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::source_not_opened:
+      return "source_not_opened";
+    case FindingKind::source_is_device:
+      return "source_is_device";
+    case FindingKind::lf_alone:
+      return "lf_alone";
+    case FindingKind::cr_alone:
+      return "cr_alone";
+    case FindingKind::early_mark:
+      return "early_mark";
+    case FindingKind::map_not_opened:
+      return "map_not_opened";
+    case FindingKind::map_read_fails:
+      return "map_read_fails";
+    case FindingKind::kind_not_0_or_1:
+      return "kind_not_0_or_1";
+    case FindingKind::capital_letter:
+      return "capital_letter";
+    case FindingKind::empty_keyword:
+      return "empty_keyword";
+    case FindingKind::keyword_begins_another:
+      return "keyword_begins_another";
+    case FindingKind::entry_twice:
+      return "entry_twice";
+    case FindingKind::source_read_fails:
+      return "source_read_fails";
+    case FindingKind::entry_fails:
+      return "entry_fails";
+    case FindingKind::keyword_inside_word:
+      return "keyword_inside_word";
+  }
+  return "unknown";
+}
+
+// A JSON string: the bytes as they are (the check's texts are UTF-8, as the page's names are),
+// the quote, the backslash and the control bytes escaped.
+std::string text(std::string_view value) {
+  std::string json = "\"";
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      json += escaped;
+    } else {
+      json += c;
+    }
+  }
+  return json + "\"";
+}
+
+std::string text_or_null(const std::optional<std::string>& value) {
+  return value ? text(*value) : "null";
+}
+
+// A failure by its report's words; null for none.
+std::string failure(FailureCode code) {
+  return code == FailureCode::none ? "null" : text(message_text(code));
+}
+
+std::string count(std::size_t value) {
+  return std::to_string(value);
+}
+
+std::string as_json(const converter::CheckResult& result) {
+  std::string findings;
+  for (const converter::Finding& finding : result.findings) {
+    if (!findings.empty()) findings += ",";
+    findings += "{\"kind\":" + text(kind_name(finding.kind)) + ",\"file\":" + text(finding.file) +
+                ",\"line\":" + count(finding.line) + ",\"message\":" + text(finding.message) +
+                ",\"failure\":" + failure(finding.failure) +
+                ",\"nameItCouldTake\":" + text_or_null(finding.name_it_could_take) + "}";
+  }
+  const converter::Forecast& forecast = result.forecast;
+  return "{\"mapFile\":" + text(result.map_file) + ",\"entries\":" + count(result.entries) +
+         ",\"findings\":[" + findings + "],\"sourceFile\":" + text_or_null(result.source_file) +
+         ",\"forecast\":{\"sourceRead\":" + (forecast.source_read ? "true" : "false") +
+         ",\"shown\":" + count(forecast.shown) + ",\"carried\":" + count(forecast.carried) +
+         ",\"unmatched\":" + count(forecast.unmatched) +
+         ",\"failure\":" + failure(forecast.failure) +
+         ",\"failureLine\":" + count(forecast.failure_line) +
+         ",\"shownBeforeFailure\":" + count(forecast.shown_before_failure) + "}}";
+}
+
+}  // namespace
+
+// The check of veskar.dat in the current directory and, when `source` is not null, of that
+// source (a DOS path, as the dialogue takes it). The text stays valid until the next call.
+extern "C" const char* veskar_check(const char* source) {
+  static std::string json;
+  const auto host = platform::open_host_files(platform::drive_folder_from_environment());
+  textfile::FileTable files(*host, textfile::ConsoleDevices{});
+  json = as_json(converter::check_configuration(
+      files, *host, source ? std::optional<std::string_view>(source) : std::nullopt));
+  return json.c_str();
+}
