@@ -36,14 +36,11 @@ struct RecordState {
   bool more_data = true;
   bool emptying_pending = false;
   // What a failure tells of the line it came at: how many reads of a line have begun, and the LFs
-  // without a CR before them that the lines took. Of the last read that collected its line (the
-  // only reads that fail), its number, where it began (in `whole`, for a file read whole) and the
-  // LFs alone before it; a line straight from the buffer counts only as begun.
+  // without a CR before them that the lines took; and which read last collected its line (the
+  // only reads that fail; a line straight from the buffer counts only as begun), 0 for none.
   std::size_t lines_begun = 0;
   std::size_t lfs_alone = 0;
   std::size_t collected = 0;
-  std::size_t collected_start = 0;
-  std::size_t lfs_alone_before = 0;
   std::string canonical;
   std::string host_path;  // of a disk file: the host file opened, as found
   std::uint64_t host_device = 0;
@@ -54,6 +51,10 @@ struct RecordState {
 // A file record with its buffers, whose bytes count only as far as the state says.
 struct Record : RecordState {
   int number = 0;  // the number it is open under, set as it is installed
+  // Of the read that last collected its line, where it began (in `whole`, for a file read whole)
+  // and the LFs alone before it: set with `collected`, and read only while that is set.
+  std::size_t collected_start = 0;
+  std::size_t lfs_alone_before = 0;
   std::array<std::uint8_t, kBufferSize> buffer{};
   // A file read whole: all its bytes, in place of the buffer.
   std::vector<std::uint8_t> whole;
