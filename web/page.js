@@ -267,7 +267,9 @@ function start() {
       }
       driveChanged();
       showWritten(data.changed);
-      $('said').textContent = data.said;
+      // The page has no command line: its own check, beside the file list, is the one to read.
+      $('said').textContent = data.said.replace(/; see 'veskar --check[^']*'$/gm,
+        '; the check beside the file list says more');
       $('said').hidden = data.said === '';
       $('status').textContent = statusInWords(data.status, data.problem);
       setRunning(false);

@@ -312,8 +312,8 @@ test('a missing source ends with the failure report', async (t) => {
   // Under the screen, what failed and why, as a terminal's standard error has it.
   assert.ok(await page.isVisible('#said'));
   assert.equal(await page.textContent('#said'),
-    "veskar: NOSUCH.CFG: No such file or directory (looked for in /); " +
-    "see 'veskar --check NOSUCH.CFG'");
+    'veskar: NOSUCH.CFG: No such file or directory (looked for in /); ' +
+    'the check beside the file list says more');
   await page.screenshot({ path: path.join(artefacts, 'failure.png'), fullPage: true });
 });
 
