@@ -25,7 +25,7 @@
 #include "lifecycle/failure.hpp"
 #include "platform/byte_sink.hpp"
 #include "platform/memory_display.hpp"
-#include "platform/posix/fd_sink.hpp"
+#include "platform/posix/byte_sink.hpp"
 #include "platform/posix/host_files.hpp"
 #include "support/scratch_directory.hpp"
 #include "textfile/file_table.hpp"

@@ -14,7 +14,7 @@
 #include "console/screen.hpp"
 #include "lifecycle/failure.hpp"
 #include "lifecycle/program_end.hpp"
-#include "platform/posix/fd_sink.hpp"
+#include "platform/posix/byte_sink.hpp"
 #include "platform/posix/signals.hpp"
 #include "platform/posix/terminal.hpp"
 #include "platform/signals.hpp"

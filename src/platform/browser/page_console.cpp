@@ -12,8 +12,8 @@
 #include "platform/byte_sink.hpp"
 #include "platform/console_host.hpp"
 #include "platform/host_files.hpp"
-#include "platform/posix/fd_write.hpp"
 #include "platform/posix/host_files.hpp"
+#include "platform/posix/write_fully.hpp"
 #include "platform/standard_descriptors.hpp"
 #include "platform/terminal_display.hpp"
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/posix/fd_write.hpp"
+#include "platform/posix/write_fully.hpp"
 #include "platform/signals.hpp"
 
 namespace veskar::platform {

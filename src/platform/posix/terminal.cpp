@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix/fd_write.hpp"
 #include "platform/posix/signals.hpp"
+#include "platform/posix/write_fully.hpp"
 #include "platform/way_out.hpp"
 
 namespace veskar::platform {

@@ -1,6 +1,4 @@
 // Standard output's sink on a pipe that nobody empties: a request to end never waits for it.
-#include "platform/posix/fd_sink.hpp"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/posix/byte_sink.hpp"
 #include "platform/signals.hpp"
 #include "support/posix_pipes.hpp"
 

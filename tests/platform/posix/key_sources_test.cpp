@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/posix/stream_keys.hpp"
+#include "platform/posix/redirected_keys.hpp"
 #include "platform/posix/terminal_keys.hpp"
 #include "platform/signals.hpp"
 #include "support/posix_pipes.hpp"

@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/posix/fd_write.hpp"
+#include "platform/posix/write_fully.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal_display.hpp"
 #include "support/posix_pipes.hpp"

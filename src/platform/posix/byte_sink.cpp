@@ -1,4 +1,4 @@
-#include "platform/posix/fd_sink.hpp"
+#include "platform/posix/byte_sink.hpp"
 
 #include <limits.h>
 #include <poll.h>

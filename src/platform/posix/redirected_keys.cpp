@@ -1,4 +1,4 @@
-#include "platform/posix/stream_keys.hpp"
+#include "platform/posix/redirected_keys.hpp"
 
 #include <unistd.h>
 

@@ -5,13 +5,13 @@
 #include "platform/console_host.hpp"
 #include "platform/host_files.hpp"
 #include "platform/memory_display.hpp"
-#include "platform/posix/fd_sink.hpp"
-#include "platform/posix/fd_write.hpp"
+#include "platform/posix/byte_sink.hpp"
 #include "platform/posix/host_files.hpp"
+#include "platform/posix/redirected_keys.hpp"
 #include "platform/posix/signals.hpp"
-#include "platform/posix/stream_keys.hpp"
 #include "platform/posix/terminal.hpp"
 #include "platform/posix/terminal_keys.hpp"
+#include "platform/posix/write_fully.hpp"
 #include "platform/terminal_display.hpp"
 
 namespace veskar::platform {

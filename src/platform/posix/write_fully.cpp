@@ -1,4 +1,4 @@
-#include "platform/posix/fd_write.hpp"
+#include "platform/posix/write_fully.hpp"
 
 #include <cerrno>
 
