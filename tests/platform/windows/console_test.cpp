@@ -1,8 +1,6 @@
 // The Windows console itself: its modes, its keys and its display through the console's calls.
 // These need a console with its screen buffers, which wine gives a program only on a terminal:
 // the binary runs in a tmux pane (run_in_console.py).
-#include "platform/windows/console.hpp"
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,8 +8,9 @@
 #include <vector>
 
 #include "platform/signals.hpp"
-#include "platform/windows/console_keys.hpp"
 #include "platform/windows/signals.hpp"
+#include "platform/windows/terminal.hpp"
+#include "platform/windows/terminal_keys.hpp"
 
 namespace veskar::platform {
 namespace {

@@ -10,10 +10,10 @@
 #include "platform/signals.hpp"
 #include "platform/standard_descriptors.hpp"
 #include "platform/terminal_display.hpp"
-#include "platform/windows/console.hpp"
-#include "platform/windows/console_keys.hpp"
-#include "platform/windows/handle_keys.hpp"
+#include "platform/windows/redirected_keys.hpp"
 #include "platform/windows/signals.hpp"
+#include "platform/windows/terminal.hpp"
+#include "platform/windows/terminal_keys.hpp"
 #include "platform/windows/win32.hpp"
 
 namespace veskar::platform {

@@ -1,4 +1,4 @@
-#include "platform/windows/console_keys.hpp"
+#include "platform/windows/terminal_keys.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "platform/windows/handle_keys.hpp"
+#include "platform/windows/redirected_keys.hpp"
 
 #include <algorithm>
 

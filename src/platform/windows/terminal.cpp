@@ -1,4 +1,4 @@
-#include "platform/windows/console.hpp"
+#include "platform/windows/terminal.hpp"
 
 #include <algorithm>
 #include <atomic>
