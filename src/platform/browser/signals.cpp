@@ -1,8 +1,8 @@
 // The page has no signals: nothing from outside asks the program to end, to stop or to break
 // off, so no request is ever recorded and every safe point passes at once.
-#include <cstdlib>
-
 #include "platform/signals.hpp"
+
+#include <cstdlib>
 
 namespace veskar::platform {
 

@@ -1,8 +1,8 @@
-#include "platform/browser/page_keys.hpp"
+#include "platform/browser/terminal_keys.hpp"
 
 #include <cstdint>
 
-#include "platform/browser/page.hpp"
+#include "platform/browser/terminal.hpp"
 
 namespace veskar::platform::browser {
 

@@ -1,4 +1,4 @@
-#include "platform/browser/page.hpp"
+#include "platform/browser/terminal.hpp"
 
 #include <emscripten.h>
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/browser/page.hpp"
-#include "platform/browser/page_keys.hpp"
+#include "platform/browser/terminal.hpp"
+#include "platform/browser/terminal_keys.hpp"
 #include "platform/byte_sink.hpp"
 #include "platform/console_host.hpp"
 #include "platform/host_files.hpp"
