@@ -7,7 +7,7 @@
 #include "console/answer_editor.hpp"
 #include "console/screen.hpp"
 #include "lifecycle/failure.hpp"
-#include "platform/console_host.hpp"
+#include "platform/host_terminal.hpp"
 #include "platform/signals.hpp"
 
 int main() {

@@ -1,6 +1,8 @@
 // The console of the page: an 80 by 25 PC screen in the terminal widget, the keys typed into it.
 // The widget is both standard input and standard output; nothing is ever redirected. The files
 // are those of the runtime's in-memory file system.
+#include "platform/host_terminal.hpp"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,7 +12,6 @@
 #include "platform/browser/terminal.hpp"
 #include "platform/browser/terminal_keys.hpp"
 #include "platform/byte_sink.hpp"
-#include "platform/console_host.hpp"
 #include "platform/host_files.hpp"
 #include "platform/posix/host_files.hpp"
 #include "platform/posix/write_fully.hpp"

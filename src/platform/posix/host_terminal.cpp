@@ -1,8 +1,9 @@
 // The console of a POSIX host: the terminal on standard output or standard input, or redirected
 // files and pipes, with the terminal's keys or the bytes of standard input; and the host's files.
+#include "platform/host_terminal.hpp"
+
 #include <unistd.h>
 
-#include "platform/console_host.hpp"
 #include "platform/host_files.hpp"
 #include "platform/memory_display.hpp"
 #include "platform/posix/byte_sink.hpp"

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/emergency_restore.hpp"
 #include "platform/posix/signals.hpp"
 #include "platform/posix/write_fully.hpp"
-#include "platform/way_out.hpp"
 
 namespace veskar::platform {
 namespace {

@@ -1,11 +1,12 @@
 // The console of a Windows host: the console on standard output or standard input, or
 // redirected files and pipes, with the console's keys or the bytes of standard input; its
 // standard handles.
+#include "platform/host_terminal.hpp"
+
 #include <memory>
 #include <string_view>
 
 #include "platform/byte_sink.hpp"
-#include "platform/console_host.hpp"
 #include "platform/memory_display.hpp"
 #include "platform/signals.hpp"
 #include "platform/standard_descriptors.hpp"

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "platform/emergency_restore.hpp"
 #include "platform/signals.hpp"
-#include "platform/way_out.hpp"
 
 namespace veskar::platform {
 namespace windows {

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/console_host.hpp"
+#include "platform/host_terminal.hpp"
 #include "platform/signals.hpp"
 #include "platform/windows/signals.hpp"
 

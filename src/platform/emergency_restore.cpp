@@ -1,4 +1,4 @@
-#include "platform/way_out.hpp"
+#include "platform/emergency_restore.hpp"
 
 #include <atomic>
 #include <cstdlib>
