@@ -1,6 +1,6 @@
 // The Windows console itself: its modes, its keys and its display through the console's calls.
 // These need a console with its screen buffers, which wine gives a program only on a terminal:
-// the binary runs in a tmux pane (run_in_console.py).
+// the binary runs in a tmux pane (run_in_terminal.py).
 #include <gtest/gtest.h>
 
 #include <csignal>

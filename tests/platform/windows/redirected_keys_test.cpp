@@ -1,4 +1,6 @@
 // Keys from redirected standard input on Windows: a pipe, with the break key.
+#include "platform/windows/redirected_keys.hpp"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -6,7 +8,6 @@
 #include <thread>
 
 #include "platform/signals.hpp"
-#include "platform/windows/redirected_keys.hpp"
 #include "platform/windows/signals.hpp"
 
 namespace veskar::platform {

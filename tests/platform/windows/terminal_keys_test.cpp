@@ -1,11 +1,11 @@
 // The Windows console's key events as PC keys.
+#include "platform/windows/terminal_keys.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/windows/terminal_keys.hpp"
 
 namespace veskar::platform {
 namespace {
