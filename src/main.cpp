@@ -16,6 +16,7 @@
 #include "converter/failure_words.hpp"
 #include "lifecycle/failure.hpp"
 #include "lifecycle/program_end.hpp"
+#include "platform/byte_sink.hpp"
 #include "platform/host_files.hpp"
 #include "platform/host_terminal.hpp"
 #include "platform/signals.hpp"

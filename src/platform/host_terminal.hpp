@@ -35,10 +35,4 @@ class HostConsole {
 // sent.
 std::unique_ptr<HostConsole> open_host_console();
 
-// Standard output and standard error before the console is opened, for what is answered before
-// the dialogue (a start-up refusal, the usage text): it stands where the user's cursor is, and
-// nothing else of the screen changes.
-void write_standard_output(std::string_view bytes);
-void write_standard_error(std::string_view bytes);
-
 }  // namespace veskar::platform

@@ -47,4 +47,12 @@ bool FdSink::takes_bytes_within(std::chrono::milliseconds wait) noexcept {
   return false;
 }
 
+void write_standard_output(std::string_view bytes) {
+  FdSink(STDOUT_FILENO).write(bytes);
+}
+
+void write_standard_error(std::string_view bytes) {
+  FdSink(STDERR_FILENO).write(bytes);
+}
+
 }  // namespace veskar::platform

@@ -4,16 +4,12 @@
 
 #include <unistd.h>
 
-#include "platform/host_files.hpp"
-#include "platform/memory_display.hpp"
 #include "platform/posix/byte_sink.hpp"
 #include "platform/posix/host_files.hpp"
 #include "platform/posix/redirected_keys.hpp"
 #include "platform/posix/signals.hpp"
 #include "platform/posix/terminal.hpp"
 #include "platform/posix/terminal_keys.hpp"
-#include "platform/posix/write_fully.hpp"
-#include "platform/terminal_display.hpp"
 
 namespace veskar::platform {
 namespace {
@@ -55,36 +51,6 @@ class PosixConsole final : public HostConsole {
 
 }  // namespace
 
-std::size_t FdOutput::write(std::string_view bytes) {
-  return write_fully(fd_, bytes.data(), bytes.size()).bytes;
-}
-
-void FdOutput::set_exit_bytes(std::string_view bytes) {
-  if (terminal_ != nullptr) terminal_->set_exit_bytes(bytes);
-}
-
-void FdOutput::restore() {
-  if (terminal_ != nullptr) terminal_->restore();
-}
-
-ConsoleDisplay open_console_display() {
-  ConsoleDisplay console;
-  if (is_terminal(STDOUT_FILENO)) {
-    console.terminal = Terminal::on_fd(STDOUT_FILENO);
-  } else if (is_terminal(STDIN_FILENO)) {
-    console.terminal = Terminal::controlling();
-  }
-  if (console.terminal == nullptr) {
-    console.display = std::make_unique<MemoryDisplay>();
-    return console;
-  }
-  console.terminal->enter_raw();
-  console.output = std::make_unique<FdOutput>(console.terminal->fd(), console.terminal.get());
-  console.display = std::make_unique<TerminalDisplay>(*console.output, console.terminal->size(),
-                                                      is_linux_console());
-  return console;
-}
-
 std::unique_ptr<HostConsole> open_host_console() {
   return std::make_unique<PosixConsole>();
 }
@@ -93,14 +59,6 @@ std::unique_ptr<HostFiles> open_host_files(std::string drive_folder) {
   // The signal pipe is the program's own: writing it would block for good once it is full.
   return std::make_unique<PosixHostFiles>(
       std::move(drive_folder), std::vector<int>{STDIN_FILENO, STDOUT_FILENO, signal_fd()});
-}
-
-void write_standard_output(std::string_view bytes) {
-  FdSink(STDOUT_FILENO).write(bytes);
-}
-
-void write_standard_error(std::string_view bytes) {
-  FdSink(STDERR_FILENO).write(bytes);
 }
 
 }  // namespace veskar::platform

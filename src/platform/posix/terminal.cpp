@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/emergency_restore.hpp"
+#include "platform/memory_display.hpp"
 #include "platform/posix/signals.hpp"
 #include "platform/posix/write_fully.hpp"
 
@@ -141,6 +142,36 @@ void Terminal::restore() noexcept {
   set_emergency_restore(nullptr);
   write_exit_bytes(fd_);
   ::tcsetattr(fd_, TCSADRAIN, &g_saved);
+}
+
+std::size_t FdOutput::write(std::string_view bytes) {
+  return write_fully(fd_, bytes.data(), bytes.size()).bytes;
+}
+
+void FdOutput::set_exit_bytes(std::string_view bytes) {
+  if (terminal_ != nullptr) terminal_->set_exit_bytes(bytes);
+}
+
+void FdOutput::restore() {
+  if (terminal_ != nullptr) terminal_->restore();
+}
+
+ConsoleDisplay open_console_display() {
+  ConsoleDisplay console;
+  if (is_terminal(STDOUT_FILENO)) {
+    console.terminal = Terminal::on_fd(STDOUT_FILENO);
+  } else if (is_terminal(STDIN_FILENO)) {
+    console.terminal = Terminal::controlling();
+  }
+  if (console.terminal == nullptr) {
+    console.display = std::make_unique<MemoryDisplay>();
+    return console;
+  }
+  console.terminal->enter_raw();
+  console.output = std::make_unique<FdOutput>(console.terminal->fd(), console.terminal.get());
+  console.display = std::make_unique<TerminalDisplay>(*console.output, console.terminal->size(),
+                                                      is_linux_console());
+  return console;
 }
 
 }  // namespace veskar::platform
