@@ -7,6 +7,7 @@
 
 #include "platform/signals.hpp"
 #include "platform/windows/win32.hpp"
+#include "platform/windows/write_fully.hpp"
 
 namespace veskar::platform {
 namespace {

@@ -1,18 +1,15 @@
 // The console of a Windows host: the console on standard output or standard input, or
-// redirected files and pipes, with the console's keys or the bytes of standard input; its
-// standard handles.
+// redirected files and pipes, with the console's keys or the bytes of standard input.
 #include "platform/host_terminal.hpp"
 
 #include <memory>
 #include <string_view>
 
-#include "platform/byte_sink.hpp"
 #include "platform/memory_display.hpp"
-#include "platform/signals.hpp"
-#include "platform/standard_descriptors.hpp"
 #include "platform/terminal_display.hpp"
+#include "platform/windows/api_display.hpp"
+#include "platform/windows/byte_sink.hpp"
 #include "platform/windows/redirected_keys.hpp"
-#include "platform/windows/signals.hpp"
 #include "platform/windows/terminal.hpp"
 #include "platform/windows/terminal_keys.hpp"
 #include "platform/windows/win32.hpp"
@@ -24,46 +21,6 @@ bool is_console(HANDLE handle) {
   DWORD mode = 0;
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
 }
-
-// A byte sink on a standard handle: the bytes as they are, with no text mode of a C runtime
-// between. The handle is looked up at each hand-over, as the standard streams may be claimed
-// after the sink is made.
-//
-// A write that a pipe nobody empties keeps waiting is cancelled by a request to end, and one that
-// a request found waiting is never begun: the request ends the run at once. After it, the end
-// sequence's own bytes get a short wait; what does not go by then is given up.
-class HandleSink final : public BufferedSink {
- public:
-  explicit HandleSink(DWORD which) : which_(which) {}
-  ~HandleSink() override { last_flush(); }
-  HandleSink(const HandleSink&) = delete;
-  HandleSink& operator=(const HandleSink&) = delete;
-
- private:
-  bool hand_over(std::string_view bytes) noexcept override {
-    const HANDLE handle = ::GetStdHandle(which_);
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return true;
-    while (!bytes.empty()) {
-      if (termination_pending()) return false;
-      DWORD wait = INFINITE;
-      if (const auto left = wait_left()) {
-        if (left->count() == 0) break;
-        wait = static_cast<DWORD>(left->count());
-      }
-      windows::Written put;
-      {
-        const windows::CancellableWrite cancellable(wait);
-        put = windows::write_fully(handle, bytes.data(), bytes.size());
-      }
-      bytes.remove_prefix(put.bytes);
-      // All taken, or refused (dropped); else cancelled, and the loop's tests say why.
-      if (put.error != ERROR_OPERATION_ABORTED) break;
-    }
-    return true;
-  }
-
-  DWORD which_;
-};
 
 class WindowsConsole final : public HostConsole {
  public:
@@ -130,32 +87,8 @@ class WindowsConsole final : public HostConsole {
 
 }  // namespace
 
-void claim_standard_descriptors() noexcept {
-  struct Stream {
-    DWORD which;
-    DWORD access;
-  };
-  for (const Stream stream :
-       {Stream{STD_INPUT_HANDLE, GENERIC_READ}, Stream{STD_OUTPUT_HANDLE, GENERIC_WRITE},
-        Stream{STD_ERROR_HANDLE, GENERIC_WRITE}}) {
-    const HANDLE handle = ::GetStdHandle(stream.which);
-    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
-    const HANDLE null = ::CreateFileW(L"NUL", stream.access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr);
-    if (null != INVALID_HANDLE_VALUE) ::SetStdHandle(stream.which, null);
-  }
-}
-
 std::unique_ptr<HostConsole> open_host_console() {
   return std::make_unique<WindowsConsole>();
-}
-
-void write_standard_output(std::string_view bytes) {
-  HandleSink(STD_OUTPUT_HANDLE).write(bytes);
-}
-
-void write_standard_error(std::string_view bytes) {
-  HandleSink(STD_ERROR_HANDLE).write(bytes);
 }
 
 }  // namespace veskar::platform

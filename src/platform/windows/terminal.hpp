@@ -1,12 +1,12 @@
-// A Windows console as the program's screen and keyboard: its modes, saved at start and put back
-// on every way out, and its display, drawn with the terminal sequences where the console takes
-// them (Windows 10 on) and through the console's own calls where it does not.
+// A Windows console as the program's screen and keyboard: its size, its modes, saved at start and
+// put back on every way out, and the output of a terminal display on it, for a console that takes
+// the terminal sequences (Windows 10 on); one that does not is drawn through its own calls
+// (api_display.hpp).
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-#include "platform/display.hpp"
 #include "platform/terminal_display.hpp"
 #include "platform/windows/win32.hpp"
 
@@ -52,37 +52,6 @@ class ConsoleOutput final : public TerminalOutput {
  private:
   HANDLE output_;
   ConsoleModes& modes_;
-};
-
-// The display through the console's calls, for a console without the terminal sequences: the
-// cells of the console's window written with their glyphs, the cursor's size for its shape.
-class ConsoleApiDisplay final : public Display {
- public:
-  ConsoleApiDisplay(HANDLE output, ConsoleModes& modes);
-
-  int width() const override { return size_.width; }
-  int height() const override { return size_.height; }
-  void put(int line, int column, std::string_view bytes) override;
-  void clear_lines(int first, int last) override;
-  void scroll_up(int first, int last) override;
-  void move_cursor(int line, int column) override;
-  void show_cursor(CursorShape shape) override;
-  void hide_cursor() override;
-  void bell() override;
-  void flush() override {}
-  void finish(int line, int column) override;
-
- private:
-  COORD at(int line, int column) const;
-  void set_cursor(bool visible, DWORD size);
-
-  HANDLE output_;
-  ConsoleModes& modes_;
-  TerminalSize size_;
-  SHORT left_ = 0;  // the window's place in the console's buffer
-  SHORT top_ = 0;
-  CONSOLE_CURSOR_INFO user_cursor_{};
-  bool finished_ = false;
 };
 
 }  // namespace veskar::platform

@@ -1,6 +1,8 @@
 // The Windows console itself: its modes, its keys and its display through the console's calls.
 // These need a console with its screen buffers, which wine gives a program only on a terminal:
 // the binary runs in a tmux pane (run_in_terminal.py).
+#include "platform/windows/terminal.hpp"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -8,8 +10,8 @@
 #include <vector>
 
 #include "platform/signals.hpp"
+#include "platform/windows/api_display.hpp"
 #include "platform/windows/signals.hpp"
-#include "platform/windows/terminal.hpp"
 #include "platform/windows/terminal_keys.hpp"
 
 namespace veskar::platform {
