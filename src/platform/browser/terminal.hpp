@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/terminal_display.hpp"
+
 namespace veskar::platform::browser {
 
 // Hands bytes to the page's terminal widget, in order.
@@ -24,5 +26,14 @@ std::size_t page_read(std::span<std::uint8_t> into, int timeout_ms);
 
 // Forgets the bytes sent and not read yet.
 void page_discard();
+
+// A terminal display's output on the widget, which takes every byte.
+class PageOutput final : public TerminalOutput {
+ public:
+  std::size_t write(std::string_view bytes) override {
+    page_write(bytes);
+    return bytes.size();
+  }
+};
 
 }  // namespace veskar::platform::browser
