@@ -26,7 +26,7 @@
 #include "platform/byte_sink.hpp"
 #include "platform/memory_display.hpp"
 #include "platform/posix/byte_sink.hpp"
-#include "platform/posix/host_files.hpp"
+#include "platform/posix/file_calls.hpp"
 #include "support/scratch_directory.hpp"
 #include "textfile/file_table.hpp"
 

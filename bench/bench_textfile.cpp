@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/posix/host_files.hpp"
+#include "platform/posix/file_calls.hpp"
 #include "support/scratch_directory.hpp"
 #include "textfile/file_table.hpp"
 

@@ -24,7 +24,7 @@
 #include "lifecycle/failure.hpp"
 #include "platform/byte_sink.hpp"
 #include "platform/memory_display.hpp"
-#include "platform/posix/host_files.hpp"
+#include "platform/posix/file_calls.hpp"
 #include "support/byte_sinks.hpp"
 #include "support/scratch_directory.hpp"
 #include "textfile/file_table.hpp"

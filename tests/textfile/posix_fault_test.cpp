@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/host_files.hpp"
+#include "platform/posix/file_calls.hpp"
 #include "platform/signals.hpp"
 #include "textfile/file_table.hpp"
 #include "textfile_support.hpp"

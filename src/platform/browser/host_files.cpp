@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/posix/host_files.hpp"
+#include "platform/posix/file_calls.hpp"
 
 namespace veskar::platform {
 

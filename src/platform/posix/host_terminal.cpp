@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/posix/byte_sink.hpp"
-#include "platform/posix/host_files.hpp"
+#include "platform/posix/file_calls.hpp"
 #include "platform/posix/redirected_keys.hpp"
 #include "platform/posix/signals.hpp"
 #include "platform/posix/terminal.hpp"

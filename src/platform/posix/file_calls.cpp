@@ -1,4 +1,4 @@
-#include "platform/posix/host_files.hpp"
+#include "platform/posix/file_calls.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
