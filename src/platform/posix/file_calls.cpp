@@ -212,8 +212,7 @@ std::string PosixHostFiles::port_path(std::string_view port) const {
   return {};
 }
 
-std::string drive_folder_from_environment() {
-  const char* named = std::getenv("VESKAR_DRIVE_C");
+std::string resolved_drive_folder(const char* named) {
   if (named == nullptr || *named == '\0') return {};
   std::string folder;
   if (std::unique_ptr<char, void (*)(void*)> resolved(::realpath(named, nullptr), std::free);

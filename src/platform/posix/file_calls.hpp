@@ -40,4 +40,8 @@ class PosixHostFiles final : public HostFiles {
   std::vector<int> held_;
 };
 
+// The folder that `named` (the value of VESKAR_DRIVE_C, or null) names, as
+// drive_folder_from_environment gives it: resolved through its links, else made absolute.
+std::string resolved_drive_folder(const char* named);
+
 }  // namespace veskar::platform

@@ -1,13 +1,11 @@
 // The console of a POSIX host: the terminal on standard output or standard input, or redirected
-// files and pipes, with the terminal's keys or the bytes of standard input; and the host's files.
+// files and pipes, with the terminal's keys or the bytes of standard input.
 #include "platform/host_terminal.hpp"
 
 #include <unistd.h>
 
 #include "platform/posix/byte_sink.hpp"
-#include "platform/posix/file_calls.hpp"
 #include "platform/posix/redirected_keys.hpp"
-#include "platform/posix/signals.hpp"
 #include "platform/posix/terminal.hpp"
 #include "platform/posix/terminal_keys.hpp"
 
@@ -53,12 +51,6 @@ class PosixConsole final : public HostConsole {
 
 std::unique_ptr<HostConsole> open_host_console() {
   return std::make_unique<PosixConsole>();
-}
-
-std::unique_ptr<HostFiles> open_host_files(std::string drive_folder) {
-  // The signal pipe is the program's own: writing it would block for good once it is full.
-  return std::make_unique<PosixHostFiles>(
-      std::move(drive_folder), std::vector<int>{STDIN_FILENO, STDOUT_FILENO, signal_fd()});
 }
 
 }  // namespace veskar::platform
