@@ -1,10 +1,10 @@
 #include "platform/windows/terminal.hpp"
 
 #include <algorithm>
-#include <atomic>
+#include <iterator>
 #include <string>
 
-#include "platform/windows/signals.hpp"
+#include "platform/emergency_restore.hpp"
 
 namespace veskar::platform {
 namespace {
@@ -12,9 +12,8 @@ namespace {
 constexpr TerminalSize kFallbackSize{80, 25};
 constexpr int kMinHeight = 3;
 
-// What a way out that skips the end sequence needs, kept where the emergency restore can reach
-// it: armed last, disarmed by taking it, so the console is put back at most once.
-std::atomic<bool> g_armed{false};
+// What the console's undo needs, kept where the emergency restore can reach it and set before
+// the restore is armed.
 HANDLE g_input = nullptr;
 HANDLE g_output = nullptr;
 bool g_have_input = false;
@@ -22,8 +21,6 @@ DWORD g_input_mode = 0;
 DWORD g_output_mode = 0;
 bool g_have_cursor = false;
 CONSOLE_CURSOR_INFO g_cursor{};
-wchar_t g_exit[255];
-std::atomic<std::size_t> g_exit_size{0};
 
 // The characters the console took, all of them unless it has gone.
 std::size_t write_console(HANDLE output, const wchar_t* text, std::size_t size) noexcept {
@@ -39,13 +36,24 @@ std::size_t write_console(HANDLE output, const wchar_t* text, std::size_t size) 
   return done;
 }
 
-void put_back() noexcept {
-  if (!g_armed.exchange(false)) return;
-  windows::set_emergency_restore(nullptr);
-  write_console(g_output, g_exit, g_exit_size.load());
+// The console's undo, for its own restore and the emergency one alike: the exit bytes as the
+// console's characters (UTF-8 takes at least as many bytes as UTF-16 takes units), then its modes
+// and its cursor as they were.
+void undo(std::string_view exit_bytes) noexcept {
+  wchar_t text[kExitBytes];
+  const int size = exit_bytes.empty()
+                       ? 0
+                       : ::MultiByteToWideChar(CP_UTF8, 0, exit_bytes.data(),
+                                               static_cast<int>(exit_bytes.size()), text,
+                                               static_cast<int>(std::size(text)));
+  write_console(g_output, text, size > 0 ? static_cast<std::size_t>(size) : 0);
   if (g_have_input) ::SetConsoleMode(g_input, g_input_mode);
   ::SetConsoleMode(g_output, g_output_mode);
   if (g_have_cursor) ::SetConsoleCursorInfo(g_output, &g_cursor);
+}
+
+void put_back() noexcept {
+  if (disarm_emergency_restore()) undo(exit_bytes());
 }
 
 // Whether the console follows the terminal sequences, tried on a screen buffer of its own that
@@ -87,7 +95,7 @@ ConsoleModes::ConsoleModes(HANDLE input, HANDLE output) {
   g_have_input = input != nullptr && ::GetConsoleMode(input, &g_input_mode);
   ::GetConsoleMode(output, &g_output_mode);
   g_have_cursor = ::GetConsoleCursorInfo(output, &g_cursor);
-  g_exit_size.store(0);
+  set_exit_bytes({});
   if (g_have_input) {
     const DWORD raw =
         (g_input_mode &
@@ -102,21 +110,11 @@ ConsoleModes::ConsoleModes(HANDLE input, HANDLE output) {
                ::SetConsoleMode(output, plain | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
                                             DISABLE_NEWLINE_AUTO_RETURN);
   if (!sequences_) ::SetConsoleMode(output, plain);
-  g_armed.store(true);
-  windows::set_emergency_restore(put_back);
+  set_emergency_restore(undo);
 }
 
 ConsoleModes::~ConsoleModes() {
   restore();
-}
-
-void ConsoleModes::set_exit_bytes(std::string_view bytes) {
-  const std::wstring text = windows::wide(bytes);
-  const std::size_t size = std::min(text.size(), std::size(g_exit));
-  // Shrink first, then fill, then grow: a way out in between writes a shorter, whole prefix.
-  g_exit_size.store(0);
-  std::copy_n(text.begin(), size, g_exit);
-  g_exit_size.store(size);
 }
 
 void ConsoleModes::restore() noexcept {

@@ -30,9 +30,7 @@ class ConsoleModes {
 
   // The output takes the terminal sequences.
   bool sequences() const { return sequences_; }
-  // Bytes (UTF-8) written to the console before its modes are put back on a way out that comes
-  // before the display's own finish; at most 255 characters are kept.
-  void set_exit_bytes(std::string_view bytes);
+  // Writes the exit bytes (emergency_restore.hpp) and puts the saved modes back, once.
   void restore() noexcept;
 
  private:
@@ -46,7 +44,6 @@ class ConsoleOutput final : public TerminalOutput {
   ConsoleOutput(HANDLE output, ConsoleModes& modes) : output_(output), modes_(modes) {}
 
   std::size_t write(std::string_view bytes) override;
-  void set_exit_bytes(std::string_view bytes) override { modes_.set_exit_bytes(bytes); }
   void restore() override { modes_.restore(); }
 
  private:

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/emergency_restore.hpp"
 #include "platform/posix/write_fully.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal_display.hpp"
@@ -77,7 +78,7 @@ TEST(TerminalTest, RawModeAndIdempotentRestore) {
   EXPECT_EQ(raw.c_cc[VMIN], 1);
   EXPECT_EQ(raw.c_cc[VERASE], 0x08);  // left alone: terminals read it for their Backspace
 
-  terminal->set_exit_bytes("undo");
+  set_exit_bytes("undo");
   terminal->restore();
   EXPECT_FALSE(terminal->raw());
   EXPECT_EQ(pty.take(), "undo");

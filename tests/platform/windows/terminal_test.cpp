@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/emergency_restore.hpp"
 #include "platform/signals.hpp"
 #include "platform/windows/api_display.hpp"
 #include "platform/windows/signals.hpp"
@@ -141,7 +142,7 @@ TEST_F(ScreenBuffer, ApiDisplayFinishBlanksTheBottomLineAndPutsTheConsoleBack) {
 TEST_F(ScreenBuffer, ModesComeBackOnceWithTheExitBytes) {
   const DWORD before = mode();
   ConsoleModes modes(nullptr, buffer_);
-  modes.set_exit_bytes("undo \xe2\x94\x82");
+  set_exit_bytes("undo \xe2\x94\x82");
   ASSERT_TRUE(::SetConsoleCursorPosition(buffer_, {0, 5}));
   modes.restore();
   EXPECT_EQ(mode(), before);
