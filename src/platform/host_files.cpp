@@ -2,22 +2,6 @@
 
 namespace veskar::platform {
 
-std::string HostFiles::port_path(std::string_view) const {
-  return {};
-}
-
-HostDeviceInfo HostFiles::identify(const std::string&) {
-  return {.error = HostError::other};
-}
-
-bool HostFiles::held_by_program(const HostDeviceInfo&) {
-  return false;
-}
-
-std::string HostFiles::reason(HostCode) const {
-  return {};
-}
-
 bool same_name_ignoring_case(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

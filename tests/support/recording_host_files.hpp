@@ -207,6 +207,12 @@ class RecordingHostFiles final : public platform::HostFiles {
 
   HostHandle standard_output() override { return HostHandle(1); }
 
+  // Drive C: is the root, unless a test names the folder it stands for.
+  std::string drive;
+  std::string_view drive_folder() const override { return drive; }
+  // The refusals carry no number of the host's, so there are no words for them either.
+  std::string reason(platform::HostCode) const override { return {}; }
+
   // The serial ports and printers as a Linux host names them, or none at all.
   bool has_ports = true;
   std::string port_path(std::string_view port) const override {
