@@ -99,7 +99,7 @@ void BM_conversion_pass(benchmark::State& state) {
     veskar::platform::MemoryDisplay display;
     veskar::console::Screen screen(display, out, veskar::console::Redirection{false, true});
     veskar::platform::PosixHostFiles host;
-    veskar::textfile::FileTable files(host, veskar::textfile::ConsoleDevices{});
+    veskar::textfile::FileTable files(host, veskar::textfile::ProgramDevices{});
     try {
       veskar::converter::conversion_pass(files, screen, "SOURCE.CFG", "OUT.CFG");
     } catch (const veskar::Failure& failure) {

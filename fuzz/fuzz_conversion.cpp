@@ -63,7 +63,7 @@ Outcome convert(const std::filesystem::path& dir, std::optional<std::string_view
   veskar::platform::MemoryDisplay display;
   veskar::console::Screen screen(display, out, veskar::console::Redirection{false, true});
   RewritingHostFiles host(rewritten_map);
-  veskar::textfile::FileTable files(host, veskar::textfile::ConsoleDevices{});
+  veskar::textfile::FileTable files(host, veskar::textfile::ProgramDevices{});
   Outcome outcome;
   try {
     veskar::converter::conversion_pass(files, screen, "SOURCE.CFG", "TARGET.CFG");

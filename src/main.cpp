@@ -88,10 +88,10 @@ bool claim_text_space() {
 
 // What the devices "SCRN:", "CONS:" and "KYBD:" reach: the screen, standard output through the
 // screen (so that the bytes keep their order), the keyboard.
-textfile::ConsoleDevices console_devices(console::Screen& screen, platform::KeySource& keys) {
-  textfile::ConsoleDevices devices;
+textfile::ProgramDevices program_devices(console::Screen& screen, platform::KeySource& keys) {
+  textfile::ProgramDevices devices;
   devices.write_screen = [&screen](std::string_view bytes) { screen.write_bytes(bytes); };
-  devices.write_console = [&screen](std::string_view bytes) { screen.write_direct(bytes); };
+  devices.write_standard_output = [&screen](std::string_view bytes) { screen.write_direct(bytes); };
   devices.read_key = [&screen, &keys] { return console::read_device_key(screen, keys); };
   return devices;
 }
@@ -100,7 +100,7 @@ textfile::ConsoleDevices console_devices(console::Screen& screen, platform::KeyS
 // needs neither the console nor the end sequence, and a signal that ends it loses nothing.
 int check(const cli::Options& options) {
   const auto host = platform::open_host_files(platform::drive_folder_from_environment());
-  textfile::FileTable files(*host, textfile::ConsoleDevices{});
+  textfile::FileTable files(*host, textfile::ProgramDevices{});
   const converter::CheckResult result =
       converter::check_configuration(files, *host, options.check_source);
   platform::write_standard_output(converter::check_report(result));
@@ -177,7 +177,7 @@ int start_program(const cli::Options& options) {
   platform::KeySource& keys = host_console->keys();
 
   const auto host = platform::open_host_files(platform::drive_folder_from_environment());
-  textfile::FileTable files(*host, console_devices(screen, keys));
+  textfile::FileTable files(*host, program_devices(screen, keys));
 
   // After a stop and continue (job control) or a new window size, the terminal gets the
   // program's modes back and the screen is drawn again, at the next key wait or file call.

@@ -129,8 +129,6 @@ class HostFiles {
   // regard to ASCII case; nullopt when there is neither (or the directory cannot be listed).
   virtual std::optional<std::string> find_entry(const std::string& directory,
                                                 std::string_view name) = 0;
-  // The handle of the program's standard output.
-  virtual HostHandle standard_output() = 0;
   // The host folder that the drive C: stands for: a host path without links or dots; empty when
   // it is the host's root.
   virtual std::string_view drive_folder() const = 0;

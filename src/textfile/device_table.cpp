@@ -19,7 +19,7 @@ struct Entry {
 constexpr std::array kDevices{
     Entry{"KYBD", Device::keyboard, true, false, "", false},
     Entry{"SCRN", Device::screen, false, true, "\r", false},
-    Entry{"CONS", Device::console, false, true, "\r\n", false},
+    Entry{"CONS", Device::standard_output, false, true, "\r\n", false},
     Entry{"COM1", Device::com1, true, true, "\r", true},
     Entry{"COM2", Device::com2, true, true, "\r", true},
     Entry{"LPT1", Device::lpt1, false, true, "\r\n", true},

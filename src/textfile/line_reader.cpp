@@ -79,7 +79,7 @@ const std::uint8_t* find_disk_stop(const std::uint8_t* begin, const std::uint8_t
 
 }  // namespace
 
-LineReader::LineReader(platform::HostFiles& host, const ConsoleDevices& devices, TextSpace& space,
+LineReader::LineReader(platform::HostFiles& host, const ProgramDevices& devices, TextSpace& space,
                        FileFailure& failure)
     : host_(host), devices_(devices), space_(space), failure_(failure) {
   line_.reserve(kLineLimit);  // never grows past the limit, whatever a file holds

@@ -99,7 +99,7 @@ class PassWorld {
   RecordingSink out_;
   console::Screen screen_{display_, out_, console::Redirection{}};
   MapOpenCounting host_;
-  textfile::FileTable files_{host_, textfile::ConsoleDevices{}};
+  textfile::FileTable files_{host_, textfile::ProgramDevices{}};
 };
 
 // Expected screen lines are written as the source lines; the display keeps no trailing blanks.

@@ -102,6 +102,17 @@ class RedirectedRun(unittest.TestCase):
                 self.assertEqual(rest, expected)
                 self.assertEqual(run.read("OUT.CFG"), TARGET)
 
+    def test_a_target_of_cons_is_standard_output_in_order(self):
+        # Each target line follows the shown line that wrote it, through the same sink; FFh
+        # never reaches it.
+        source = b"Address 2:332/100 \xff end\r\nBaud 19200\r\n"
+        run = self.run_program(b"1\r SRC.CFG\rCONS:\r", files={"SRC.CFG": source})
+        self.assertEqual(run.status, 0, run.err)
+        _, rest = split_banner(run.out)
+        self.assertTrue(rest.endswith(path_dialogue(target=b"CONS:") + lines(
+            b"Address 2:332/100 \xff end", b"Address 2:332/100  end", b"Baud 19200",
+            b"Speed 19200")), rest[-200:])
+
     def test_missing_source_reports_and_leaves_the_target_untouched(self):
         run = self.run_program(b"1\r NOSUCH.CFG\rOUT.CFG\r", files={"OUT.CFG": b"old\r\n"})
         self.assertEqual(run.status, 1)

@@ -66,7 +66,6 @@ class ForwardingHostFiles : public platform::HostFiles {
     ++host_calls_;
     return host_->find_entry(directory, name);
   }
-  HostHandle standard_output() override { return host_->standard_output(); }
   platform::HostDeviceInfo identify(const std::string& path) override {
     ++host_calls_;
     return host_->identify(path);

@@ -205,8 +205,6 @@ class RecordingHostFiles final : public platform::HostFiles {
     return loose;
   }
 
-  HostHandle standard_output() override { return HostHandle(1); }
-
   // Drive C: is the root, unless a test names the folder it stands for.
   std::string drive;
   std::string_view drive_folder() const override { return drive; }

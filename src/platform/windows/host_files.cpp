@@ -316,10 +316,6 @@ std::optional<std::string> WindowsHostFiles::find_entry(const std::string& direc
   return found;
 }
 
-HostHandle WindowsHostFiles::standard_output() {
-  return host_handle(::GetStdHandle(STD_OUTPUT_HANDLE));
-}
-
 std::string WindowsHostFiles::port_path(std::string_view port) const {
   // The Win32 device namespace: the port itself, whatever the working directory.
   return "\\\\.\\" + std::string(port);
