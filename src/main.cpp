@@ -40,7 +40,7 @@ void unless_out_of_memory(Action&& action) {
 // The end of the program as the console and the terminal see it.
 class ProgramConsole final : public EndConsole {
  public:
-  ProgramConsole(console::Screen& screen, platform::HostConsole& host)
+  ProgramConsole(console::Screen& screen, platform::HostTerminal& host)
       : screen_(screen), host_(host) {}
 
   void write_direct(std::string_view bytes) override {
@@ -74,7 +74,7 @@ class ProgramConsole final : public EndConsole {
 
  private:
   console::Screen& screen_;
-  platform::HostConsole& host_;
+  platform::HostTerminal& host_;
 };
 
 // The text space is asked of the host whole at start, as DOS took its data area: a host that
@@ -170,11 +170,11 @@ int start_program(const cli::Options& options) {
     platform::write_standard_output(FailureReport(FailureCode::startup_out_of_memory, {}).bytes());
     return static_cast<int>(ExitStatus::failure);
   }
-  const auto host_console = platform::open_host_console();
-  const console::Redirection redirection{host_console->input_redirected(),
-                                         host_console->output_redirected()};
-  console::Screen screen(host_console->display(), host_console->standard_output(), redirection);
-  platform::KeySource& keys = host_console->keys();
+  const auto host_terminal = platform::open_host_terminal();
+  const console::Redirection redirection{host_terminal->input_redirected(),
+                                         host_terminal->output_redirected()};
+  console::Screen screen(host_terminal->display(), host_terminal->standard_output(), redirection);
+  platform::KeySource& keys = host_terminal->keys();
 
   const auto host = platform::open_host_files(platform::drive_folder_from_environment());
   textfile::FileTable files(*host, program_devices(screen, keys));
@@ -182,11 +182,11 @@ int start_program(const cli::Options& options) {
   // After a stop and continue (job control) or a new window size, the terminal gets the
   // program's modes back and the screen is drawn again, at the next key wait or file call.
   platform::set_continue_hook([&] {
-    host_console->resume();
+    host_terminal->resume();
     screen.repaint();
   });
 
-  ProgramConsole end_console(screen, *host_console);
+  ProgramConsole end_console(screen, *host_terminal);
   ProgramEnd end(end_console);
   end.register_step([&] {
     files.close_all(end.normal() ? textfile::RunEnd::normal : textfile::RunEnd::cut_short);

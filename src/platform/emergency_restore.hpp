@@ -1,6 +1,7 @@
 // The emergency restore: the terminal put back on the ways out of the program that skip its end
-// sequence (a fatal signal or a fault of the program's own, a stop of job control, the console
-// window closed, an exception that escapes into std::terminate, exit() called before the end).
+// sequence (a fatal signal or a fault of the program's own, a stop of job control, a Windows
+// console's window closed, an exception that escapes into std::terminate, exit() called before
+// the end).
 // The exit bytes, the armed flag and the hook are kept here, once for every host; a host gives
 // only its undo call, which writes the exit bytes to its terminal and puts the modes it saved
 // back. Armed while the terminal is in the program's modes, it undoes at most once for every

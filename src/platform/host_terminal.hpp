@@ -1,10 +1,10 @@
-// The console as the host gives it to the program: the screen to draw on, the keys, standard
-// output, and whether standard input and output are the console or redirected. Each host has its
-// own: a terminal (or files and pipes) on POSIX, the terminal widget of a page in a browser.
+// The terminal as the host gives it to the program: the display to draw on, the keys, standard
+// output, and whether standard input and output are the terminal or redirected. Each host has its
+// own: a terminal (or files and pipes) on POSIX, a Windows console (or files and pipes) on
+// Windows, the terminal widget of a page in a browser.
 #pragma once
 
 #include <memory>
-#include <string_view>
 
 #include "platform/byte_sink.hpp"
 #include "platform/display.hpp"
@@ -12,11 +12,11 @@
 
 namespace veskar::platform {
 
-class HostConsole {
+class HostTerminal {
  public:
-  virtual ~HostConsole() = default;
+  virtual ~HostTerminal() = default;
 
-  // Standard input (output) is not the console: a file, a pipe, another device.
+  // Standard input (output) is not the terminal: a file, a pipe, another device.
   virtual bool input_redirected() const = 0;
   virtual bool output_redirected() const = 0;
   virtual Display& display() = 0;
@@ -31,8 +31,8 @@ class HostConsole {
   virtual void resume() {}
 };
 
-// The console, set up for the program: the terminal in its modes, the display's start sequence
-// sent.
-std::unique_ptr<HostConsole> open_host_console();
+// The host's terminal, set up for the program: in the program's modes, the display's start
+// sequence sent.
+std::unique_ptr<HostTerminal> open_host_terminal();
 
 }  // namespace veskar::platform

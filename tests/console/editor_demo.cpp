@@ -13,7 +13,7 @@
 int main() {
   using namespace veskar;
   platform::install_signal_handlers();
-  const auto host = platform::open_host_console();
+  const auto host = platform::open_host_terminal();
   console::Screen screen(host->display(), host->standard_output(),
                          {host->input_redirected(), host->output_redirected()});
 

@@ -1,4 +1,4 @@
-// The console of the page: an 80 by 25 PC screen in the terminal widget, the keys typed into it.
+// The page's terminal: an 80 by 25 PC screen in the terminal widget, the keys typed into it.
 // The widget is both standard input and standard output; nothing is ever redirected.
 #include "platform/host_terminal.hpp"
 
@@ -12,7 +12,7 @@
 namespace veskar::platform {
 namespace {
 
-class PageConsole final : public HostConsole {
+class PageHostTerminal final : public HostTerminal {
  public:
   bool input_redirected() const override { return false; }
   bool output_redirected() const override { return false; }
@@ -31,8 +31,8 @@ class PageConsole final : public HostConsole {
 
 }  // namespace
 
-std::unique_ptr<HostConsole> open_host_console() {
-  return std::make_unique<PageConsole>();
+std::unique_ptr<HostTerminal> open_host_terminal() {
+  return std::make_unique<PageHostTerminal>();
 }
 
 }  // namespace veskar::platform

@@ -1,4 +1,4 @@
-// The console of a POSIX host: the terminal on standard output or standard input, or redirected
+// The terminal of a POSIX host: the terminal on standard output or standard input, or redirected
 // files and pipes, with the terminal's keys or the bytes of standard input.
 #include "platform/host_terminal.hpp"
 
@@ -12,16 +12,16 @@
 namespace veskar::platform {
 namespace {
 
-class PosixConsole final : public HostConsole {
+class PosixHostTerminal final : public HostTerminal {
  public:
-  PosixConsole()
+  PosixHostTerminal()
       : input_redirected_(!is_terminal(STDIN_FILENO)),
         output_redirected_(!is_terminal(STDOUT_FILENO)),
-        console_(open_console_display()),
+        opened_(open_terminal()),
         out_(STDOUT_FILENO) {
-    if (!input_redirected_ && console_.terminal != nullptr) {
+    if (!input_redirected_ && opened_.terminal != nullptr) {
       keys_ =
-          std::make_unique<TerminalKeys>(console_.terminal->fd(), console_.terminal->erase_byte());
+          std::make_unique<TerminalKeys>(opened_.terminal->fd(), opened_.terminal->erase_byte());
     } else {
       keys_ = std::make_unique<StreamKeys>(STDIN_FILENO);
     }
@@ -29,28 +29,28 @@ class PosixConsole final : public HostConsole {
 
   bool input_redirected() const override { return input_redirected_; }
   bool output_redirected() const override { return output_redirected_; }
-  Display& display() override { return *console_.display; }
+  Display& display() override { return *opened_.display; }
   KeySource& keys() override { return *keys_; }
   ByteSink& standard_output() override { return out_; }
   void restore() override {
-    if (console_.terminal != nullptr) console_.terminal->restore();
+    if (opened_.terminal != nullptr) opened_.terminal->restore();
   }
   void resume() override {
-    if (console_.terminal != nullptr) console_.terminal->resume_raw();
+    if (opened_.terminal != nullptr) opened_.terminal->resume_raw();
   }
 
  private:
   bool input_redirected_;
   bool output_redirected_;
-  ConsoleDisplay console_;
+  OpenedTerminal opened_;
   FdSink out_;
   std::unique_ptr<KeySource> keys_;
 };
 
 }  // namespace
 
-std::unique_ptr<HostConsole> open_host_console() {
-  return std::make_unique<PosixConsole>();
+std::unique_ptr<HostTerminal> open_host_terminal() {
+  return std::make_unique<PosixHostTerminal>();
 }
 
 }  // namespace veskar::platform

@@ -133,22 +133,22 @@ void FdOutput::restore() {
   if (terminal_ != nullptr) terminal_->restore();
 }
 
-ConsoleDisplay open_console_display() {
-  ConsoleDisplay console;
+OpenedTerminal open_terminal() {
+  OpenedTerminal opened;
   if (is_terminal(STDOUT_FILENO)) {
-    console.terminal = Terminal::on_fd(STDOUT_FILENO);
+    opened.terminal = Terminal::on_fd(STDOUT_FILENO);
   } else if (is_terminal(STDIN_FILENO)) {
-    console.terminal = Terminal::controlling();
+    opened.terminal = Terminal::controlling();
   }
-  if (console.terminal == nullptr) {
-    console.display = std::make_unique<MemoryDisplay>();
-    return console;
+  if (opened.terminal == nullptr) {
+    opened.display = std::make_unique<MemoryDisplay>();
+    return opened;
   }
-  console.terminal->enter_raw();
-  console.output = std::make_unique<FdOutput>(console.terminal->fd(), console.terminal.get());
-  console.display = std::make_unique<TerminalDisplay>(*console.output, console.terminal->size(),
-                                                      is_linux_console());
-  return console;
+  opened.terminal->enter_raw();
+  opened.output = std::make_unique<FdOutput>(opened.terminal->fd(), opened.terminal.get());
+  opened.display = std::make_unique<TerminalDisplay>(*opened.output, opened.terminal->size(),
+                                                     is_linux_console());
+  return opened;
 }
 
 }  // namespace veskar::platform

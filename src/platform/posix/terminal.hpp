@@ -85,12 +85,12 @@ class FdOutput final : public TerminalOutput {
 // TerminalDisplay on the controlling terminal (/dev/tty); neither: a MemoryDisplay of 80 by 25.
 // The terminal, when there is one, is in raw mode and the display has sent its start sequence.
 // The key decoder reads from terminal->fd() and takes terminal->erase_byte() as Backspace.
-struct ConsoleDisplay {
+struct OpenedTerminal {
   std::unique_ptr<Terminal> terminal;  // declared first: it outlives the display
   std::unique_ptr<FdOutput> output;
   std::unique_ptr<Display> display;
 };
 
-ConsoleDisplay open_console_display();
+OpenedTerminal open_terminal();
 
 }  // namespace veskar::platform

@@ -15,8 +15,8 @@ constexpr DWORD kHalfBlock = 50;
 
 }  // namespace
 
-ConsoleApiDisplay::ConsoleApiDisplay(HANDLE output, ConsoleModes& modes)
-    : output_(output), modes_(modes), size_(console_size(output)) {
+ApiDisplay::ApiDisplay(HANDLE output, TerminalModes& modes)
+    : output_(output), modes_(modes), size_(terminal_size(output)) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (::GetConsoleScreenBufferInfo(output, &info)) {
     left_ = info.srWindow.Left;
@@ -27,11 +27,11 @@ ConsoleApiDisplay::ConsoleApiDisplay(HANDLE output, ConsoleModes& modes)
   hide_cursor();
 }
 
-COORD ConsoleApiDisplay::at(int line, int column) const {
+COORD ApiDisplay::at(int line, int column) const {
   return {static_cast<SHORT>(left_ + column - 1), static_cast<SHORT>(top_ + line - 1)};
 }
 
-void ConsoleApiDisplay::put(int line, int column, std::string_view bytes) {
+void ApiDisplay::put(int line, int column, std::string_view bytes) {
   if (bytes.empty()) return;
   std::vector<CHAR_INFO> cells(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -45,7 +45,7 @@ void ConsoleApiDisplay::put(int line, int column, std::string_view bytes) {
                         &region);
 }
 
-void ConsoleApiDisplay::clear_lines(int first, int last) {
+void ApiDisplay::clear_lines(int first, int last) {
   for (int line = first; line <= last; ++line) {
     DWORD done = 0;
     const auto width = static_cast<DWORD>(size_.width);
@@ -54,7 +54,7 @@ void ConsoleApiDisplay::clear_lines(int first, int last) {
   }
 }
 
-void ConsoleApiDisplay::scroll_up(int first, int last) {
+void ApiDisplay::scroll_up(int first, int last) {
   if (first >= last) {
     clear_lines(first, last);
     return;
@@ -71,29 +71,29 @@ void ConsoleApiDisplay::scroll_up(int first, int last) {
   ::ScrollConsoleScreenBufferW(output_, &below_first, &lines, top_left, &blank);
 }
 
-void ConsoleApiDisplay::move_cursor(int line, int column) {
+void ApiDisplay::move_cursor(int line, int column) {
   ::SetConsoleCursorPosition(output_, at(line, column));
 }
 
-void ConsoleApiDisplay::set_cursor(bool visible, DWORD size) {
+void ApiDisplay::set_cursor(bool visible, DWORD size) {
   const CONSOLE_CURSOR_INFO cursor{size, visible ? TRUE : FALSE};
   ::SetConsoleCursorInfo(output_, &cursor);
 }
 
-void ConsoleApiDisplay::show_cursor(CursorShape shape) {
+void ApiDisplay::show_cursor(CursorShape shape) {
   set_cursor(true, shape == CursorShape::half_block ? kHalfBlock : kUnderline);
 }
 
-void ConsoleApiDisplay::hide_cursor() {
+void ApiDisplay::hide_cursor() {
   set_cursor(false, kUnderline);
 }
 
-void ConsoleApiDisplay::bell() {
+void ApiDisplay::bell() {
   DWORD done = 0;
   ::WriteConsoleW(output_, L"\a", 1, &done, nullptr);
 }
 
-void ConsoleApiDisplay::finish(int line, int column) {
+void ApiDisplay::finish(int line, int column) {
   if (finished_) return;
   finished_ = true;
   clear_lines(size_.height, size_.height);

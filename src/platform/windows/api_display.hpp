@@ -12,9 +12,9 @@ namespace veskar::platform {
 
 // The display through the console's calls, for a console without the terminal sequences: the
 // cells of the console's window written with their glyphs, the cursor's size for its shape.
-class ConsoleApiDisplay final : public Display {
+class ApiDisplay final : public Display {
  public:
-  ConsoleApiDisplay(HANDLE output, ConsoleModes& modes);
+  ApiDisplay(HANDLE output, TerminalModes& modes);
 
   int width() const override { return size_.width; }
   int height() const override { return size_.height; }
@@ -33,7 +33,7 @@ class ConsoleApiDisplay final : public Display {
   void set_cursor(bool visible, DWORD size);
 
   HANDLE output_;
-  ConsoleModes& modes_;
+  TerminalModes& modes_;
   TerminalSize size_;
   SHORT left_ = 0;  // the window's place in the console's buffer
   SHORT top_ = 0;

@@ -1,4 +1,4 @@
-// The console of a Windows host: the console on standard output or standard input, or
+// The terminal of a Windows host: the Windows console on standard output or standard input, or
 // redirected files and pipes, with the console's keys or the bytes of standard input.
 #include "platform/host_terminal.hpp"
 
@@ -17,17 +17,17 @@
 namespace veskar::platform {
 namespace {
 
-bool is_console(HANDLE handle) {
+bool is_terminal(HANDLE handle) {
   DWORD mode = 0;
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
 }
 
-class WindowsConsole final : public HostConsole {
+class WindowsHostTerminal final : public HostTerminal {
  public:
-  WindowsConsole()
+  WindowsHostTerminal()
       : input_(::GetStdHandle(STD_INPUT_HANDLE)),
-        input_redirected_(!is_console(input_)),
-        output_redirected_(!is_console(::GetStdHandle(STD_OUTPUT_HANDLE))),
+        input_redirected_(!is_terminal(input_)),
+        output_redirected_(!is_terminal(::GetStdHandle(STD_OUTPUT_HANDLE))),
         out_(STD_OUTPUT_HANDLE) {
     // The screen is standard output's console, else standard input's (its active screen); with
     // neither there is nothing to draw on.
@@ -39,12 +39,12 @@ class WindowsConsole final : public HostConsole {
       if (owned_screen_ != INVALID_HANDLE_VALUE) screen = owned_screen_;
     }
     if (screen != nullptr) {
-      modes_ = std::make_unique<ConsoleModes>(input_redirected_ ? nullptr : input_, screen);
+      modes_ = std::make_unique<TerminalModes>(input_redirected_ ? nullptr : input_, screen);
       if (modes_->sequences()) {
-        output_ = std::make_unique<ConsoleOutput>(screen, *modes_);
-        display_ = std::make_unique<TerminalDisplay>(*output_, console_size(screen), false);
+        output_ = std::make_unique<HandleOutput>(screen, *modes_);
+        display_ = std::make_unique<TerminalDisplay>(*output_, terminal_size(screen), false);
       } else {
-        display_ = std::make_unique<ConsoleApiDisplay>(screen, *modes_);
+        display_ = std::make_unique<ApiDisplay>(screen, *modes_);
       }
     } else {
       display_ = std::make_unique<MemoryDisplay>();
@@ -52,11 +52,11 @@ class WindowsConsole final : public HostConsole {
     if (input_redirected_) {
       keys_ = std::make_unique<HandleKeys>(input_);
     } else {
-      keys_ = std::make_unique<ConsoleKeys>(input_);
+      keys_ = std::make_unique<TerminalKeys>(input_);
     }
   }
 
-  ~WindowsConsole() override {
+  ~WindowsHostTerminal() override {
     keys_.reset();
     display_.reset();
     output_.reset();
@@ -78,8 +78,8 @@ class WindowsConsole final : public HostConsole {
   bool input_redirected_;
   bool output_redirected_;
   HANDLE owned_screen_ = INVALID_HANDLE_VALUE;
-  std::unique_ptr<ConsoleModes> modes_;
-  std::unique_ptr<ConsoleOutput> output_;
+  std::unique_ptr<TerminalModes> modes_;
+  std::unique_ptr<HandleOutput> output_;
   std::unique_ptr<Display> display_;
   std::unique_ptr<KeySource> keys_;
   HandleSink out_;
@@ -87,8 +87,8 @@ class WindowsConsole final : public HostConsole {
 
 }  // namespace
 
-std::unique_ptr<HostConsole> open_host_console() {
-  return std::make_unique<WindowsConsole>();
+std::unique_ptr<HostTerminal> open_host_terminal() {
+  return std::make_unique<WindowsHostTerminal>();
 }
 
 }  // namespace veskar::platform

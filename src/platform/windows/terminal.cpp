@@ -23,7 +23,7 @@ bool g_have_cursor = false;
 CONSOLE_CURSOR_INFO g_cursor{};
 
 // The characters the console took, all of them unless it has gone.
-std::size_t write_console(HANDLE output, const wchar_t* text, std::size_t size) noexcept {
+std::size_t write_wide(HANDLE output, const wchar_t* text, std::size_t size) noexcept {
   // A console takes a limited amount at once, so the text goes in pieces.
   constexpr std::size_t kPiece = 8192;
   std::size_t done = 0;
@@ -46,7 +46,7 @@ void undo(std::string_view exit_bytes) noexcept {
                        : ::MultiByteToWideChar(CP_UTF8, 0, exit_bytes.data(),
                                                static_cast<int>(exit_bytes.size()), text,
                                                static_cast<int>(std::size(text)));
-  write_console(g_output, text, size > 0 ? static_cast<std::size_t>(size) : 0);
+  write_wide(g_output, text, size > 0 ? static_cast<std::size_t>(size) : 0);
   if (g_have_input) ::SetConsoleMode(g_input, g_input_mode);
   ::SetConsoleMode(g_output, g_output_mode);
   if (g_have_cursor) ::SetConsoleCursorInfo(g_output, &g_cursor);
@@ -60,7 +60,7 @@ void put_back() noexcept {
 // is never shown: a console that takes the mode may still only pass the sequences on, counting
 // their bytes as cells of its own (wine's does), and drawing through its calls then keeps its
 // cells and the screen alike.
-bool console_follows_sequences() {
+bool follows_sequences() {
   const HANDLE trial =
       ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
@@ -78,7 +78,7 @@ bool console_follows_sequences() {
 
 }  // namespace
 
-TerminalSize console_size(HANDLE output) {
+TerminalSize terminal_size(HANDLE output) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!::GetConsoleScreenBufferInfo(output, &info)) return kFallbackSize;
   TerminalSize size{info.srWindow.Right - info.srWindow.Left + 1,
@@ -88,7 +88,7 @@ TerminalSize console_size(HANDLE output) {
   return size;
 }
 
-ConsoleModes::ConsoleModes(HANDLE input, HANDLE output) {
+TerminalModes::TerminalModes(HANDLE input, HANDLE output) {
   put_back();  // only one console is in the program's modes
   g_input = input;
   g_output = output;
@@ -106,25 +106,25 @@ ConsoleModes::ConsoleModes(HANDLE input, HANDLE output) {
   }
   // The screen model wraps, knowing the pending wrap: the console does not.
   const DWORD plain = (g_output_mode | ENABLE_PROCESSED_OUTPUT) & ~DWORD{ENABLE_WRAP_AT_EOL_OUTPUT};
-  sequences_ = console_follows_sequences() &&
-               ::SetConsoleMode(output, plain | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
-                                            DISABLE_NEWLINE_AUTO_RETURN);
+  sequences_ =
+      follows_sequences() && ::SetConsoleMode(output, plain | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
+                                                          DISABLE_NEWLINE_AUTO_RETURN);
   if (!sequences_) ::SetConsoleMode(output, plain);
   set_emergency_restore(undo);
 }
 
-ConsoleModes::~ConsoleModes() {
+TerminalModes::~TerminalModes() {
   restore();
 }
 
-void ConsoleModes::restore() noexcept {
+void TerminalModes::restore() noexcept {
   put_back();
 }
 
-std::size_t ConsoleOutput::write(std::string_view bytes) {
+std::size_t HandleOutput::write(std::string_view bytes) {
   const std::wstring text = windows::wide(bytes);
   // A console that has gone shows nothing more.
-  return write_console(output_, text.data(), text.size()) == text.size() ? bytes.size() : 0;
+  return write_wide(output_, text.data(), text.size()) == text.size() ? bytes.size() : 0;
 }
 
 }  // namespace veskar::platform

@@ -13,20 +13,20 @@
 namespace veskar::platform {
 
 // The size of the console's window in cells, 80 by 25 where it tells none; at least 3 lines.
-TerminalSize console_size(HANDLE output);
+TerminalSize terminal_size(HANDLE output);
 
 // The console's modes for the program: on its input (when the keys come from it) no line
 // editing, no echo, no Ctrl+C processing, window size events on; on its output the terminal
 // sequences where the console takes them, no wrap at the end of a line. Only one is in the
 // program's modes at a time; restore() puts back what was saved, once, and so does every way out
 // that skips it (an escaping exception, exit(), a fault, a closed window).
-class ConsoleModes {
+class TerminalModes {
  public:
   // `input` may be null: the keys come from elsewhere and its modes stay.
-  ConsoleModes(HANDLE input, HANDLE output);
-  ~ConsoleModes();
-  ConsoleModes(const ConsoleModes&) = delete;
-  ConsoleModes& operator=(const ConsoleModes&) = delete;
+  TerminalModes(HANDLE input, HANDLE output);
+  ~TerminalModes();
+  TerminalModes(const TerminalModes&) = delete;
+  TerminalModes& operator=(const TerminalModes&) = delete;
 
   // The output takes the terminal sequences.
   bool sequences() const { return sequences_; }
@@ -39,16 +39,16 @@ class ConsoleModes {
 
 // A terminal display's output on a console that takes the terminal sequences: its UTF-8 written
 // as the console's UTF-16, whatever the console's code page.
-class ConsoleOutput final : public TerminalOutput {
+class HandleOutput final : public TerminalOutput {
  public:
-  ConsoleOutput(HANDLE output, ConsoleModes& modes) : output_(output), modes_(modes) {}
+  HandleOutput(HANDLE output, TerminalModes& modes) : output_(output), modes_(modes) {}
 
   std::size_t write(std::string_view bytes) override;
   void restore() override { modes_.restore(); }
 
  private:
   HANDLE output_;
-  ConsoleModes& modes_;
+  TerminalModes& modes_;
 };
 
 }  // namespace veskar::platform

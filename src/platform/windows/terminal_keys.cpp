@@ -101,15 +101,15 @@ std::optional<Key> pc_key_of(const KEY_EVENT_RECORD& event) {
   return std::nullopt;
 }
 
-ConsoleKeys::ConsoleKeys(HANDLE input) : input_(input) {
+TerminalKeys::TerminalKeys(HANDLE input) : input_(input) {
   windows::set_ctrl_c_is_key(true);
 }
 
-ConsoleKeys::~ConsoleKeys() {
+TerminalKeys::~TerminalKeys() {
   windows::set_ctrl_c_is_key(false);
 }
 
-std::optional<Key> ConsoleKeys::take(bool wait) {
+std::optional<Key> TerminalKeys::take(bool wait) {
   bool looked = false;
   while (keys_.empty() && !ended_ && (wait || !looked)) {
     fill(wait);
@@ -121,7 +121,7 @@ std::optional<Key> ConsoleKeys::take(bool wait) {
   return key;
 }
 
-void ConsoleKeys::fill(bool wait) {
+void TerminalKeys::fill(bool wait) {
   const std::array<HANDLE, 2> handles{input_, windows::wake_event()};
   const DWORD count = handles[1] != nullptr ? 2 : 1;
   const DWORD woke = ::WaitForMultipleObjects(count, handles.data(), FALSE, wait ? INFINITE : 0);
@@ -158,7 +158,7 @@ void ConsoleKeys::fill(bool wait) {
   safe_point();
 }
 
-void ConsoleKeys::discard() {
+void TerminalKeys::discard() {
   keys_.clear();
   ::FlushConsoleInputBuffer(input_);
   while (take_interrupt()) {

@@ -15,13 +15,13 @@ namespace veskar::platform {
 // and every key the PC keyboard gives no code.
 std::optional<Key> pc_key_of(const KEY_EVENT_RECORD& event);
 
-class ConsoleKeys final : public KeySource {
+class TerminalKeys final : public KeySource {
  public:
   // `input` is the console's input in the program's modes; the caller keeps it open.
-  explicit ConsoleKeys(HANDLE input);
-  ~ConsoleKeys() override;
-  ConsoleKeys(const ConsoleKeys&) = delete;
-  ConsoleKeys& operator=(const ConsoleKeys&) = delete;
+  explicit TerminalKeys(HANDLE input);
+  ~TerminalKeys() override;
+  TerminalKeys(const TerminalKeys&) = delete;
+  TerminalKeys& operator=(const TerminalKeys&) = delete;
 
   // Every wakeup looks for a request to end first (safe_point throws then).
   std::optional<Key> take(bool wait) override;

@@ -30,8 +30,8 @@ TEST(StandardOutput, AFullPipeKeepsNoRequestToEndWaiting) {
   const HANDLE before = ::GetStdHandle(STD_OUTPUT_HANDLE);
   ASSERT_TRUE(::SetStdHandle(STD_OUTPUT_HANDLE, output));
   {
-    const auto console = open_host_console();
-    ByteSink& out = console->standard_output();
+    const auto terminal = open_host_terminal();
+    ByteSink& out = terminal->standard_output();
     std::thread request([] {
       ::Sleep(100);
       // What the handler of the console's Ctrl+Break does where no question waits.

@@ -79,8 +79,8 @@ std::wstring padded(std::wstring text) {
 }
 
 TEST_F(ScreenBuffer, ApiDisplayDrawsTheCellsWithTheirGlyphs) {
-  ConsoleModes modes(nullptr, buffer_);
-  ConsoleApiDisplay display(buffer_, modes);
+  TerminalModes modes(nullptr, buffer_);
+  ApiDisplay display(buffer_, modes);
   EXPECT_EQ(display.width(), 80);
   EXPECT_EQ(display.height(), 25);
   EXPECT_FALSE(cursor_info().bVisible) << "hidden outside questions";
@@ -124,9 +124,9 @@ TEST_F(ScreenBuffer, ApiDisplayFinishBlanksTheBottomLineAndPutsTheConsoleBack) {
   ASSERT_TRUE(::SetConsoleCursorInfo(buffer_, &user));
   const DWORD before = mode();
   {
-    ConsoleModes modes(nullptr, buffer_);
+    TerminalModes modes(nullptr, buffer_);
     EXPECT_EQ(mode() & ENABLE_WRAP_AT_EOL_OUTPUT, 0u) << "the screen model wraps";
-    ConsoleApiDisplay display(buffer_, modes);
+    ApiDisplay display(buffer_, modes);
     display.put(25, 1, "function keys");
     display.finish(7, 3);
     display.finish(1, 1);  // once
@@ -141,7 +141,7 @@ TEST_F(ScreenBuffer, ApiDisplayFinishBlanksTheBottomLineAndPutsTheConsoleBack) {
 
 TEST_F(ScreenBuffer, ModesComeBackOnceWithTheExitBytes) {
   const DWORD before = mode();
-  ConsoleModes modes(nullptr, buffer_);
+  TerminalModes modes(nullptr, buffer_);
   set_exit_bytes("undo \xe2\x94\x82");
   ASSERT_TRUE(::SetConsoleCursorPosition(buffer_, {0, 5}));
   modes.restore();
@@ -152,15 +152,15 @@ TEST_F(ScreenBuffer, ModesComeBackOnceWithTheExitBytes) {
 }
 
 TEST_F(ScreenBuffer, OutputWritesUtf8AsTheConsolesCharacters) {
-  ConsoleModes modes(nullptr, buffer_);
-  ConsoleOutput output(buffer_, modes);
+  TerminalModes modes(nullptr, buffer_);
+  HandleOutput output(buffer_, modes);
   ASSERT_TRUE(::SetConsoleCursorPosition(buffer_, {0, 2}));
   EXPECT_EQ(output.write("caf\xc3\xa9 \xe2\x98\xba"), 9u);
   EXPECT_EQ(text(3, 1, 6), L"caf\u00e9 \u263a");
 }
 
 // The keys typed into the console, as the console reports them.
-class ConsoleInput : public ::testing::Test {
+class TerminalInput : public ::testing::Test {
  protected:
   void SetUp() override {
     install_signal_handlers();
@@ -191,8 +191,8 @@ class ConsoleInput : public ::testing::Test {
   HANDLE input_ = INVALID_HANDLE_VALUE;
 };
 
-TEST_F(ConsoleInput, KeyEventsComeInOrderAndOthersAreSkipped) {
-  ConsoleKeys keys(input_);
+TEST_F(TerminalInput, KeyEventsComeInOrderAndOthersAreSkipped) {
+  TerminalKeys keys(input_);
   INPUT_RECORD focus{};
   focus.EventType = FOCUS_EVENT;
   type({key(true, 'A', L'a'), key(false, 'A', L'a'), focus, key(true, 'B', L'b', 3),
@@ -205,8 +205,8 @@ TEST_F(ConsoleInput, KeyEventsComeInOrderAndOthersAreSkipped) {
   EXPECT_FALSE(keys.ended());
 }
 
-TEST_F(ConsoleInput, DiscardThrowsAwayTheTypeAhead) {
-  ConsoleKeys keys(input_);
+TEST_F(TerminalInput, DiscardThrowsAwayTheTypeAhead) {
+  TerminalKeys keys(input_);
   type({key(true, 'A', L'a'), key(true, 'B', L'b')});
   EXPECT_EQ(keys.take(true), Key::byte('a'));
   type({key(true, 'C', L'c')});
@@ -218,14 +218,14 @@ TEST_F(ConsoleInput, DiscardThrowsAwayTheTypeAhead) {
 
 // Where the console reports Ctrl+C as an event (wine's does, whatever the input mode), it is the
 // key all the same, in the type-ahead.
-TEST_F(ConsoleInput, CtrlCEventIsTheKey) {
-  ConsoleKeys keys(input_);
+TEST_F(TerminalInput, CtrlCEventIsTheKey) {
+  TerminalKeys keys(input_);
   ASSERT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
   EXPECT_EQ(keys.take(true), Key::byte(key_byte::kCtrlC));
 }
 
-TEST_F(ConsoleInput, BreakWhileAQuestionWaitsIsTheBreakKey) {
-  ConsoleKeys keys(input_);
+TEST_F(TerminalInput, BreakWhileAQuestionWaitsIsTheBreakKey) {
+  TerminalKeys keys(input_);
   const InterruptIsBreakKey question;
   // What the handler of the console's Ctrl+Break does (wine cannot send the event itself).
   if (note_interrupt(SIGBREAK)) ::SetEvent(windows::wake_event());
