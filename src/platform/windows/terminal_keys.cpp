@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/cp437.hpp"
-#include "platform/key_decoder.hpp"
+#include "platform/named_keys.hpp"
 #include "platform/signals.hpp"
 #include "platform/windows/signals.hpp"
 
