@@ -3,6 +3,7 @@
 // key decoder finds them by their sequences, the Windows console's keys by their virtual keys.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -33,8 +34,9 @@ enum class NamedKey : std::uint8_t {
   f10,
   f11,
   f12,
-  back_tab,
+  back_tab,  // the last: kNamedKeys counts up to it
 };
+inline constexpr std::size_t kNamedKeys = static_cast<std::size_t>(NamedKey::back_tab) + 1;
 
 // The modifier keys held, as bits: xterm's modifier parameter is 1 plus them.
 namespace modifier {
