@@ -7,13 +7,13 @@
 
 namespace veskar::platform {
 
-void browser::PageSink::flush() {
-  page_write(buffer_);
-  buffer_.clear();
+bool browser::PageSink::hand_over(std::string_view bytes) noexcept {
+  page_write(bytes);
+  return true;
 }
 
 void write_standard_output(std::string_view bytes) {
-  browser::page_write(bytes);
+  browser::PageSink().write(bytes);
 }
 
 // Standard error is the runtime's own, which the page's worker hands to the page: the words after

@@ -1,7 +1,6 @@
 // Standard output of the page: the terminal widget, as the display's bytes are.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "platform/byte_sink.hpp"
@@ -9,15 +8,17 @@
 namespace veskar::platform::browser {
 
 // Kept until flushed, like standard output on any host, so that the report and what the display
-// drew reach the widget in the order the program flushed them.
-class PageSink final : public ByteSink {
+// drew reach the widget in the order the program flushed them. The widget takes every byte, and
+// the page has no requests to end that could stop it.
+class PageSink final : public BufferedSink {
  public:
-  ~PageSink() override { flush(); }
-  void write(std::string_view bytes) override { buffer_.append(bytes); }
-  void flush() override;
+  PageSink() = default;
+  ~PageSink() override { last_flush(); }
+  PageSink(const PageSink&) = delete;
+  PageSink& operator=(const PageSink&) = delete;
 
  private:
-  std::string buffer_;
+  bool hand_over(std::string_view bytes) noexcept override;
 };
 
 }  // namespace veskar::platform::browser
