@@ -24,7 +24,7 @@ class PageHostTerminal final : public HostTerminal {
 
  private:
   browser::PageOutput output_;
-  TerminalDisplay display_{output_, {80, 25}, false};
+  TerminalDisplay display_{output_, kPcScreen, false};
   browser::PageSink out_;
   browser::PageKeys keys_;
 };

@@ -16,9 +16,6 @@
 namespace veskar::platform {
 namespace {
 
-constexpr TerminalSize kFallbackSize{80, 25};
-constexpr int kMinHeight = 3;
-
 // The terminal that the emergency restore puts back and the modes saved at start, kept where a
 // signal handler can reach them and set before the restore is armed. The modes are kept here
 // alone, as only one terminal is in raw mode at a time.
@@ -37,12 +34,8 @@ void undo(std::string_view exit_bytes) noexcept {
 
 TerminalSize terminal_size(int fd) {
   winsize ws{};
-  if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) {
-    return kFallbackSize;
-  }
-  TerminalSize size{ws.ws_col, ws.ws_row};
-  if (size.height < kMinHeight) size.height = kMinHeight;
-  return size;
+  if (::ioctl(fd, TIOCGWINSZ, &ws) != 0) return kPcScreen;
+  return usable_size({ws.ws_col, ws.ws_row});
 }
 
 bool is_terminal(int fd) {

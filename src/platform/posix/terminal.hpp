@@ -16,9 +16,8 @@
 
 namespace veskar::platform {
 
-// The size a terminal reports, or 80 by 25 when it reports none (0 or a failing ioctl). The
-// height is at least 3: the text window needs two lines beside the bottom line, or the
-// terminal ignores its scroll region.
+// The size a terminal reports, as the program takes it (usable_size); the PC's screen where the
+// ioctl fails.
 TerminalSize terminal_size(int fd);
 
 bool is_terminal(int fd);

@@ -9,9 +9,6 @@
 namespace veskar::platform {
 namespace {
 
-constexpr TerminalSize kFallbackSize{80, 25};
-constexpr int kMinHeight = 3;
-
 // What the console's undo needs, kept where the emergency restore can reach it and set before
 // the restore is armed.
 HANDLE g_input = nullptr;
@@ -80,12 +77,9 @@ bool follows_sequences() {
 
 TerminalSize terminal_size(HANDLE output) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!::GetConsoleScreenBufferInfo(output, &info)) return kFallbackSize;
-  TerminalSize size{info.srWindow.Right - info.srWindow.Left + 1,
-                    info.srWindow.Bottom - info.srWindow.Top + 1};
-  if (size.width <= 0 || size.height <= 0) return kFallbackSize;
-  size.height = std::max(size.height, kMinHeight);
-  return size;
+  if (!::GetConsoleScreenBufferInfo(output, &info)) return kPcScreen;
+  return usable_size(
+      {info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1});
 }
 
 TerminalModes::TerminalModes(HANDLE input, HANDLE output) {

@@ -12,7 +12,8 @@
 
 namespace veskar::platform {
 
-// The size of the console's window in cells, 80 by 25 where it tells none; at least 3 lines.
+// The size of the console's window in cells, as the program takes it (usable_size); the PC's
+// screen where the console tells none.
 TerminalSize terminal_size(HANDLE output);
 
 // The console's modes for the program: on its input (when the keys come from it) no line
