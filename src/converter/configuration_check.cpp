@@ -11,6 +11,7 @@
 #include "converter/pass_rules.hpp"
 #include "converter/words.hpp"
 #include "numtext/number_writer.hpp"
+#include "platform/cp437.hpp"
 #include "textfile/device_table.hpp"
 #include "textfile/file_record.hpp"
 #include "textfile/host_paths.hpp"
@@ -371,9 +372,7 @@ class Check {
       // and no line, its capitals lowered, can match it.
       if (!keyword_matches(entry.keyword, entry.keyword)) {
         std::string lowered = entry.keyword;
-        for (char& c : lowered) {
-          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
+        for (char& c : lowered) c = platform::ascii_lower(c);
         add(FindingKind::capital_letter, file, entry.keyword_line,
             "the source keyword " + quoted(entry.keyword) +
                 " holds a capital letter: it never matches, since a line's capitals are lowered "

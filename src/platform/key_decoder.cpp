@@ -72,7 +72,7 @@ std::uint8_t alt_scan(std::uint8_t byte) {
                                                 {"asdfghjkl", scan::kAltA},
                                                 {"zxcvbnm", scan::kAltZ},
                                                 {"1234567890-=", scan::kAlt1}}};
-  const char key = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
+  const char key = ascii_lower(static_cast<char>(byte));
   for (const Row& row : kRows) {
     const std::size_t at = row.keys.find(key);
     if (at != std::string_view::npos) return static_cast<std::uint8_t>(row.first + at);
