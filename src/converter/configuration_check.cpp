@@ -25,8 +25,8 @@ using textfile::FileTable;
 using textfile::NameBreach;
 using textfile::NameRule;
 
-// The longest line read a line gives; one byte more is an illegal function call.
-constexpr std::size_t kLongestLine = kMaxTextLength - 1;
+using textfile::kLongestLineRead;
+
 std::string lines_text(std::size_t first, std::size_t last) {
   return first == last ? "line " + number(first) : "lines " + number(first) + " to " + number(last);
 }
@@ -318,7 +318,7 @@ class Check {
     const std::size_t line = field_lines[got];
     if (code != FailureCode::input_past_end_of_file) {
       std::string why = code == FailureCode::illegal_function_call
-                            ? "; a line may hold at most " + number(kLongestLine) +
+                            ? "; a line may hold at most " + number(kLongestLineRead) +
                                   " bytes, and this one holds more; shorten it"
                             : std::string();
       add(FindingKind::map_read_fails, file, line,
@@ -508,8 +508,8 @@ class Check {
       what = "the source is empty: " + what +
              " at its first read, before it shows a line; name the configuration itself";
     } else if (code == FailureCode::illegal_function_call) {
-      what += " here, before it shows the line: a line may hold at most " + number(kLongestLine) +
-              " bytes, and this one holds more; break it into lines";
+      what += " here, before it shows the line: a line may hold at most " +
+              number(kLongestLineRead) + " bytes, and this one holds more; break it into lines";
     } else {
       what += " while it reads this line";
     }

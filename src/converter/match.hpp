@@ -12,11 +12,12 @@
 #include "lifecycle/failure.hpp"
 #include "lifecycle/source_location.hpp"
 #include "platform/cp437.hpp"
+#include "textfile/text_limit.hpp"
 
 namespace veskar::converter {
 
-// The longest text the program holds; one byte more is an illegal function call.
-inline constexpr std::size_t kMaxTextLength = 32767;
+// The longest output line, the longest text (text_limit.hpp).
+using textfile::kMaxTextLength;
 
 namespace match_detail {
 

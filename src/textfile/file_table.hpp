@@ -39,8 +39,9 @@ struct ProgramDevices {
 };
 
 // The text space that collected lines are charged to, with the file records. DOS had about
-// 58 KB for every text; this is large enough that any line the 32767-byte limit allows fits,
-// so a user meets "Illegal function call" for an overlong line, not "Out of string space".
+// 58 KB for every text; this is large enough that any line the text limit (text_limit.hpp)
+// allows fits, so a user meets "Illegal function call" for an overlong line, not "Out of string
+// space".
 inline constexpr std::size_t kTextSpaceBytes = 4 * 1024 * 1024;
 
 // How the run ends, as the closing of the files sees it. After a failure or a termination a file
