@@ -8,6 +8,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from runner import command, emulated, main, sanitized  # noqa: E402
+from sample_run import MAP, SOURCE, TARGET  # noqa: E402
 from scratch_case import Scratch  # noqa: E402
 
 BINARY = ""
@@ -41,9 +42,6 @@ ENGLISH = [
 SOURCE_PROMPT = b" \xfe) Path & Name of Binkley's CFG (e.g.: \\BINK\\BINKLEY.CFG)"
 TARGET_PROMPT = b" \xfe) Path & Name of McMail's CFG (e.g.: \\MCM\\MCMAIL1.CFG)"
 
-MAP = b"1\r\naddress\r\nAddress\r\n1\r\nsysop\r\nSysop\r\n0\r\nbaud\r\nSpeed\r\n"
-SOURCE = b"; my setup\r\nAddress 2:332/100\r\nBaud 19200 ; fast\r\nSYSOP Nobody\r\n"
-TARGET = b"Address 2:332/100\r\nSpeed 19200\r\nSysop Nobody\r\n"
 SHOWN = [b"Address 2:332/100", b"Baud 19200 ; fast", b"SYSOP Nobody"]
 
 

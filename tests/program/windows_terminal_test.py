@@ -11,14 +11,12 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from runner import command_line, main  # noqa: E402
+from sample_run import MAP, SOURCE, TARGET  # noqa: E402
 from tmux_pane import ProgramPane  # noqa: E402
 
 BINARY = ""
 EXAMPLES = ""
 
-MAP = b"1\r\naddress\r\nAddress\r\n1\r\nsysop\r\nSysop\r\n0\r\nbaud\r\nSpeed\r\n"
-SOURCE = b"; my setup\r\nAddress 2:332/100\r\nBaud 19200 ; fast\r\nSYSOP Nobody\r\n"
-TARGET = b"Address 2:332/100\r\nSpeed 19200\r\nSysop Nobody\r\n"
 PROMPT = "Select Language (0 = Italian, 1 = English):"
 HOME = ("-H", "1b", "5b", "48")
 END = ("-H", "1b", "5b", "46")
