@@ -1,4 +1,6 @@
 // Standard output's sink on a pipe that nobody empties: a request to end never waits for it.
+#include "platform/posix/byte_sink.hpp"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,7 +10,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/posix/byte_sink.hpp"
 #include "platform/signals.hpp"
 #include "support/posix_pipes.hpp"
 

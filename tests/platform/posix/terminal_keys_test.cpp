@@ -1,4 +1,6 @@
-// The key sources over a real terminal (a pseudo-terminal the test owns) and over a pipe.
+// The terminal's keys over a real terminal: a pseudo-terminal the test owns.
+#include "platform/posix/terminal_keys.hpp"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,8 +14,6 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/posix/redirected_keys.hpp"
-#include "platform/posix/terminal_keys.hpp"
 #include "platform/signals.hpp"
 #include "support/posix_pipes.hpp"
 
@@ -115,40 +115,6 @@ TEST_F(Pty, InterruptOutsideAQuestionIsATermination) {
         std::_Exit(taken);
       },
       ::testing::ExitedWithCode(SIGINT), "");
-}
-
-class Pipe : public ::testing::Test {
- protected:
-  void SetUp() override { install_signal_handlers(); }
-  void write_and_close(std::string_view bytes) { pipe.write_and_close(bytes); }
-
-  testing::Pipe pipe;
-};
-
-TEST_F(Pipe, EveryByteIsACharacterKeyUntilTheEnd) {
-  StreamKeys keys(pipe.read_end());
-  write_and_close(std::string_view("a\x1b\x7f\0\r", 5));
-  EXPECT_EQ(keys.take(false), Key::stream_byte('a'));
-  EXPECT_EQ(keys.take(true),
-            Key::stream_byte(key_byte::kEsc));  // no sequence, no pause: just the byte
-  EXPECT_EQ(keys.take(true), Key::stream_byte(0x7F));
-  const std::optional<Key> nul = keys.take(true);  // a byte like any other, not the break pair
-  EXPECT_EQ(nul, Key::stream_byte(0x00));
-  EXPECT_FALSE(nul->is_break());
-  EXPECT_EQ(keys.take(true), Key::stream_byte(key_byte::kEnter));
-  EXPECT_FALSE(keys.ended());
-  EXPECT_EQ(keys.take(true), std::nullopt);
-  EXPECT_TRUE(keys.ended());
-  EXPECT_EQ(keys.take(false), std::nullopt);
-}
-
-TEST_F(Pipe, InterruptWhileThePipeIsEmptyIsCtrlBreak) {
-  StreamKeys keys(pipe.read_end());
-  const InterruptIsBreakKey question;
-  ::raise(SIGINT);
-  EXPECT_EQ(keys.take(true), Key::break_key());
-  write_and_close("x");
-  EXPECT_EQ(keys.take(true), Key::stream_byte('x'));
 }
 
 // A termination signal is taken once per process: this case comes last.
