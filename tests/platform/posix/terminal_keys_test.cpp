@@ -94,8 +94,7 @@ TEST_F(Pty, HangUpEndsTheInput) {
 }
 
 // Where no question waits, Ctrl+Break means nothing, and an interrupt signal ends the run as a
-// termination signal does. In a child of its own, and before the case that takes a termination:
-// one is taken once per process.
+// termination signal does. In a child of its own: a termination is taken once per process.
 TEST_F(Pty, InterruptOutsideAQuestionIsATermination) {
   EXPECT_EXIT(
       {
@@ -117,11 +116,24 @@ TEST_F(Pty, InterruptOutsideAQuestionIsATermination) {
       ::testing::ExitedWithCode(SIGINT), "");
 }
 
-// A termination signal is taken once per process: this case comes last.
+// In a child of its own: a termination is taken once per process, and the cases after this one
+// (in whatever order the binary runs them) must find none taken.
 TEST_F(Pty, TerminationSignalEndsTheWait) {
-  TerminalKeys keys(slave, 0x7F);
-  ::raise(SIGTERM);
-  EXPECT_THROW(keys.take(true), TerminationRequested);
+  EXPECT_EXIT(
+      {
+        ::signal(SIGALRM, SIG_DFL);
+        ::alarm(10);  // a wait that never ends fails the case instead of hanging it
+        TerminalKeys keys(slave, 0x7F);
+        ::raise(SIGTERM);
+        int taken = 0;
+        try {
+          keys.take(true);
+        } catch (const TerminationRequested& termination) {
+          taken = termination.signal;
+        }
+        std::_Exit(taken);
+      },
+      ::testing::ExitedWithCode(SIGTERM), "");
 }
 
 }  // namespace
