@@ -324,7 +324,11 @@ class ProcessRows(unittest.TestCase):
                         time.sleep(0.01)
                     proc.send_signal(sig)
                     self.assertEqual(proc.wait(timeout=30), -sig)
-                    self.assertEqual(proc.stderr.read(), b"")  # no words after a termination
+                    said = proc.stderr.read()
+                    if emulated():
+                        # qemu-user says so itself when the program dies by a signal.
+                        said = re.sub(rb"(?m)^qemu: uncaught target signal .*\n", b"", said)
+                    self.assertEqual(said, b"")  # no words after a termination
                     proc.stderr.close()
                 written = f.read("OUT.CFG")
                 self.assertLess(len(written), len(full), "the signal came too late to test")
