@@ -29,6 +29,26 @@ class Pty : public ::testing::Test {
     terminal.make_raw();
   }
   void type(std::string_view bytes) { terminal.type(bytes); }
+  // The signal, raised before a wait for a key, ends the wait as a request to end. In a child of
+  // its own: a termination is taken once per process, and the cases after this one (in whatever
+  // order the binary runs them) must find none taken.
+  void expect_the_wait_ended_by(int signal) {
+    EXPECT_EXIT(
+        {
+          ::signal(SIGALRM, SIG_DFL);
+          ::alarm(10);  // a wait that never ends fails the case instead of hanging it
+          TerminalKeys keys(slave, 0x7F);
+          ::raise(signal);
+          int taken = 0;
+          try {
+            keys.take(true);
+          } catch (const TerminationRequested& termination) {
+            taken = termination.signal;
+          }
+          std::_Exit(taken);
+        },
+        ::testing::ExitedWithCode(signal), "");
+  }
 
   testing::PseudoTerminal terminal;
   const int slave = terminal.slave();
@@ -94,46 +114,14 @@ TEST_F(Pty, HangUpEndsTheInput) {
 }
 
 // Where no question waits, Ctrl+Break means nothing, and an interrupt signal ends the run as a
-// termination signal does. In a child of its own: a termination is taken once per process.
+// termination signal does.
 TEST_F(Pty, InterruptOutsideAQuestionIsATermination) {
-  EXPECT_EXIT(
-      {
-        ::signal(SIGALRM, SIG_DFL);
-        ::alarm(10);  // a wait that never ends fails the case instead of hanging it
-        TerminalKeys keys(slave, 0x7F);
-        {
-          const InterruptIsBreakKey question;  // gone again: the next signal is no key
-        }
-        ::raise(SIGINT);
-        int taken = 0;
-        try {
-          keys.take(true);
-        } catch (const TerminationRequested& termination) {
-          taken = termination.signal;
-        }
-        std::_Exit(taken);
-      },
-      ::testing::ExitedWithCode(SIGINT), "");
+  { const InterruptIsBreakKey question; }  // gone again: the next signal is no key
+  expect_the_wait_ended_by(SIGINT);
 }
 
-// In a child of its own: a termination is taken once per process, and the cases after this one
-// (in whatever order the binary runs them) must find none taken.
 TEST_F(Pty, TerminationSignalEndsTheWait) {
-  EXPECT_EXIT(
-      {
-        ::signal(SIGALRM, SIG_DFL);
-        ::alarm(10);  // a wait that never ends fails the case instead of hanging it
-        TerminalKeys keys(slave, 0x7F);
-        ::raise(SIGTERM);
-        int taken = 0;
-        try {
-          keys.take(true);
-        } catch (const TerminationRequested& termination) {
-          taken = termination.signal;
-        }
-        std::_Exit(taken);
-      },
-      ::testing::ExitedWithCode(SIGTERM), "");
+  expect_the_wait_ended_by(SIGTERM);
 }
 
 }  // namespace
