@@ -8,8 +8,8 @@
 
 const kCapacity = 4096; // a power of two: a counter's low bits are its place in the ring
 // A piece's length is one byte. The program reads a piece into a buffer of its own of the same
-// length (kLongestPiece in src/platform/browser/terminal.hpp); tests/web/key_piece_test.py holds
-// the two together.
+// length (kLongestPiece in src/platform/browser/terminal.hpp); tests/web/page_numbers_test.py
+// holds the two together.
 const kLongestPiece = 255;
 const kPut = 0;
 const kTaken = 1;

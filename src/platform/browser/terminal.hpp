@@ -17,7 +17,8 @@ namespace veskar::platform::browser {
 void page_write(std::string_view bytes);
 
 // The longest piece the widget sends at once: the page's key ring (web/keyring.js) cuts what is
-// typed into pieces no longer, and tests/web/key_piece_test.py holds the two lengths together.
+// typed into pieces no longer, and tests/web/page_numbers_test.py holds the two lengths
+// together.
 inline constexpr std::size_t kLongestPiece = 255;
 
 // The next piece of bytes the widget sent: all the bytes of one key (its sequence), or a part of
