@@ -12,7 +12,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from runner import command, emulated, main  # noqa: E402
+from runner import command, main, windows  # noqa: E402
 from scratch_case import ScratchCase  # noqa: E402
 
 BINARY = ""
@@ -175,12 +175,12 @@ class FailureLine(ScratchCase):
     def host_dir(self):
         """The scratch directory as the program names it: a host path, on Windows with its drive
         (wine shows the Linux root as Z:)."""
-        return "Z:" + self.dir if emulated() else self.dir
+        return "Z:" + self.dir if windows() else self.dir
 
     def expected(self, line):
         """The line; on another host a pattern, as the host's words for a refusal are its own."""
         parts = re.split(r"(\[\[.*?\]\])", line.replace("{dir}", self.host_dir()))
-        if emulated():
+        if windows():
             return re.compile("".join("[^()]+" if p.startswith("[[") else re.escape(p)
                                       for p in parts))
         return "".join(p.strip("[]") if p.startswith("[[") else p for p in parts)

@@ -324,7 +324,10 @@ class ProcessRows(unittest.TestCase):
                         time.sleep(0.01)
                     proc.send_signal(sig)
                     self.assertEqual(proc.wait(timeout=30), -sig)
-                    self.assertEqual(proc.stderr.read(), b"")  # no words after a termination
+                    # No words after a termination (an emulator may say why the program died).
+                    said = [line for line in proc.stderr.read().splitlines(True)
+                            if not (emulated() and line.startswith(b"qemu: "))]
+                    self.assertEqual(said, [])
                     proc.stderr.close()
                 written = f.read("OUT.CFG")
                 self.assertLess(len(written), len(full), "the signal came too late to test")
