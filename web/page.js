@@ -29,6 +29,35 @@ const screen = new Terminal({
 });
 screen.open($('screen'));
 
+// The screen keeps its 80 by 25 cells on any window: only the font's size follows the room the
+// page has, the largest that fits it up to the 16 px of a wide window, so that the page never
+// scrolls sideways and no column is cut off, however small a phone's screen makes the text.
+const kLargestFont = 16;
+function fitScreen() {
+  const box = $('screen');
+  const room = box.parentElement.clientWidth;
+  let size = kLargestFont;
+  screen.options.fontSize = size;
+  // Cells are a fraction of the font's size, so one step lands close and a few more make sure.
+  if (box.offsetWidth > room) {
+    const padding = box.offsetWidth - box.querySelector('.xterm-screen').offsetWidth;
+    size = Math.floor((size * (room - padding)) / (box.offsetWidth - padding) * 4) / 4;
+    screen.options.fontSize = size;
+  }
+  while (box.offsetWidth > room && size > 1) {
+    size -= 0.25;
+    screen.options.fontSize = size;
+  }
+}
+// The screen's own height changes the room's, which asks for no new fit.
+let fittedTo = null;
+new ResizeObserver(([room]) => {
+  if (room.contentRect.width === fittedTo) return;
+  fittedTo = room.contentRect.width;
+  fitScreen();
+}).observe($('screen').parentElement);
+document.fonts.ready.then(fitScreen);
+
 let run = null; // the running program: its worker and its key ring
 
 // The files that runs wrote: their targets, which are no sources to check (until a file of the

@@ -75,8 +75,8 @@ after(async () => {
 });
 
 // A fresh page, loaded and ready; errors of its scripts fail the test.
-async function openPage(t, from = address) {
-  const context = await browser.newContext({ acceptDownloads: true });
+async function openPage(t, from = address, viewport = undefined) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -165,6 +165,40 @@ async function closingWait(page) {
   await page.keyboard.press('Space');
 }
 
+// Where the screen is in the window: the page's width and the window's, the grid's rows and
+// columns (a row's width in cells of the widest line's), the grid's edges, the lines cut at the
+// right.
+function geometry(page) {
+  return page.evaluate(() => {
+    const view = document.documentElement;
+    const rows = [...document.querySelectorAll('#screen .xterm-rows > div')];
+    const widest = [...document.querySelectorAll('#screen .xterm-rows span')]
+      .reduce((a, b) => (b.textContent.length > a.textContent.length ? b : a));
+    const cell = widest.getBoundingClientRect().width / widest.textContent.length;
+    const grid = rows[0].getBoundingClientRect();
+    return {
+      pageWidth: view.scrollWidth,
+      windowWidth: view.clientWidth,
+      windowHeight: view.clientHeight,
+      rows: rows.length,
+      columns: Math.round(grid.width / cell),
+      left: grid.left,
+      right: grid.right,
+      gridWidth: grid.width,
+      cut: rows.filter((row) => [...row.children].some((span) =>
+        span.getBoundingClientRect().right > row.getBoundingClientRect().right + 0.5)).length,
+    };
+  });
+}
+
+function assertWholeScreen(at) {
+  assert.ok(at.pageWidth <= at.windowWidth, `the page scrolls sideways: ${JSON.stringify(at)}`);
+  assert.equal(at.rows, 25);
+  assert.equal(at.columns, 80);
+  assert.ok(at.left >= 0 && at.right <= at.windowWidth, `the grid is cut: ${JSON.stringify(at)}`);
+  assert.equal(at.cut, 0, 'lines cut at the right of the grid');
+}
+
 async function downloaded(page, name) {
   const [download] = await Promise.all([
     page.waitForEvent('download'),
@@ -221,6 +255,33 @@ test('the answer editor takes Esc, Backspace, Home and End', async (t) => {
   assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
   assert.deepEqual(await downloaded(page, 'C:\\OUT.CFG'),
     fs.readFileSync(path.join(examples, 'MCMAIL1.CFG.expected')));
+});
+
+// Each window: the run's screen whole in its width.
+for (const [width, height] of [[800, 600], [1366, 768], [390, 844]]) {
+  test(`at ${width}x${height} the screen is whole`, async (t) => {
+    const { page } = await openPage(t, address, { width, height });
+    await loadSample(page);
+    await start(page);
+    await answerUpToTheSource(page);
+    await answerThePaths(page, 'BINKLEY.CFG', 'MCMAIL1.CFG');
+    assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
+    await page.screenshot({ path: path.join(artefacts, `page_${width}x${height}.png`) });
+    assertWholeScreen(await geometry(page));
+  });
+}
+
+test('the screen follows the window as it becomes narrower and wider', async (t) => {
+  const { page } = await openPage(t, address, { width: 1366, height: 768 });
+  await start(page);
+  const wide = await geometry(page);
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.waitForFunction(
+    () => document.documentElement.scrollWidth <= document.documentElement.clientWidth);
+  assertWholeScreen(await geometry(page));
+  await page.setViewportSize({ width: 1366, height: 768 });
+  await page.waitForFunction((before) => document.querySelector('#screen .xterm-rows > div')
+    .getBoundingClientRect().width === before, wide.gridWidth);
 });
 
 test('the loaded sample is fine, and on two lines converts to its expected target', async (t) => {
