@@ -60,6 +60,16 @@ document.fonts.ready.then(fitScreen);
 
 let run = null; // the running program: its worker and its key ring
 
+// From Start until the files are next changed by hand, the screen stays where it is in the
+// window whatever changes above it: a check that ends while a run goes on, or after it, must not
+// push the screen, or the outcome under it, out of sight.
+let keepScreen = false;
+function aboveTheScreen(change) {
+  const screenAt = $('screen').getBoundingClientRect().top;
+  change();
+  if (keepScreen) window.scrollBy(0, $('screen').getBoundingClientRect().top - screenAt);
+}
+
 // The files that runs wrote: their targets, which are no sources to check (until a file of the
 // same name is added).
 const written = new Set();
@@ -155,8 +165,10 @@ function sourceVerdict(result, map, path) {
 }
 
 function showFiles() {
-  // A check that ends while a run goes on must not push the screen out of sight.
-  const screenAt = $('screen').getBoundingClientRect().top;
+  aboveTheScreen(listFiles);
+}
+
+function listFiles() {
   const list = $('files');
   list.replaceChildren();
   if (checked !== null && !drive.has(checked.map.mapFile)) {
@@ -177,7 +189,6 @@ function showFiles() {
     }
     list.append(item);
   }
-  if (run !== null) window.scrollBy(0, $('screen').getBoundingClientRect().top - screenAt);
 }
 
 // The program's own check, over a copy of the files, each time they change: the map and every
@@ -186,19 +197,20 @@ function checkDrive() {
   checker?.terminate();
   checker = null;
   checked = null;
+  const say = (text) => aboveTheScreen(() => { $('check-status').textContent = text; });
   if (drive.size === 0) {
-    $('check-status').textContent = '';
+    say('');
     return;
   }
   const sources = [...drive.keys()].filter((path) => !isMap(path) && !written.has(path));
   const worker = new Worker('check.js', { type: 'module' });
   checker = worker;
-  $('check-status').textContent = 'Checking the files.';
+  say('Checking the files.');
   const done = (text) => {
     worker.terminate();
     checker = null;
     showFiles();
-    $('check-status').textContent = text;
+    say(text);
   };
   worker.onmessage = ({ data }) => {
     if (checker !== worker) return;
@@ -224,7 +236,9 @@ function checkDrive() {
   worker.postMessage({ files: [...drive].map(([path, bytes]) => ({ path, bytes })), sources });
 }
 
-function driveChanged() {
+// Files changed by hand let the page move as it will; a run's results keep the screen in place.
+function driveChanged(byRun = false) {
+  keepScreen = byRun;
   checkDrive();
   showFiles();
 }
@@ -274,8 +288,20 @@ function showWritten(changed) {
     changed.length > 0 ? 'The run created or changed these files:' : 'The run wrote no file.';
 }
 
+// The outcome of a run (its status in words, the line under the screen, the files to download,
+// down to the end of the page) comes into view when the run ends, with as much of the screen
+// above it as the window has room for: below the fold, the run would look as if it had come to
+// nothing.
+function showOutcome() {
+  const top = ($('said').hidden ? $('status') : $('said')).getBoundingClientRect().top;
+  const bottom = document.querySelector('main').getBoundingClientRect().bottom;
+  const below = bottom - document.documentElement.clientHeight;
+  window.scrollBy(0, Math.min(Math.max(below, 0), top));
+}
+
 function start() {
   if (run !== null) return;
+  keepScreen = true;
   setRunning(true);
   $('status').textContent = 'The program is running.';
   $('said').hidden = true;
@@ -294,7 +320,7 @@ function start() {
         drive.set(path, bytes);
         written.add(path);
       }
-      driveChanged();
+      driveChanged(true);
       showWritten(data.changed);
       // The page has no command line: its own check, beside the file list, is the one to read.
       $('said').textContent = data.said.replace(/; see 'veskar --check[^']*'$/gm,
@@ -303,6 +329,7 @@ function start() {
       $('status').textContent = statusInWords(data.status, data.problem);
       setRunning(false);
       screen.blur();
+      showOutcome();
     }
   };
   worker.onerror = (event) => {
@@ -310,6 +337,7 @@ function start() {
     run = null;
     $('status').textContent = `The program could not be started: ${event.message}.`;
     setRunning(false);
+    showOutcome();
   };
   worker.postMessage({
     keys: keys.buffer,

@@ -165,9 +165,9 @@ async function closingWait(page) {
   await page.keyboard.press('Space');
 }
 
-// Where the screen is in the window: the page's width and the window's, the grid's rows and
-// columns (a row's width in cells of the widest line's), the grid's edges, the lines cut at the
-// right.
+// Where the screen and the outcome of a run are in the window: the page's width and the window's,
+// the grid's rows and columns (a row's width in cells of the widest line's), the grid's edges,
+// the lines cut at the right, and the top and bottom of the status and of the last download.
 function geometry(page) {
   return page.evaluate(() => {
     const view = document.documentElement;
@@ -176,6 +176,10 @@ function geometry(page) {
       .reduce((a, b) => (b.textContent.length > a.textContent.length ? b : a));
     const cell = widest.getBoundingClientRect().width / widest.textContent.length;
     const grid = rows[0].getBoundingClientRect();
+    const edges = (element) => {
+      const box = element.getBoundingClientRect();
+      return { top: box.top, bottom: box.bottom };
+    };
     return {
       pageWidth: view.scrollWidth,
       windowWidth: view.clientWidth,
@@ -187,6 +191,9 @@ function geometry(page) {
       gridWidth: grid.width,
       cut: rows.filter((row) => [...row.children].some((span) =>
         span.getBoundingClientRect().right > row.getBoundingClientRect().right + 0.5)).length,
+      status: edges(document.querySelector('#status')),
+      download: edges(document.querySelector('#downloads li:last-child') ??
+        document.querySelector('#none-written')),
     };
   });
 }
@@ -257,17 +264,24 @@ test('the answer editor takes Esc, Backspace, Home and End', async (t) => {
     fs.readFileSync(path.join(examples, 'MCMAIL1.CFG.expected')));
 });
 
-// Each window: the run's screen whole in its width.
+// Each window: the run's screen whole in its width, and when the run has ended (and the check of
+// its results has changed the list above the screen) the outcome in view.
 for (const [width, height] of [[800, 600], [1366, 768], [390, 844]]) {
-  test(`at ${width}x${height} the screen is whole`, async (t) => {
+  test(`at ${width}x${height} the screen is whole and the outcome in view`, async (t) => {
     const { page } = await openPage(t, address, { width, height });
     await loadSample(page);
     await start(page);
     await answerUpToTheSource(page);
     await answerThePaths(page, 'BINKLEY.CFG', 'MCMAIL1.CFG');
     assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
+    await checkedFiles(page);
     await page.screenshot({ path: path.join(artefacts, `page_${width}x${height}.png`) });
-    assertWholeScreen(await geometry(page));
+    const at = await geometry(page);
+    assertWholeScreen(at);
+    for (const [what, edges] of [['status', at.status], ['download', at.download]]) {
+      assert.ok(edges.top >= 0 && edges.bottom <= at.windowHeight,
+        `the ${what} is out of view: ${JSON.stringify(at)}`);
+    }
   });
 }
 
