@@ -354,6 +354,29 @@ screen.onData((text) => {
   if (run !== null) run.keys.put(encoder.encode(text));
 });
 
+// Two keys that a terminal sends and the widget does not: Ctrl+- (1Fh, as Ctrl+Shift+- already
+// sends), from the key that types "-" but for the keypad's, and Ctrl+2 (NUL, as Ctrl+Space
+// already sends), from the 2 of the row of digits, as the widget takes Ctrl+3 to Ctrl+7. They go
+// on as the widget's own bytes do; the browser's zoom and its second tab get them no more while
+// the screen has the keyboard.
+function terminalBytes(event) {
+  if (!event.ctrlKey || event.altKey || event.shiftKey || event.metaKey) return null;
+  if (event.key === '-' && event.location === KeyboardEvent.DOM_KEY_LOCATION_STANDARD) {
+    return '\x1f';
+  }
+  if (event.code === 'Digit2') return '\x00';
+  return null;
+}
+screen.attachCustomKeyEventHandler((event) => {
+  const bytes = terminalBytes(event);
+  if (bytes === null) return true;
+  if (event.type === 'keydown') {
+    event.preventDefault();
+    screen.input(bytes);
+  }
+  return false;
+});
+
 $('upload').addEventListener('change', async (event) => {
   await addFiles(event.target.files);
   event.target.value = '';

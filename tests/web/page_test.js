@@ -74,9 +74,22 @@ after(async () => {
   for (const server of servers) server.kill();
 });
 
-// A fresh page, loaded and ready; errors of its scripts fail the test.
+// A fresh page, loaded and ready; errors of its scripts fail the test. The page counts the bells
+// the program rings (globalThis.bells), as the screen's bytes reach it from the worker.
 async function openPage(t, from = address, viewport = undefined) {
   const context = await browser.newContext({ acceptDownloads: true, viewport });
+  await context.addInitScript(() => {
+    globalThis.bells = 0;
+    const PageWorker = globalThis.Worker;
+    globalThis.Worker = class extends PageWorker {
+      constructor(...args) {
+        super(...args);
+        this.addEventListener('message', ({ data }) => {
+          if (data.kind === 'screen') globalThis.bells += data.bytes.filter((b) => b === 7).length;
+        });
+      }
+    };
+  });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -262,6 +275,21 @@ test('the answer editor takes Esc, Backspace, Home and End', async (t) => {
   assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
   assert.deepEqual(await downloaded(page, 'C:\\OUT.CFG'),
     fs.readFileSync(path.join(examples, 'MCMAIL1.CFG.expected')));
+});
+
+test('Ctrl+- and Ctrl+2 reach the answer editor, which rings the bell for each', async (t) => {
+  const { page } = await openPage(t);
+  await loadSample(page);
+  await start(page);
+  await answerUpToTheSource(page);
+  await page.keyboard.type('BINKLEY');
+  const bells = await page.evaluate(() => globalThis.bells);
+  await page.keyboard.press('Control+Minus');
+  await page.keyboard.press('Control+2');
+  await page.keyboard.type('.CFG');
+  await waitForScreen(page, ' : BINKLEY.CFG');
+  // The bells come before the echo of the keys typed after them.
+  assert.equal(await page.evaluate(() => globalThis.bells) - bells, 2, 'the bells rung');
 });
 
 // Each window: the run's screen whole in its width, and when the run has ended (and the check of
