@@ -31,7 +31,46 @@ const screen = new Terminal({
 });
 screen.open($('screen'));
 
+// The screen keeps its 80 by 25 cells on any window: only the font's size follows the room the
+// page has, the largest that fits it up to the 16 px of a wide window, so that the page never
+// scrolls sideways and no column is cut off, however small a phone's screen makes the text.
+const kLargestFont = 16;
+function fitScreen() {
+  const box = $('screen');
+  const room = box.parentElement.clientWidth;
+  let size = kLargestFont;
+  screen.options.fontSize = size;
+  // Cells are a fraction of the font's size, so one step lands close and a few more make sure.
+  if (box.offsetWidth > room) {
+    const padding = box.offsetWidth - box.querySelector('.xterm-screen').offsetWidth;
+    size = Math.floor((size * (room - padding)) / (box.offsetWidth - padding) * 4) / 4;
+    screen.options.fontSize = size;
+  }
+  while (box.offsetWidth > room && size > 1) {
+    size -= 0.25;
+    screen.options.fontSize = size;
+  }
+}
+// The screen's own height changes the room's, which asks for no new fit.
+let fittedTo = null;
+new ResizeObserver(([room]) => {
+  if (room.contentRect.width === fittedTo) return;
+  fittedTo = room.contentRect.width;
+  fitScreen();
+}).observe($('screen').parentElement);
+document.fonts.ready.then(fitScreen);
+
 let run = null; // the running program: its worker and its key ring
+
+// From Start until the files are next changed by hand, the screen stays where it is in the
+// window whatever changes above it: a check that ends while a run goes on, or after it, must not
+// push the screen, or the outcome under it, out of sight.
+let keepScreen = false;
+function aboveTheScreen(change) {
+  const screenAt = $('screen').getBoundingClientRect().top;
+  change();
+  if (keepScreen) window.scrollBy(0, $('screen').getBoundingClientRect().top - screenAt);
+}
 
 // The files that runs wrote: their targets, which are no sources to check (until a file of the
 // same name is added).
@@ -128,8 +167,10 @@ function sourceVerdict(result, map, path) {
 }
 
 function showFiles() {
-  // A check that ends while a run goes on must not push the screen out of sight.
-  const screenAt = $('screen').getBoundingClientRect().top;
+  aboveTheScreen(listFiles);
+}
+
+function listFiles() {
   const list = $('files');
   list.replaceChildren();
   if (checked !== null && !drive.has(checked.map.mapFile)) {
@@ -150,7 +191,6 @@ function showFiles() {
     }
     list.append(item);
   }
-  if (run !== null) window.scrollBy(0, $('screen').getBoundingClientRect().top - screenAt);
 }
 
 // The program's own check, over a copy of the files, each time they change: the map and every
@@ -159,19 +199,20 @@ function checkDrive() {
   checker?.terminate();
   checker = null;
   checked = null;
+  const say = (text) => aboveTheScreen(() => { $('check-status').textContent = text; });
   if (drive.size === 0) {
-    $('check-status').textContent = '';
+    say('');
     return;
   }
   const sources = [...drive.keys()].filter((path) => !isMap(path) && !written.has(path));
   const worker = new Worker('check.js', { type: 'module' });
   checker = worker;
-  $('check-status').textContent = 'Checking the files.';
+  say('Checking the files.');
   const done = (text) => {
     worker.terminate();
     checker = null;
     showFiles();
-    $('check-status').textContent = text;
+    say(text);
   };
   worker.onmessage = ({ data }) => {
     if (checker !== worker) return;
@@ -197,7 +238,9 @@ function checkDrive() {
   worker.postMessage({ files: [...drive].map(([path, bytes]) => ({ path, bytes })), sources });
 }
 
-function driveChanged() {
+// Files changed by hand let the page move as it will; a run's results keep the screen in place.
+function driveChanged(byRun = false) {
+  keepScreen = byRun;
   checkDrive();
   showFiles();
 }
@@ -247,8 +290,20 @@ function showWritten(changed) {
     changed.length > 0 ? 'The run created or changed these files:' : 'The run wrote no file.';
 }
 
+// The outcome of a run (its status in words, the line under the screen, the files to download,
+// down to the end of the page) comes into view when the run ends, with as much of the screen
+// above it as the window has room for: below the fold, the run would look as if it had come to
+// nothing.
+function showOutcome() {
+  const top = ($('said').hidden ? $('status') : $('said')).getBoundingClientRect().top;
+  const bottom = document.querySelector('main').getBoundingClientRect().bottom;
+  const below = bottom - document.documentElement.clientHeight;
+  window.scrollBy(0, Math.min(Math.max(below, 0), top));
+}
+
 function start() {
   if (run !== null) return;
+  keepScreen = true;
   setRunning(true);
   $('status').textContent = 'The program is running.';
   $('said').hidden = true;
@@ -267,7 +322,7 @@ function start() {
         drive.set(path, bytes);
         written.add(path);
       }
-      driveChanged();
+      driveChanged(true);
       showWritten(data.changed);
       // The page has no command line: its own check, beside the file list, is the one to read.
       $('said').textContent = data.said.replace(/; see 'veskar --check[^']*'$/gm,
@@ -276,6 +331,7 @@ function start() {
       $('status').textContent = statusInWords(data.status, data.problem);
       setRunning(false);
       screen.blur();
+      showOutcome();
     }
   };
   worker.onerror = (event) => {
@@ -283,6 +339,7 @@ function start() {
     run = null;
     $('status').textContent = `The program could not be started: ${event.message}.`;
     setRunning(false);
+    showOutcome();
   };
   worker.postMessage({
     keys: keys.buffer,
@@ -297,6 +354,29 @@ function start() {
 const encoder = new TextEncoder();
 screen.onData((text) => {
   if (run !== null) run.keys.put(encoder.encode(text));
+});
+
+// Two keys that a terminal sends and the widget does not: Ctrl+- (1Fh, as Ctrl+Shift+- already
+// sends), from the key that types "-" but for the keypad's, and Ctrl+2 (NUL, as Ctrl+Space
+// already sends), from the 2 of the row of digits, as the widget takes Ctrl+3 to Ctrl+7. They go
+// on as the widget's own bytes do; the browser's zoom and its second tab get them no more while
+// the screen has the keyboard.
+function terminalBytes(event) {
+  if (!event.ctrlKey || event.altKey || event.shiftKey || event.metaKey) return null;
+  if (event.key === '-' && event.location === KeyboardEvent.DOM_KEY_LOCATION_STANDARD) {
+    return '\x1f';
+  }
+  if (event.code === 'Digit2') return '\x00';
+  return null;
+}
+screen.attachCustomKeyEventHandler((event) => {
+  const bytes = terminalBytes(event);
+  if (bytes === null) return true;
+  if (event.type === 'keydown') {
+    event.preventDefault();
+    screen.input(bytes);
+  }
+  return false;
 });
 
 $('upload').addEventListener('change', async (event) => {

@@ -12,7 +12,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from runner import command, emulated, main, windows  # noqa: E402
+from runner import command, main, windows  # noqa: E402
 from scratch_case import ScratchCase  # noqa: E402
 
 BINARY = ""
@@ -180,7 +180,7 @@ class FailureLine(ScratchCase):
     def expected(self, line):
         """The line; on another host a pattern, as the host's words for a refusal are its own."""
         parts = re.split(r"(\[\[.*?\]\])", line.replace("{dir}", self.host_dir()))
-        if emulated():
+        if windows():
             return re.compile("".join("[^()]+" if p.startswith("[[") else re.escape(p)
                                       for p in parts))
         return "".join(p.strip("[]") if p.startswith("[[") else p for p in parts)

@@ -324,11 +324,10 @@ class ProcessRows(unittest.TestCase):
                         time.sleep(0.01)
                     proc.send_signal(sig)
                     self.assertEqual(proc.wait(timeout=30), -sig)
-                    said = proc.stderr.read()
-                    if emulated():
-                        # qemu-user says so itself when the program dies by a signal.
-                        said = re.sub(rb"(?m)^qemu: uncaught target signal .*\n", b"", said)
-                    self.assertEqual(said, b"")  # no words after a termination
+                    # No words after a termination (an emulator may say why the program died).
+                    said = [line for line in proc.stderr.read().splitlines(True)
+                            if not (emulated() and line.startswith(b"qemu: "))]
+                    self.assertEqual(said, [])
                     proc.stderr.close()
                 written = f.read("OUT.CFG")
                 self.assertLess(len(written), len(full), "the signal came too late to test")

@@ -74,9 +74,22 @@ after(async () => {
   for (const server of servers) server.kill();
 });
 
-// A fresh page, loaded and ready; errors of its scripts fail the test.
-async function openPage(t, from = address) {
-  const context = await browser.newContext({ acceptDownloads: true });
+// A fresh page, loaded and ready; errors of its scripts fail the test. The page counts the bells
+// the program rings (globalThis.bells), as the screen's bytes reach it from the worker.
+async function openPage(t, from = address, viewport = undefined) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport });
+  await context.addInitScript(() => {
+    globalThis.bells = 0;
+    const PageWorker = globalThis.Worker;
+    globalThis.Worker = class extends PageWorker {
+      constructor(...args) {
+        super(...args);
+        this.addEventListener('message', ({ data }) => {
+          if (data.kind === 'screen') globalThis.bells += data.bytes.filter((b) => b === 7).length;
+        });
+      }
+    };
+  });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -165,6 +178,47 @@ async function closingWait(page) {
   await page.keyboard.press('Space');
 }
 
+// Where the screen and the outcome of a run are in the window: the page's width and the window's,
+// the grid's rows and columns (a row's width in cells of the widest line's), the grid's edges,
+// the lines cut at the right, and the top and bottom of the status and of the last download.
+function geometry(page) {
+  return page.evaluate(() => {
+    const view = document.documentElement;
+    const rows = [...document.querySelectorAll('#screen .xterm-rows > div')];
+    const widest = [...document.querySelectorAll('#screen .xterm-rows span')]
+      .reduce((a, b) => (b.textContent.length > a.textContent.length ? b : a));
+    const cell = widest.getBoundingClientRect().width / widest.textContent.length;
+    const grid = rows[0].getBoundingClientRect();
+    const edges = (element) => {
+      const box = element.getBoundingClientRect();
+      return { top: box.top, bottom: box.bottom };
+    };
+    return {
+      pageWidth: view.scrollWidth,
+      windowWidth: view.clientWidth,
+      windowHeight: view.clientHeight,
+      rows: rows.length,
+      columns: Math.round(grid.width / cell),
+      left: grid.left,
+      right: grid.right,
+      gridWidth: grid.width,
+      cut: rows.filter((row) => [...row.children].some((span) =>
+        span.getBoundingClientRect().right > row.getBoundingClientRect().right + 0.5)).length,
+      status: edges(document.querySelector('#status')),
+      download: edges(document.querySelector('#downloads li:last-child') ??
+        document.querySelector('#none-written')),
+    };
+  });
+}
+
+function assertWholeScreen(at) {
+  assert.ok(at.pageWidth <= at.windowWidth, `the page scrolls sideways: ${JSON.stringify(at)}`);
+  assert.equal(at.rows, 25);
+  assert.equal(at.columns, 80);
+  assert.ok(at.left >= 0 && at.right <= at.windowWidth, `the grid is cut: ${JSON.stringify(at)}`);
+  assert.equal(at.cut, 0, 'lines cut at the right of the grid');
+}
+
 async function downloaded(page, name) {
   const [download] = await Promise.all([
     page.waitForEvent('download'),
@@ -221,6 +275,55 @@ test('the answer editor takes Esc, Backspace, Home and End', async (t) => {
   assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
   assert.deepEqual(await downloaded(page, 'C:\\OUT.CFG'),
     fs.readFileSync(path.join(examples, 'MCMAIL1.CFG.expected')));
+});
+
+test('Ctrl+- and Ctrl+2 reach the answer editor, which rings the bell for each', async (t) => {
+  const { page } = await openPage(t);
+  await loadSample(page);
+  await start(page);
+  await answerUpToTheSource(page);
+  await page.keyboard.type('BINKLEY');
+  const bells = await page.evaluate(() => globalThis.bells);
+  await page.keyboard.press('Control+Minus');
+  await page.keyboard.press('Control+2');
+  await page.keyboard.type('.CFG');
+  await waitForScreen(page, ' : BINKLEY.CFG');
+  // The bells come before the echo of the keys typed after them.
+  assert.equal(await page.evaluate(() => globalThis.bells) - bells, 2, 'the bells rung');
+});
+
+// Each window: the run's screen whole in its width, and when the run has ended (and the check of
+// its results has changed the list above the screen) the outcome in view.
+for (const [width, height] of [[800, 600], [1366, 768], [390, 844]]) {
+  test(`at ${width}x${height} the screen is whole and the outcome in view`, async (t) => {
+    const { page } = await openPage(t, address, { width, height });
+    await loadSample(page);
+    await start(page);
+    await answerUpToTheSource(page);
+    await answerThePaths(page, 'BINKLEY.CFG', 'MCMAIL1.CFG');
+    assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
+    await checkedFiles(page);
+    await page.screenshot({ path: path.join(artefacts, `page_${width}x${height}.png`) });
+    const at = await geometry(page);
+    assertWholeScreen(at);
+    for (const [what, edges] of [['status', at.status], ['download', at.download]]) {
+      assert.ok(edges.top >= 0 && edges.bottom <= at.windowHeight,
+        `the ${what} is out of view: ${JSON.stringify(at)}`);
+    }
+  });
+}
+
+test('the screen follows the window as it becomes narrower and wider', async (t) => {
+  const { page } = await openPage(t, address, { width: 1366, height: 768 });
+  await start(page);
+  const wide = await geometry(page);
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.waitForFunction(
+    () => document.documentElement.scrollWidth <= document.documentElement.clientWidth);
+  assertWholeScreen(await geometry(page));
+  await page.setViewportSize({ width: 1366, height: 768 });
+  await page.waitForFunction((before) => document.querySelector('#screen .xterm-rows > div')
+    .getBoundingClientRect().width === before, wide.gridWidth);
 });
 
 test('the loaded sample is fine, and on two lines converts to its expected target', async (t) => {
