@@ -25,8 +25,8 @@
 #include "lifecycle/failure.hpp"
 #include "platform/byte_sink.hpp"
 #include "platform/memory_display.hpp"
-#include "platform/posix/fd_sink.hpp"
-#include "platform/posix/host_files.hpp"
+#include "platform/posix/byte_sink.hpp"
+#include "platform/posix/file_calls.hpp"
 #include "support/scratch_directory.hpp"
 #include "textfile/file_table.hpp"
 
@@ -99,7 +99,7 @@ void BM_conversion_pass(benchmark::State& state) {
     veskar::platform::MemoryDisplay display;
     veskar::console::Screen screen(display, out, veskar::console::Redirection{false, true});
     veskar::platform::PosixHostFiles host;
-    veskar::textfile::FileTable files(host, veskar::textfile::ConsoleDevices{});
+    veskar::textfile::FileTable files(host, veskar::textfile::ProgramDevices{});
     try {
       veskar::converter::conversion_pass(files, screen, "SOURCE.CFG", "OUT.CFG");
     } catch (const veskar::Failure& failure) {

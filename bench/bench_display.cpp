@@ -12,7 +12,7 @@
 
 #include "console/screen.hpp"
 #include "platform/byte_sink.hpp"
-#include "platform/posix/fd_sink.hpp"
+#include "platform/posix/byte_sink.hpp"
 #include "platform/posix/terminal.hpp"
 #include "platform/terminal_display.hpp"
 #include "support/byte_sinks.hpp"

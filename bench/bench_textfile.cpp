@@ -14,67 +14,17 @@
 #include <fstream>
 #include <string>
 
-#include "platform/posix/host_files.hpp"
+#include "platform/posix/file_calls.hpp"
+#include "support/forwarding_host_files.hpp"
 #include "support/scratch_directory.hpp"
 #include "textfile/file_table.hpp"
 
 namespace {
 
-using veskar::platform::HostAccess;
-using veskar::platform::HostHandle;
 using veskar::platform::PosixHostFiles;
 
 constexpr int kLines = 100'000;
 constexpr std::size_t kMapBytes = 2048;
-
-// Counts every host call on its way to the real host.
-class CountingHostFiles final : public veskar::platform::HostFiles {
- public:
-  long calls = 0;
-
-  std::optional<std::string> current_directory() override {
-    ++calls;
-    return host_.current_directory();
-  }
-  veskar::platform::HostOpen open_existing(const std::string& path, HostAccess access) override {
-    ++calls;
-    return host_.open_existing(path, access);
-  }
-  veskar::platform::HostOpen create(const std::string& path) override {
-    ++calls;
-    return host_.create(path);
-  }
-  veskar::platform::HostTransfer read(HostHandle handle, std::span<std::uint8_t> into) override {
-    ++calls;
-    return host_.read(handle, into);
-  }
-  veskar::platform::HostTransfer write(HostHandle handle,
-                                       std::span<const std::uint8_t> bytes) override {
-    ++calls;
-    return host_.write(handle, bytes);
-  }
-  veskar::platform::HostResult cut_to_length_zero(HostHandle handle) override {
-    ++calls;
-    return host_.cut_to_length_zero(handle);
-  }
-  veskar::platform::HostDeviceInfo device_info(HostHandle handle) override {
-    ++calls;
-    return host_.device_info(handle);
-  }
-  veskar::platform::HostResult close(HostHandle handle) override {
-    ++calls;
-    return host_.close(handle);
-  }
-  std::optional<std::string> find_entry(const std::string& directory,
-                                        std::string_view name) override {
-    ++calls;
-    return host_.find_entry(directory, name);
-  }
-  HostHandle standard_output() override { return host_.standard_output(); }
-
- private:
-  PosixHostFiles host_;
-};
 
 // The scratch directory holding the file and the map, the working directory throughout.
 struct Fixture {
@@ -147,15 +97,15 @@ void BM_MapCycleBaseline(benchmark::State& state) {
 
 void BM_MapCycle(benchmark::State& state) {
   fixture();
-  CountingHostFiles host;
+  veskar::testing::ForwardingHostFiles host;
   veskar::textfile::FileTable files(host, {});
   long calls_per_cycle = 0;
   for (auto _ : state) {
-    const long before = host.calls;
+    const long before = host.host_calls();
     files.open_for_reading("veskar.dat", 3);
     benchmark::DoNotOptimize(files.read_whole(3));
     files.close(3);
-    calls_per_cycle = host.calls - before;
+    calls_per_cycle = host.host_calls() - before;
   }
   state.counters["host_calls_per_cycle"] = static_cast<double>(calls_per_cycle);
 }

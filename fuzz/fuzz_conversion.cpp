@@ -15,7 +15,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,8 +23,8 @@
 #include "lifecycle/failure.hpp"
 #include "platform/byte_sink.hpp"
 #include "platform/memory_display.hpp"
-#include "platform/posix/host_files.hpp"
 #include "support/byte_sinks.hpp"
+#include "support/forwarding_host_files.hpp"
 #include "support/scratch_directory.hpp"
 #include "textfile/file_table.hpp"
 
@@ -36,44 +35,19 @@ using veskar::testing::NullSink;
 using veskar::testing::write_host_file;
 
 // The host's files, with the map written anew before every opening when `map` is set.
-class RewritingHostFiles final : public veskar::platform::HostFiles {
+class RewritingHostFiles final : public veskar::testing::ForwardingHostFiles {
  public:
-  using HostError = veskar::platform::HostError;
-  using HostHandle = veskar::platform::HostHandle;
-
   explicit RewritingHostFiles(std::optional<std::string_view> map) : map_(map) {}
 
-  std::optional<std::string> current_directory() override { return host_.current_directory(); }
   veskar::platform::HostOpen open_existing(const std::string& path,
                                            veskar::platform::HostAccess access) override {
     if (map_ && std::filesystem::path(path).filename() == veskar::converter::kMapName) {
       write_host_file(path, std::string(*map_) + '\x1a' + std::to_string(++opens_));
     }
-    return host_.open_existing(path, access);
+    return ForwardingHostFiles::open_existing(path, access);
   }
-  veskar::platform::HostOpen create(const std::string& path) override { return host_.create(path); }
-  veskar::platform::HostTransfer read(HostHandle handle, std::span<std::uint8_t> into) override {
-    return host_.read(handle, into);
-  }
-  veskar::platform::HostTransfer write(HostHandle handle,
-                                       std::span<const std::uint8_t> bytes) override {
-    return host_.write(handle, bytes);
-  }
-  veskar::platform::HostResult cut_to_length_zero(HostHandle handle) override {
-    return host_.cut_to_length_zero(handle);
-  }
-  veskar::platform::HostDeviceInfo device_info(HostHandle handle) override {
-    return host_.device_info(handle);
-  }
-  veskar::platform::HostResult close(HostHandle handle) override { return host_.close(handle); }
-  std::optional<std::string> find_entry(const std::string& directory,
-                                        std::string_view name) override {
-    return host_.find_entry(directory, name);
-  }
-  HostHandle standard_output() override { return host_.standard_output(); }
 
  private:
-  veskar::platform::PosixHostFiles host_;
   std::optional<std::string_view> map_;
   int opens_ = 0;
 };
@@ -89,7 +63,7 @@ Outcome convert(const std::filesystem::path& dir, std::optional<std::string_view
   veskar::platform::MemoryDisplay display;
   veskar::console::Screen screen(display, out, veskar::console::Redirection{false, true});
   RewritingHostFiles host(rewritten_map);
-  veskar::textfile::FileTable files(host, veskar::textfile::ConsoleDevices{});
+  veskar::textfile::FileTable files(host, veskar::textfile::ProgramDevices{});
   Outcome outcome;
   try {
     veskar::converter::conversion_pass(files, screen, "SOURCE.CFG", "TARGET.CFG");

@@ -16,8 +16,9 @@
 #include "converter/failure_words.hpp"
 #include "lifecycle/failure.hpp"
 #include "lifecycle/program_end.hpp"
-#include "platform/console_host.hpp"
+#include "platform/byte_sink.hpp"
 #include "platform/host_files.hpp"
+#include "platform/host_terminal.hpp"
 #include "platform/signals.hpp"
 #include "platform/standard_descriptors.hpp"
 #include "textfile/file_table.hpp"
@@ -39,7 +40,7 @@ void unless_out_of_memory(Action&& action) {
 // The end of the program as the console and the terminal see it.
 class ProgramConsole final : public EndConsole {
  public:
-  ProgramConsole(console::Screen& screen, platform::HostConsole& host)
+  ProgramConsole(console::Screen& screen, platform::HostTerminal& host)
       : screen_(screen), host_(host) {}
 
   void write_direct(std::string_view bytes) override {
@@ -73,7 +74,7 @@ class ProgramConsole final : public EndConsole {
 
  private:
   console::Screen& screen_;
-  platform::HostConsole& host_;
+  platform::HostTerminal& host_;
 };
 
 // The text space is asked of the host whole at start, as DOS took its data area: a host that
@@ -87,10 +88,10 @@ bool claim_text_space() {
 
 // What the devices "SCRN:", "CONS:" and "KYBD:" reach: the screen, standard output through the
 // screen (so that the bytes keep their order), the keyboard.
-textfile::ConsoleDevices console_devices(console::Screen& screen, platform::KeySource& keys) {
-  textfile::ConsoleDevices devices;
+textfile::ProgramDevices program_devices(console::Screen& screen, platform::KeySource& keys) {
+  textfile::ProgramDevices devices;
   devices.write_screen = [&screen](std::string_view bytes) { screen.write_bytes(bytes); };
-  devices.write_console = [&screen](std::string_view bytes) { screen.write_direct(bytes); };
+  devices.write_standard_output = [&screen](std::string_view bytes) { screen.write_direct(bytes); };
   devices.read_key = [&screen, &keys] { return console::read_device_key(screen, keys); };
   return devices;
 }
@@ -99,7 +100,7 @@ textfile::ConsoleDevices console_devices(console::Screen& screen, platform::KeyS
 // needs neither the console nor the end sequence, and a signal that ends it loses nothing.
 int check(const cli::Options& options) {
   const auto host = platform::open_host_files(platform::drive_folder_from_environment());
-  textfile::FileTable files(*host, textfile::ConsoleDevices{});
+  textfile::FileTable files(*host, textfile::ProgramDevices{});
   const converter::CheckResult result =
       converter::check_configuration(files, *host, options.check_source);
   platform::write_standard_output(converter::check_report(result));
@@ -169,23 +170,23 @@ int start_program(const cli::Options& options) {
     platform::write_standard_output(FailureReport(FailureCode::startup_out_of_memory, {}).bytes());
     return static_cast<int>(ExitStatus::failure);
   }
-  const auto host_console = platform::open_host_console();
-  const console::Redirection redirection{host_console->input_redirected(),
-                                         host_console->output_redirected()};
-  console::Screen screen(host_console->display(), host_console->standard_output(), redirection);
-  platform::KeySource& keys = host_console->keys();
+  const auto host_terminal = platform::open_host_terminal();
+  const console::Redirection redirection{host_terminal->input_redirected(),
+                                         host_terminal->output_redirected()};
+  console::Screen screen(host_terminal->display(), host_terminal->standard_output(), redirection);
+  platform::KeySource& keys = host_terminal->keys();
 
   const auto host = platform::open_host_files(platform::drive_folder_from_environment());
-  textfile::FileTable files(*host, console_devices(screen, keys));
+  textfile::FileTable files(*host, program_devices(screen, keys));
 
   // After a stop and continue (job control) or a new window size, the terminal gets the
   // program's modes back and the screen is drawn again, at the next key wait or file call.
   platform::set_continue_hook([&] {
-    host_console->resume();
+    host_terminal->resume();
     screen.repaint();
   });
 
-  ProgramConsole end_console(screen, *host_console);
+  ProgramConsole end_console(screen, *host_terminal);
   ProgramEnd end(end_console);
   end.register_step([&] {
     files.close_all(end.normal() ? textfile::RunEnd::normal : textfile::RunEnd::cut_short);

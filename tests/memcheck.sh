@@ -7,7 +7,7 @@ build=$(cd "${1:-$root/build}" && pwd)
 memcheck=(valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect)
 failed=0
 
-for test in "$build"/tests/*/*_test "$build"/tests/*/*_tests; do
+for test in "$build"/tests/*/*_tests; do
   [ -x "$test" ] || continue
   if (cd "$(dirname "$test")" && VESKAR_SOURCE_DIR="$root" "${memcheck[@]}" "$test" --gtest_brief=1 >/dev/null); then
     echo "clean: $(basename "$test")"

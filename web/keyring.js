@@ -7,6 +7,9 @@
 // and an Esc followed at once by another key is never mistaken for the start of a sequence.
 
 const kCapacity = 4096; // a power of two: a counter's low bits are its place in the ring
+// A piece's length is one byte. The program reads a piece into a buffer of its own of the same
+// length (kLongestPiece in src/platform/browser/terminal.hpp); tests/web/page_numbers_test.py
+// holds the two together.
 const kLongestPiece = 255;
 const kPut = 0;
 const kTaken = 1;
@@ -39,8 +42,9 @@ export class KeyRing {
     Atomics.notify(this.counts, kPut);
   }
 
-  // The worker: copies the next piece into `into` (a Uint8Array of at least 255 bytes), waiting
-  // for it at most `timeoutMs` (negative: without limit). Returns its length, 0 when none came.
+  // The worker: copies the next piece into `into` (a Uint8Array of kLongestPiece bytes or more),
+  // waiting for it at most `timeoutMs` (negative: without limit). Returns its length, 0 when none
+  // came.
   take(into, timeoutMs) {
     let taken = Atomics.load(this.counts, kTaken);
     let put = Atomics.load(this.counts, kPut);

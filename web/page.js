@@ -11,7 +11,9 @@ const $ = (id) => document.getElementById(id);
 // them and leaves its results in them, so the next run finds what the last one wrote.
 const drive = new Map();
 
-// The PC colours: light grey on black is attribute 07h, the only one the program uses.
+// The PC's screen (kPcScreen in src/platform/display.hpp; tests/web/page_numbers_test.py holds
+// the two together). The PC colours: light grey on black is attribute 07h, the only one the
+// program uses.
 const screen = new Terminal({
   cols: 80,
   rows: 25,

@@ -114,7 +114,7 @@ std::string as_json(const converter::CheckResult& result) {
 extern "C" const char* veskar_check(const char* source) {
   static std::string json;
   const auto host = platform::open_host_files(platform::drive_folder_from_environment());
-  textfile::FileTable files(*host, textfile::ConsoleDevices{});
+  textfile::FileTable files(*host, textfile::ProgramDevices{});
   json = as_json(converter::check_configuration(
       files, *host, source ? std::optional<std::string_view>(source) : std::nullopt));
   return json.c_str();

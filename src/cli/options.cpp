@@ -138,6 +138,8 @@ Exit status:
   1      a failure ended the run; its report was shown, and standard error
          said what failed, on which file, and why
   2      the command line was wrong
+  3      the answers ran out at the wait for a key after the notice: the program
+         ended normally, but nothing was converted
   130    Ctrl+C, or an interrupt signal, broke off an answer
   128+n  signal n ended the run, after the files were flushed and closed
 With --check: 0 it found nothing, 1 it found something, 2 as above.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console/control_bytes.hpp"
 #include "lifecycle/failure.hpp"
 #include "platform/signals.hpp"
 
@@ -19,7 +20,6 @@ namespace scan = platform::scan;
 // Characters already waiting in the type-ahead are taken together, this many at most, and drawn
 // once.
 constexpr std::size_t kGroupLimit = 16;
-constexpr std::size_t kTabWidth = 8;
 
 enum class Action : std::uint8_t {
   drop,  // taken, nothing happens
@@ -209,9 +209,12 @@ class AnswerEditor {
         answer_.erase(position_, 1);
         redraw(position_, length);
         break;
-      case Action::tab:
-        type(std::string(kTabWidth - position_ % kTabWidth, ' '));
+      case Action::tab: {
+        // Blanks up to the next stop of the answer, eight places apart as the screen's stops.
+        const auto width = static_cast<std::size_t>(kTabWidth);
+        type(std::string(width - position_ % width, ' '));
         break;
+      }
       case Action::erase:
         answer_.clear();
         position_ = 0;

@@ -20,9 +20,8 @@ Screen::Screen(platform::Display& display, platform::ByteSink& out, Redirection 
       width_(display.width()),
       height_(display.height()),
       cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {
-  // Every display gives a text window of two lines at least beside the bottom line (a terminal
-  // ignores a scroll region whose top is not above its bottom).
-  assert(width_ >= 1 && height_ >= 3);
+  // Every display gives a text window of two lines at least beside the bottom line.
+  assert(width_ >= 1 && height_ >= platform::kLeastHeight);
 }
 
 const Cell& Screen::cell(int line, int column) const {

@@ -11,6 +11,7 @@
 #include "converter/pass_rules.hpp"
 #include "converter/words.hpp"
 #include "numtext/number_writer.hpp"
+#include "platform/cp437.hpp"
 #include "textfile/device_table.hpp"
 #include "textfile/file_record.hpp"
 #include "textfile/host_paths.hpp"
@@ -24,8 +25,8 @@ using textfile::FileTable;
 using textfile::NameBreach;
 using textfile::NameRule;
 
-// The longest line read a line gives; one byte more is an illegal function call.
-constexpr std::size_t kLongestLine = kMaxTextLength - 1;
+using textfile::kLongestLineRead;
+
 std::string lines_text(std::size_t first, std::size_t last) {
   return first == last ? "line " + number(first) : "lines " + number(first) + " to " + number(last);
 }
@@ -317,7 +318,7 @@ class Check {
     const std::size_t line = field_lines[got];
     if (code != FailureCode::input_past_end_of_file) {
       std::string why = code == FailureCode::illegal_function_call
-                            ? "; a line may hold at most " + number(kLongestLine) +
+                            ? "; a line may hold at most " + number(kLongestLineRead) +
                                   " bytes, and this one holds more; shorten it"
                             : std::string();
       add(FindingKind::map_read_fails, file, line,
@@ -371,9 +372,7 @@ class Check {
       // and no line, its capitals lowered, can match it.
       if (!keyword_matches(entry.keyword, entry.keyword)) {
         std::string lowered = entry.keyword;
-        for (char& c : lowered) {
-          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
+        for (char& c : lowered) c = platform::ascii_lower(c);
         add(FindingKind::capital_letter, file, entry.keyword_line,
             "the source keyword " + quoted(entry.keyword) +
                 " holds a capital letter: it never matches, since a line's capitals are lowered "
@@ -509,8 +508,8 @@ class Check {
       what = "the source is empty: " + what +
              " at its first read, before it shows a line; name the configuration itself";
     } else if (code == FailureCode::illegal_function_call) {
-      what += " here, before it shows the line: a line may hold at most " + number(kLongestLine) +
-              " bytes, and this one holds more; break it into lines";
+      what += " here, before it shows the line: a line may hold at most " +
+              number(kLongestLineRead) + " bytes, and this one holds more; break it into lines";
     } else {
       what += " while it reads this line";
     }

@@ -20,8 +20,7 @@ using textfile::FileStep;
 using textfile::NameRule;
 using textfile::SameAs;
 
-// The longest line read a line gives.
-constexpr std::size_t kLongestLine = kMaxTextLength - 1;
+using textfile::kLongestLineRead;
 
 std::string_view role(int number) {
   switch (number) {
@@ -185,7 +184,7 @@ std::string past_end_words(const FileFailure& file) {
 
 std::string line_too_long_words(const FileFailure& file) {
   std::string text =
-      "the line is longer than " + number(kLongestLine) + " bytes, the most a line may hold; ";
+      "the line is longer than " + number(kLongestLineRead) + " bytes, the most a line may hold; ";
   if (file.lf_alone) {
     return text +
            "the file's lines end with LF alone, which ends no line here, so they are read as one; "

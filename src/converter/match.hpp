@@ -11,19 +11,21 @@
 
 #include "lifecycle/failure.hpp"
 #include "lifecycle/source_location.hpp"
+#include "platform/cp437.hpp"
+#include "textfile/text_limit.hpp"
 
 namespace veskar::converter {
 
-// The longest text the program holds; one byte more is an illegal function call.
-inline constexpr std::size_t kMaxTextLength = 32767;
+// The longest output line, the longest text (text_limit.hpp).
+using textfile::kMaxTextLength;
 
 namespace match_detail {
 
 inline constexpr std::size_t kWord = sizeof(std::uint64_t);
 
-// Eight bytes with A to Z lowered and every other byte kept: a byte gains 0x20 when its high bit
-// is clear and its low seven bits lie in 0x41..0x5A. Neither sum carries into the next byte, as
-// 0x7F + 0x3F stays below 0x100.
+// Eight bytes with A to Z lowered and every other byte kept, as platform::ascii_lower lowers one:
+// a byte gains 0x20 when its high bit is clear and its low seven bits lie in 0x41..0x5A. Neither
+// sum carries into the next byte, as 0x7F + 0x3F stays below 0x100.
 constexpr std::uint64_t lowered_capitals(std::uint64_t word) noexcept {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHigh = kOnes * 0x80;
@@ -51,9 +53,7 @@ constexpr bool keyword_matches(std::string_view line, std::string_view keyword) 
   const std::size_t length = keyword.size();
   if (std::is_constant_evaluated() || length < kWord) {
     for (std::size_t i = 0; i < length; ++i) {
-      char c = line[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-      if (c != keyword[i]) return false;
+      if (platform::ascii_lower(line[i]) != keyword[i]) return false;
     }
     return true;
   }

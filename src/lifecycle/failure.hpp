@@ -1,6 +1,10 @@
-// Failures end the program. An operation that fails calls raise_failure(), which throws the one
-// exception type of the program; only main (the failure report and the end sequence) and the
-// number question (which asks again) catch it.
+// Failures end the program. An operation that fails calls raise_failure(), which throws a Failure.
+// main catches it for the failure report and the end sequence, whose steps catch one of their own
+// to report it and close the rest; the conversion pass catches one only to note what failed, and
+// throws it on; the check (--check) makes each one a finding. The number question meets none: the
+// number reader returns its failure, whose message the question shows before it asks again.
+// Beside it the program throws only the requests to end, NormalEndRequest (below) and
+// TerminationRequested (platform/signals.hpp); the standard library adds std::bad_alloc.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The call site of an operation, for the failure report: the source file and the line. It stands
-// in for SourceLocation, which not every standard library we build with has yet; the
+// in for std::source_location, which not every standard library we build with has yet; the
 // compiler builtins it rests on are in both GCC and Clang. As a default argument it takes the
 // location of the outermost call, through any number of default arguments in between.
 #pragma once

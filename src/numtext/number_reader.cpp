@@ -347,7 +347,7 @@ inline bool number_ends(const char* data, std::size_t size, std::size_t i,
 // point, an exponent with its letter, sign and digits, none of them with ignored bytes among them,
 // at most 18 significant digits, and then, behind any ignored bytes, the end of the text or a byte
 // that can neither continue the number nor be a suffix. Any other text it hands to the general
-// path, which reads every text; the tests and the fuzz target check the two against each other.
+// path, which reads every text (how the ways are checked against each other: read_text).
 // The form begins at `start`; its digits before `i` are already taken into `kept` (the caller's
 // path for whole numbers). Every result is built in one piece where it is returned: filling one
 // field by field and copying it stalls on the partly stored words. Kept out of line, so that the
@@ -523,6 +523,14 @@ ReadResult read_general(std::string_view text, std::size_t start) noexcept {
 
 // Leading blanks are 0x20, 0x09 and 0x0A; 0x0D is not among them (it is passed over only inside a
 // decimal form, which it then begins).
+//
+// A decimal text is read one of three ways, the quickest that can: a short whole number as its own
+// integer, the plain shape by read_plain, every other text by read_general; the last two skip the
+// scaling where the value is a double exactly (decimal_value). Without kShortcut read_general alone
+// reads every text and always scales: that is read_number_by_scaling, to which the tests
+// (ShortcutForExactValuesAgreesWithTheScaling) and the fuzz target (fuzz_number) hold read_number,
+// bit for bit, with the same end and failure, so that each quicker way is checked against the one
+// that does the whole work.
 template <bool kShortcut>
 ReadResult read_text(std::string_view text) noexcept {
   const char* const data = text.data();

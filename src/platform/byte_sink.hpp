@@ -43,4 +43,10 @@ class BufferedSink : public ByteSink {
   std::optional<std::chrono::steady_clock::time_point> give_up_at_;
 };
 
+// Standard output and standard error before the host's terminal is opened, for what is answered
+// before the dialogue (a start-up refusal, the usage text): it stands where the user's cursor is,
+// and nothing else of the screen changes. Each host defines them beside its sink.
+void write_standard_output(std::string_view bytes);
+void write_standard_error(std::string_view bytes);
+
 }  // namespace veskar::platform

@@ -22,4 +22,13 @@ std::uint8_t cp437_byte(char32_t code_point) noexcept;
 // Appends the UTF-8 of every byte's glyph.
 void append_cp437_utf8(std::string& out, std::string_view bytes);
 
+// The only letters whose case the program folds, as DOS folds file names and device names: A to Z
+// and a to z. Code page 437's accented letters keep their case.
+constexpr char ascii_lower(char c) noexcept {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+constexpr char ascii_upper(char c) noexcept {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
 }  // namespace veskar::platform

@@ -13,6 +13,21 @@ struct TerminalSize {
   friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
+// The PC's text screen: the size of a display that has none of its own to tell (a terminal that
+// reports none, the memory display, the page's widget, which web/page.js makes this size).
+inline constexpr TerminalSize kPcScreen{80, 25};
+
+// The fewest lines a display has: the text window needs two lines beside the bottom line, or a
+// terminal ignores its scroll region.
+inline constexpr int kLeastHeight = 3;
+
+// The size a host reports for its terminal, as the program takes it: the PC's screen where the
+// host reports none (a width or a height of 0), and at least kLeastHeight lines.
+constexpr TerminalSize usable_size(TerminalSize reported) {
+  if (reported.width <= 0 || reported.height <= 0) return kPcScreen;
+  return {reported.width, reported.height < kLeastHeight ? kLeastHeight : reported.height};
+}
+
 enum class CursorShape {
   underline,   // overwrite mode: scan line 7 alone
   half_block,  // insert mode: scan lines 4 to 7

@@ -1,30 +1,12 @@
 #include "platform/host_files.hpp"
 
+#include "platform/cp437.hpp"
 namespace veskar::platform {
-
-std::string HostFiles::port_path(std::string_view) const {
-  return {};
-}
-
-HostDeviceInfo HostFiles::identify(const std::string&) {
-  return {.error = HostError::other};
-}
-
-bool HostFiles::held_by_program(const HostDeviceInfo&) {
-  return false;
-}
-
-std::string HostFiles::reason(HostCode) const {
-  return {};
-}
 
 bool same_name_ignoring_case(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   }
   return true;
 }

@@ -105,6 +105,8 @@ struct HostDeviceInfo {
   std::uint64_t size = 0;
 };
 
+// Every call is the host's to answer, none has a default: a stand-in or a wrapper answers each
+// one, so that a guard of the host's is never passed over unseen.
 class HostFiles {
  public:
   virtual ~HostFiles() = default;
@@ -127,26 +129,24 @@ class HostFiles {
   // regard to ASCII case; nullopt when there is neither (or the directory cannot be listed).
   virtual std::optional<std::string> find_entry(const std::string& directory,
                                                 std::string_view name) = 0;
-  // The handle of the program's standard output.
-  virtual HostHandle standard_output() = 0;
   // The host folder that the drive C: stands for: a host path without links or dots; empty when
   // it is the host's root.
-  virtual std::string_view drive_folder() const { return {}; }
+  virtual std::string_view drive_folder() const = 0;
   // The host's own device for a serial port or a printer of the PC ("COM1", "COM2", "LPT1" to
   // "LPT3"), opened as a file; empty where the host has none.
-  virtual std::string port_path(std::string_view port) const;
+  virtual std::string port_path(std::string_view port) const = 0;
   // The file a path names (links followed), looked at without opening it; only the error and the
   // identity are meaningful. A host that cannot tell says `other`.
-  virtual HostDeviceInfo identify(const std::string& path);
+  virtual HostDeviceInfo identify(const std::string& path) = 0;
   // Whether the file is one that the program holds open for itself: its standard input or
   // standard output (unless that is a device such as a terminal), its own wake-up pipe. A file
   // opened for writing must be none of them: writing the pipe that carries the answers, or the
   // program's own, blocks for good once the pipe is full, an answers file would be emptied while
   // it is read, and standard output's file would get the lines over what the program shows.
-  virtual bool held_by_program(const HostDeviceInfo& file);
+  virtual bool held_by_program(const HostDeviceInfo& file) = 0;
   // The host's own words for a refusal's number ("No such file or directory"), with no full stop
   // at the end; empty for 0, and where the host has no words for it.
-  virtual std::string reason(HostCode code) const;
+  virtual std::string reason(HostCode code) const = 0;
 };
 
 // Two names alike without regard to the case of ASCII letters, as find_entry compares them.

@@ -15,54 +15,8 @@ using key_byte::kEsc;
 
 using Named = NamedKey;
 
-// The scan codes of one key alone and with Shift, Ctrl and Alt; 0 where the PC keyboard gives
-// the key no code of its own (the key is then dropped). Shift with a cursor key gives the plain
-// key, as on a PC with Num Lock off.
-struct Codes {
-  std::uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr std::array<Codes, 23> kCodes = {{
-    {scan::kUp, scan::kUp, scan::kCtrlUp, scan::kAltUp},
-    {scan::kDown, scan::kDown, scan::kCtrlDown, scan::kAltDown},
-    {scan::kRight, scan::kRight, scan::kCtrlRight, scan::kAltRight},
-    {scan::kLeft, scan::kLeft, scan::kCtrlLeft, scan::kAltLeft},
-    {scan::kHome, scan::kHome, scan::kCtrlHome, scan::kAltHome},
-    {scan::kEnd, scan::kEnd, scan::kCtrlEnd, scan::kAltEnd},
-    {scan::kInsert, scan::kInsert, scan::kCtrlInsert, scan::kAltInsert},
-    {scan::kDelete, scan::kDelete, scan::kCtrlDelete, scan::kAltDelete},
-    {scan::kPageUp, scan::kPageUp, scan::kCtrlPageUp, scan::kAltPageUp},
-    {scan::kPageDown, scan::kPageDown, scan::kCtrlPageDown, scan::kAltPageDown},
-    {scan::kF1, scan::kShiftF1, scan::kCtrlF1, scan::kAltF1},
-    {scan::kF2, scan::kShiftF2, scan::kCtrlF2, scan::kAltF2},
-    {scan::kF3, scan::kShiftF3, scan::kCtrlF3, scan::kAltF3},
-    {scan::kF4, scan::kShiftF4, scan::kCtrlF4, scan::kAltF4},
-    {scan::kF5, scan::kShiftF5, scan::kCtrlF5, scan::kAltF5},
-    {scan::kF6, scan::kShiftF6, scan::kCtrlF6, scan::kAltF6},
-    {scan::kF7, scan::kShiftF7, scan::kCtrlF7, scan::kAltF7},
-    {scan::kF8, scan::kShiftF8, scan::kCtrlF8, scan::kAltF8},
-    {scan::kF9, scan::kShiftF9, scan::kCtrlF9, scan::kAltF9},
-    {scan::kF10, scan::kShiftF10, scan::kCtrlF10, scan::kAltF10},
-    {scan::kF11, scan::kShiftF11, scan::kCtrlF11, scan::kAltF11},
-    {scan::kF12, scan::kShiftF12, scan::kCtrlF12, scan::kAltF12},
-    {scan::kShiftTab, 0, 0, 0},
-}};
-
-// xterm's modifier parameter is 1 plus the bits Shift 1, Alt 2, Ctrl 4 (Meta 8). The PC BIOS
-// looks at Alt first, then Ctrl, then Shift, so one code wins when several are held.
-using modifier::kAlt;
-using modifier::kCtrl;
+// xterm's modifier parameter is 1 plus the bits Shift 1, Alt 2, Ctrl 4 (Meta 8).
 using modifier::kShift;
-
-std::optional<Key> pc_key(Named named, unsigned modifiers) {
-  const Codes& codes = kCodes[static_cast<std::size_t>(named)];
-  const std::uint8_t code = (modifiers & kAlt)     ? codes.alt
-                            : (modifiers & kCtrl)  ? codes.ctrl
-                            : (modifiers & kShift) ? codes.shift
-                                                   : codes.plain;
-  if (code == 0) return std::nullopt;
-  return Key::two_byte(code);
-}
 
 // Sequences ending in a letter: CSI or SS3, optionally with "1;m".
 struct LetterForm {
@@ -118,7 +72,7 @@ std::uint8_t alt_scan(std::uint8_t byte) {
                                                 {"asdfghjkl", scan::kAltA},
                                                 {"zxcvbnm", scan::kAltZ},
                                                 {"1234567890-=", scan::kAlt1}}};
-  const char key = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
+  const char key = ascii_lower(static_cast<char>(byte));
   for (const Row& row : kRows) {
     const std::size_t at = row.keys.find(key);
     if (at != std::string_view::npos) return static_cast<std::uint8_t>(row.first + at);
@@ -224,7 +178,7 @@ void KeyDecoder::feed(std::uint8_t byte) {
       return;
     case State::csi_bracket:
       if (byte >= 'A' && byte <= 'E') {
-        emit(*pc_key(static_cast<Named>(static_cast<int>(Named::f1) + (byte - 'A')), 0));
+        emit(*named_key(static_cast<Named>(static_cast<int>(Named::f1) + (byte - 'A')), 0));
         start_over();
       } else if (byte < 0x20 || byte >= 0x7F) {
         start_over();
@@ -280,7 +234,7 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte) {
   const auto values = numbers(params_, count);
   if (!values) return;
   if (final_byte == 'Z') {
-    if (count == 0) emit(*pc_key(Named::back_tab, 0));
+    if (count == 0) emit(*named_key(Named::back_tab, 0));
     return;
   }
   if (final_byte == '~') {
@@ -289,7 +243,7 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte) {
     if (!modifiers) return;
     for (const TildeForm& form : kTildeForms) {
       if (form.number == (*values)[0]) {
-        if (auto key = pc_key(form.named, *modifiers | form.implied)) emit(*key);
+        if (auto key = named_key(form.named, *modifiers | form.implied)) emit(*key);
         return;
       }
     }
@@ -308,7 +262,7 @@ void KeyDecoder::finish_ss3(std::uint8_t final_byte) {
   if (!modifiers) return;
   for (const LetterForm& form : kLetterForms) {
     if (form.final_byte == static_cast<char>(final_byte)) {
-      if (auto key = pc_key(form.named, *modifiers)) emit(*key);
+      if (auto key = named_key(form.named, *modifiers)) emit(*key);
       return;
     }
   }
@@ -330,10 +284,6 @@ void KeyDecoder::timeout() {
   // An unfinished sequence is dropped whole.
   start_over();
   utf8_left_ = 0;
-}
-
-std::optional<Key> named_key(NamedKey named, unsigned modifiers) {
-  return pc_key(named, modifiers);
 }
 
 }  // namespace veskar::platform

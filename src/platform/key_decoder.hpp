@@ -12,47 +12,9 @@
 #include <string>
 
 #include "platform/keys.hpp"
+#include "platform/named_keys.hpp"
 
 namespace veskar::platform {
-
-// The PC keys that terminals send as sequences and that the Windows console names by virtual
-// key: each has a scan code of its own alone and with Shift, Ctrl and Alt.
-enum class NamedKey : std::uint8_t {
-  up,
-  down,
-  right,
-  left,
-  home,
-  end,
-  insert,
-  del,
-  page_up,
-  page_down,
-  f1,
-  f2,
-  f3,
-  f4,
-  f5,
-  f6,
-  f7,
-  f8,
-  f9,
-  f10,
-  f11,
-  f12,
-  back_tab,
-};
-
-// The modifier keys held, as bits: xterm's modifier parameter is 1 plus them.
-namespace modifier {
-inline constexpr unsigned kShift = 1;
-inline constexpr unsigned kAlt = 2;
-inline constexpr unsigned kCtrl = 4;
-}  // namespace modifier
-
-// The PC key of a named key with the modifiers held; nullopt where the PC keyboard gives that
-// combination no code (the key is then dropped).
-std::optional<Key> named_key(NamedKey named, unsigned modifiers);
 
 class KeyDecoder {
  public:

@@ -16,7 +16,9 @@ inline constexpr std::uint8_t kEnter = 0x0D;
 inline constexpr std::uint8_t kEsc = 0x1B;
 // The reverse of a terminal, whose Backspace sends 7Fh and Ctrl+Backspace 08h.
 inline constexpr std::uint8_t kCtrlBackspace = 0x7F;
-// An enhanced keyboard marks its grey keys with one of these in place of 00h.
+// An enhanced keyboard marks its grey keys with one of these in place of 00h. No host here sends
+// them (each gives its grey keys 00h); they stay so that a pair is read as the PC reads it,
+// whatever key source gives it.
 inline constexpr std::uint8_t kGreyKey = 0xE0;
 inline constexpr std::uint8_t kGreyKeyOther = 0xF0;
 }  // namespace key_byte
@@ -174,12 +176,13 @@ struct Key {
   static constexpr Key break_key() { return {0, 0}; }
 
   constexpr bool is_break() const { return character == 0 && scan == 0 && !from_stream; }
-  constexpr bool is_character() const { return character != 0; }
   // Known by its scan code alone: 00h, or a grey key's mark, as the character byte.
   constexpr bool is_two_byte() const {
     return scan != 0 && (character == 0x00 || character == key_byte::kGreyKey ||
                          character == key_byte::kGreyKeyOther);
   }
+  // A key is one of the two: a grey key's mark is no character, though E0h typed alone is one.
+  constexpr bool is_character() const { return character != 0 && !is_two_byte(); }
   friend constexpr bool operator==(Key, Key) = default;
 };
 

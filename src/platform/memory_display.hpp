@@ -8,8 +8,8 @@ namespace veskar::platform {
 
 class MemoryDisplay final : public Display {
  public:
-  int width() const override { return 80; }
-  int height() const override { return 25; }
+  int width() const override { return kPcScreen.width; }
+  int height() const override { return kPcScreen.height; }
   void put(int, int, std::string_view) override {}
   void clear_lines(int, int) override {}
   void scroll_up(int, int) override {}

@@ -42,8 +42,8 @@ bool termination_pending() noexcept;
 bool termination_taken() noexcept;
 
 // Run at the safe point after the program was stopped and continued, or after the window changed
-// its size: puts the console back into the program's modes and draws the screen again. The stop
-// itself gives the console back (the host's emergency restore) before the process stops.
+// its size: puts the terminal back into the program's modes and draws the screen again. The stop
+// itself gives the terminal back (the emergency restore) before the process stops.
 void set_continue_hook(std::function<void()> hook);
 
 // While one lives, an interrupt is the Ctrl+Break key, put into the type-ahead; the answer editor

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/cp437.hpp"
+#include "platform/emergency_restore.hpp"
 
 namespace veskar::platform {
 namespace {
@@ -50,7 +51,7 @@ TerminalDisplay::TerminalDisplay(TerminalOutput& output, TerminalSize size, bool
     : output_(&output), width_(size.width), height_(size.height), linux_console_(linux_console) {
   out_ += kStart;
   append_region(out_, 1, height_ - 1);  // homes the cursor, where line_ and column_ begin
-  output_->set_exit_bytes(exit_sequence());
+  set_exit_bytes(exit_sequence());
   write_all();
 }
 
@@ -180,7 +181,7 @@ void TerminalDisplay::finish(int line, int column) {
   out_ += kUndoModes;
   visible_ = true;
   write_all();
-  output_->set_exit_bytes({});
+  set_exit_bytes({});
   output_->restore();
 }
 

@@ -33,9 +33,6 @@ class TerminalOutput {
   virtual ~TerminalOutput() = default;
   // Hands the bytes to the terminal; returns how many it took, fewer than all once it has gone.
   virtual std::size_t write(std::string_view bytes) = 0;
-  // The display's undo sequence, for a way out that comes before its finish (a fatal signal, an
-  // escaping exception); set empty once the display has finished.
-  virtual void set_exit_bytes(std::string_view) {}
   // The display has finished: the terminal gets its own modes back.
   virtual void restore() {}
 };
@@ -66,7 +63,8 @@ class TerminalDisplay final : public Display {
   std::uint64_t bytes_written() const { return written_; }
 
   // The undo sequence when the final cursor position is not known: the cursor goes to the
-  // start of the blanked bottom line.
+  // start of the blanked bottom line. It is the exit bytes of the emergency restore until the
+  // display has finished.
   std::string exit_sequence() const;
 
  private:

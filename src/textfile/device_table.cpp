@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/cp437.hpp"
+
 namespace veskar::textfile {
 namespace {
 
@@ -19,7 +21,7 @@ struct Entry {
 constexpr std::array kDevices{
     Entry{"KYBD", Device::keyboard, true, false, "", false},
     Entry{"SCRN", Device::screen, false, true, "\r", false},
-    Entry{"CONS", Device::console, false, true, "\r\n", false},
+    Entry{"CONS", Device::standard_output, false, true, "\r\n", false},
     Entry{"COM1", Device::com1, true, true, "\r", true},
     Entry{"COM2", Device::com2, true, true, "\r", true},
     Entry{"LPT1", Device::lpt1, false, true, "\r\n", true},
@@ -35,17 +37,14 @@ const Entry* entry_of(Device device) noexcept {
   return nullptr;
 }
 
-char capital(char c) noexcept {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
 }  // namespace
 
 DeviceName find_device(std::string_view path) noexcept {
   if (path.size() < 5 || path[4] != ':') return {};
   for (const Entry& entry : kDevices) {
     bool same = true;
-    for (std::size_t i = 0; i < 4; ++i) same = same && capital(path[i]) == entry.name[i];
+    for (std::size_t i = 0; i < 4; ++i)
+      same = same && platform::ascii_upper(path[i]) == entry.name[i];
     if (same) return {entry.device, path.substr(5)};
   }
   return {};
@@ -83,8 +82,8 @@ FailureCode check_options(Device device, std::string_view options) noexcept {
   while (!options.empty() && options.front() == ' ') options.remove_prefix(1);
   while (!options.empty() && options.back() == ' ') options.remove_suffix(1);
   if (options.empty()) return FailureCode::none;
-  if (options.size() == 3 && capital(options[0]) == 'B' && capital(options[1]) == 'I' &&
-      capital(options[2]) == 'N') {
+  if (options.size() == 3 && platform::ascii_upper(options[0]) == 'B' &&
+      platform::ascii_upper(options[1]) == 'I' && platform::ascii_upper(options[2]) == 'N') {
     return FailureCode::none;
   }
   return FailureCode::bad_file_name;

@@ -7,7 +7,8 @@
 
 namespace veskar::textfile {
 
-enum class Device { none, keyboard, screen, console, com1, com2, lpt1, lpt2, lpt3, pipe };
+// standard_output is "CONS:".
+enum class Device { none, keyboard, screen, standard_output, com1, com2, lpt1, lpt2, lpt3, pipe };
 
 struct DeviceName {
   Device device = Device::none;

@@ -28,8 +28,8 @@ using platform::HostHandle;
 constexpr int kFirstNumber = 1;
 constexpr int kLastNumber = 255;
 
-// Never sent to the console: its DOS driver took it as a control byte.
-constexpr std::uint8_t kConsoleHeld = 0xFF;
+// Never written to "CONS:": the DOS console driver took it as a control byte.
+constexpr std::uint8_t kNeverToStandardOutput = 0xFF;
 
 bool same_file(const HostDeviceInfo& a, const HostDeviceInfo& b) {
   return a.device == b.device && a.inode == b.inode;
@@ -64,7 +64,7 @@ struct InUse {
 
 struct FileTable::Impl {
   platform::HostFiles& host;
-  ConsoleDevices devices;
+  ProgramDevices devices;
   TextSpace space;
   std::array<std::unique_ptr<Record>, kLastNumber + 1> records;
   HostPaths paths{host};
@@ -83,7 +83,7 @@ struct FileTable::Impl {
   // allocated again every time.
   std::unique_ptr<Record> spare_record;
 
-  Impl(platform::HostFiles& host_files, ConsoleDevices console, std::size_t text_space)
+  Impl(platform::HostFiles& host_files, ProgramDevices console, std::size_t text_space)
       : host(host_files), devices(std::move(console)), space(text_space) {}
 
   ~Impl() {
@@ -545,29 +545,20 @@ struct FileTable::Impl {
       if (devices.write_screen) devices.write_screen(std::string(text) + std::string(ending));
       return;
     }
-    if (record.device == Device::console) {
+    if (record.device == Device::standard_output) {
       std::string bytes;
       bytes.reserve(text.size() + ending.size());
       for (char c : text) {
-        if (static_cast<std::uint8_t>(c) != kConsoleHeld) bytes.push_back(c);
+        if (static_cast<std::uint8_t>(c) != kNeverToStandardOutput) bytes.push_back(c);
       }
       bytes += ending;
-      write_console(bytes);
+      // A closed pipe or a full disk behind standard output never stops the conversion.
+      if (devices.write_standard_output) devices.write_standard_output(bytes);
       return;
     }
     put_bytes(number, record, text, where);
     put_bytes(number, record, ending, where);
     if (record.character_device) flush_or_fail(number, where);
-  }
-
-  // Standard output: a closed pipe or a full disk behind it never stops the conversion.
-  void write_console(const std::string& bytes) {
-    if (devices.write_console) {
-      devices.write_console(bytes);
-      return;
-    }
-    host.write(host.standard_output(),
-               std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   }
 
   // --- closing -----------------------------------------------------------------------------
@@ -596,7 +587,7 @@ struct FileTable::Impl {
   }
 };
 
-FileTable::FileTable(platform::HostFiles& host, ConsoleDevices devices, std::size_t text_space)
+FileTable::FileTable(platform::HostFiles& host, ProgramDevices devices, std::size_t text_space)
     : impl_(std::make_unique<Impl>(host, std::move(devices), text_space)) {}
 
 FileTable::~FileTable() = default;

@@ -24,22 +24,24 @@ namespace veskar::textfile {
 
 struct FileFailure;
 
-// What the devices "SCRN:" and "KYBD:" reach of the console, wired by main so that this layer
-// does not reach up into the console.
-struct ConsoleDevices {
+// What the devices "SCRN:", "KYBD:" and "CONS:" reach of the program: its screen, its keyboard
+// and its standard output, wired by main so that this layer does not reach up into the console.
+// A device left empty is one the program lacks: what is written there goes nowhere, and a read
+// of the keyboard fails as a device I/O error.
+struct ProgramDevices {
   std::function<void(std::string_view)> write_screen;  // where show a line writes, byte by byte
   // The next key's character byte; nullopt when the keys have run out (redirected standard
   // input exhausted), which is "Input past end of file" at the step that read.
   std::function<std::optional<std::uint8_t>()> read_key;
   // Where "CONS:" writes: the program's standard output, through the same sink as the rest of
-  // the program's output so that the bytes keep their order. Left empty, "CONS:" writes to the
-  // host's standard output handle directly.
-  std::function<void(std::string_view)> write_console;
+  // the program's output so that the bytes keep their order.
+  std::function<void(std::string_view)> write_standard_output;
 };
 
 // The text space that collected lines are charged to, with the file records. DOS had about
-// 58 KB for every text; this is large enough that any line the 32767-byte limit allows fits,
-// so a user meets "Illegal function call" for an overlong line, not "Out of string space".
+// 58 KB for every text; this is large enough that any line the text limit (text_limit.hpp)
+// allows fits, so a user meets "Illegal function call" for an overlong line, not "Out of string
+// space".
 inline constexpr std::size_t kTextSpaceBytes = 4 * 1024 * 1024;
 
 // How the run ends, as the closing of the files sees it. After a failure or a termination a file
@@ -66,7 +68,7 @@ class FileTable {
 
   // text_space is the budget in bytes; a smaller one lets a test run out of memory and of
   // string space.
-  FileTable(platform::HostFiles& host, ConsoleDevices devices,
+  FileTable(platform::HostFiles& host, ProgramDevices devices,
             std::size_t text_space = kTextSpaceBytes);
   ~FileTable();
   FileTable(const FileTable&) = delete;

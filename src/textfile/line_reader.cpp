@@ -10,6 +10,7 @@
 
 #include "lifecycle/failure.hpp"
 #include "textfile/host_failures.hpp"
+#include "textfile/text_limit.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -26,8 +27,6 @@ using Where = SourceLocation;
 constexpr std::uint64_t kWholeReadLimit = 16 * 1024 * 1024;
 // Room behind a whole file's bytes, so that the line scan may load sixteen bytes at its end.
 constexpr std::size_t kScanPadding = 16;
-// A text holds at most 32767 bytes, and a line that reaches that length is refused.
-constexpr std::size_t kLineLimit = 32767;
 // Lines are charged to the text space in pieces of this size, as they are collected.
 constexpr std::size_t kLinePiece = 255;
 
@@ -79,10 +78,10 @@ const std::uint8_t* find_disk_stop(const std::uint8_t* begin, const std::uint8_t
 
 }  // namespace
 
-LineReader::LineReader(platform::HostFiles& host, const ConsoleDevices& devices, TextSpace& space,
+LineReader::LineReader(platform::HostFiles& host, const ProgramDevices& devices, TextSpace& space,
                        FileFailure& failure)
     : host_(host), devices_(devices), space_(space), failure_(failure) {
-  line_.reserve(kLineLimit);  // never grows past the limit, whatever a file holds
+  line_.reserve(kMaxTextLength);  // never grows past the limit, whatever a file holds
 }
 
 void LineReader::fail(Record& record, FailureCode code, FileCause cause, Where where,
@@ -147,7 +146,7 @@ std::optional<std::uint8_t> LineReader::take_byte(Record& record, Where where) {
 }
 
 void LineReader::append(Record& record, std::uint8_t byte, Where where) {
-  if (line_.size() + 1 >= kLineLimit) {
+  if (line_.size() >= kLongestLineRead) {
     fail(record, FailureCode::illegal_function_call, FileCause::line_too_long, where);
   }
   if (line_.size() == line_charge_) {
@@ -227,7 +226,7 @@ std::string_view LineReader::read_line(Record& record, Where where) {
   if (after == kEndOfFileMark) return std::nullopt;
   const auto length = static_cast<std::size_t>(stop - begin);
   // A file read whole can hold a line past the limit in its bytes; the collection refuses it.
-  if (length >= kLineLimit) return std::nullopt;
+  if (length > kLongestLineRead) return std::nullopt;
   // The pieces the collection would have charged: one as each 255 bytes begin.
   const std::size_t charge_due = (length + kLinePiece - 1) / kLinePiece * kLinePiece;
   if (!space_.charge(charge_due)) return std::nullopt;
@@ -242,7 +241,7 @@ std::string_view LineReader::read_line(Record& record, Where where) {
 void LineReader::append_run(Record& record) {
   if (record.device == Device::keyboard) return;
   const std::uint8_t* const begin = record.bytes() + record.position;
-  const std::size_t room = std::min(kLineLimit - 1 - line_.size(), line_charge_ - line_.size());
+  const std::size_t room = std::min(kLongestLineRead - line_.size(), line_charge_ - line_.size());
   const std::uint8_t* const end = begin + std::min(record.count - record.position, room);
   const StopTable& stops = record.character_device ? kDeviceStops : kDiskStops;
   const std::uint8_t* stop = begin;

@@ -22,7 +22,7 @@ namespace veskar::textfile {
 class LineReader {
  public:
   // Each failure is recorded in `failure` as it is raised.
-  LineReader(platform::HostFiles& host, const ConsoleDevices& devices, TextSpace& space,
+  LineReader(platform::HostFiles& host, const ProgramDevices& devices, TextSpace& space,
              FileFailure& failure);
 
   // The line read last is no longer needed: its charge goes back to the text space. Called
@@ -54,7 +54,7 @@ class LineReader {
   bool at_end_by_taking(Record& record, SourceLocation where);
 
   platform::HostFiles& host_;
-  const ConsoleDevices& devices_;
+  const ProgramDevices& devices_;
   TextSpace& space_;
   FileFailure& failure_;
   std::string line_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/cp437.hpp"
+
 namespace veskar::textfile {
 namespace {
 
@@ -15,10 +17,6 @@ bool is_separator(char c) noexcept {
 
 bool is_refused(unsigned char c) noexcept {
   return c < 0x20 || c >= 0x7F || kRefused.find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-char capital(char c) noexcept {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }
 
 struct Component {
@@ -67,7 +65,7 @@ NameBreach canonical_component(std::string_view typed, std::string& out) {
       out += '.';
     }
     if (!dotted) ++name_bytes;
-    out += capital(c);
+    out += platform::ascii_upper(c);
   }
   return {};
 }
@@ -102,7 +100,7 @@ std::string NamedFile::host_path() const {
 
 bool needs_current_directory(std::string_view typed) noexcept {
   if (typed.size() >= 2 && typed[1] == ':') {
-    if (capital(typed[0]) != kCurrentDrive) return false;
+    if (platform::ascii_upper(typed[0]) != kCurrentDrive) return false;
     typed.remove_prefix(2);
   }
   return typed.empty() || !is_separator(typed.front());
@@ -114,7 +112,7 @@ NamedFile apply_name_rules(std::string_view typed, std::string_view host_directo
   char drive = kCurrentDrive;
   std::string_view rest = typed;
   if (typed.size() >= 2 && typed[1] == ':') {
-    drive = capital(typed[0]);
+    drive = platform::ascii_upper(typed[0]);
     rest.remove_prefix(2);
   }
   const bool absolute = !rest.empty() && is_separator(rest.front());

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lifecycle/program_end.hpp"
+
 namespace veskar::cli {
 namespace {
 
@@ -144,8 +146,15 @@ TEST(Options, CheckTakesOneSourceOrNone) {
 TEST(Options, UsageNamesEveryOptionAndExitStatusAndFitsTheScreen) {
   const std::string_view usage = usage_text();
   for (std::string_view word : {"--unmatched FILE", "--check [SOURCE]", "-h, --help", "--version",
-                                "VESKAR_DRIVE_C", "veskar.dat", "man veskar", "  2 "}) {
+                                "VESKAR_DRIVE_C", "veskar.dat", "man veskar", "\n  128+n  "}) {
     EXPECT_NE(usage.find(word), std::string_view::npos) << word;
+  }
+  // Each status the program ends with, at the start of a line of its own.
+  for (const ExitStatus status : {ExitStatus::normal, ExitStatus::failure, ExitStatus::usage_error,
+                                  ExitStatus::input_ended, ExitStatus::break_end}) {
+    std::string line = "\n  " + std::to_string(static_cast<int>(status));
+    line.resize(9, ' ');
+    EXPECT_NE(usage.find(line), std::string_view::npos) << static_cast<int>(status);
   }
   ASSERT_EQ(usage.back(), '\n');
   std::size_t start = 0;

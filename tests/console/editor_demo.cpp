@@ -7,13 +7,13 @@
 #include "console/answer_editor.hpp"
 #include "console/screen.hpp"
 #include "lifecycle/failure.hpp"
-#include "platform/console_host.hpp"
+#include "platform/host_terminal.hpp"
 #include "platform/signals.hpp"
 
 int main() {
   using namespace veskar;
   platform::install_signal_handlers();
-  const auto host = platform::open_host_console();
+  const auto host = platform::open_host_terminal();
   console::Screen screen(host->display(), host->standard_output(),
                          {host->input_redirected(), host->output_redirected()});
 

@@ -125,7 +125,13 @@ TEST(ReadDeviceKey, TakesTheNextCharacterKeyAfterTheScreenIsShown) {
   testing::RecordingSink out;
   Screen screen(display, out, {});
   ScriptedKeys keys;
-  keys.scan(scan::kLeft).ctrl_break().type("x").scan(scan::kUp).type("\r").end_of_input();
+  keys.scan(scan::kLeft)
+      .ctrl_break()
+      .press(Key{key_byte::kGreyKey, scan::kUp})
+      .type("x")
+      .scan(scan::kUp)
+      .type("\r")
+      .end_of_input();
   screen.write_bytes("shown");
   EXPECT_EQ(read_device_key(screen, keys), 'x');
   EXPECT_EQ(display.flushes(), 1);

@@ -14,7 +14,7 @@
 #include "console/screen.hpp"
 #include "lifecycle/failure.hpp"
 #include "lifecycle/program_end.hpp"
-#include "platform/posix/fd_sink.hpp"
+#include "platform/posix/byte_sink.hpp"
 #include "platform/posix/signals.hpp"
 #include "platform/posix/terminal.hpp"
 #include "platform/signals.hpp"
@@ -65,12 +65,12 @@ class DemoEndConsole final : public veskar::EndConsole {
 
 int main() {
   veskar::platform::install_signal_handlers();
-  auto console = veskar::platform::open_console_display();
+  auto opened = veskar::platform::open_terminal();
   veskar::platform::FdSink out(STDOUT_FILENO);
   const veskar::console::Redirection redirection{!veskar::platform::is_terminal(STDIN_FILENO),
                                                  !veskar::platform::is_terminal(STDOUT_FILENO)};
-  Screen screen(*console.display, out, redirection);
-  DemoEndConsole end_console(screen, console.terminal.get());
+  Screen screen(*opened.display, out, redirection);
+  DemoEndConsole end_console(screen, opened.terminal.get());
   veskar::ProgramEnd end(end_console);
 
   try {
@@ -87,8 +87,8 @@ int main() {
       return end.failure_end(failure);
     } catch (const veskar::platform::TerminationRequested& request) {
       end.termination_end();
-      console.display.reset();
-      console.terminal.reset();
+      opened.display.reset();
+      opened.terminal.reset();
       veskar::platform::die_by(request.signal);
     }
   }

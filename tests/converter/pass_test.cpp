@@ -255,18 +255,22 @@ TEST(ConversionPass, OldTargetContentsGoUnlessThePassFailsBeforeWriting) {
   }
 }
 
-TEST(ConversionPass, TargetNamedAsTheSourceIsRefusedBeforeAnythingIsRead) {
+// The map is not open while the target is opened, yet a target named as the map would empty it
+// at the first flush: it is refused as the source is.
+TEST(ConversionPass, TargetNamedAsTheSourceOrTheMapIsRefusedBeforeAnythingIsRead) {
   PassWorld world;
   world.write_file("veskar.dat", kBaudMap);
   const std::string source = crlf({"Baud 1"});
   world.write_file("BINKLEY.CFG", source);
-  for (const std::string_view target : {"binkley.cfg", "BINKLEY.CFG", "./Binkley.Cfg"}) {
+  for (const std::string_view target :
+       {"binkley.cfg", "BINKLEY.CFG", "./Binkley.Cfg", "veskar.dat", "VESKAR.DAT"}) {
     SCOPED_TRACE(target);
     const PassOutcome outcome = world.run("BINKLEY.CFG", target);
     EXPECT_EQ(outcome.failure, FailureCode::file_already_open);
     EXPECT_TRUE(outcome.shown.empty());
     EXPECT_EQ(outcome.map_opens, 0);
     EXPECT_EQ(world.read_file("BINKLEY.CFG"), source);
+    EXPECT_EQ(world.read_file("veskar.dat"), std::string(kBaudMap));
   }
 }
 

@@ -1,6 +1,7 @@
 // A whole program world for driving the conversion pass on real files: a scratch directory
 // that is the working directory while the world lives (the map is looked up there by
-// its bare name), the host's real files, the screen over a recording display, and a file table.
+// its bare name), the host's real files with every guard of theirs, the screen over a recording
+// display, and a file table.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,50 +24,30 @@
 #include "converter/conversion_pass.hpp"
 #include "lifecycle/failure.hpp"
 #include "platform/host_files.hpp"
+#include "support/forwarding_host_files.hpp"
 #include "support/recording_display.hpp"
 #include "support/scratch_directory.hpp"
 #include "textfile/file_table.hpp"
 
 namespace veskar::testing {
 
-// The host's files, counting how often the keyword map file is opened. The hook runs before
-// each such opening, with the count that includes it.
-class CountingHostFiles final : public platform::HostFiles {
+// The host's files, counting how often the keyword map file is opened to be read. The hook runs
+// before each such opening, with the count that includes it.
+class MapOpenCounting final : public ForwardingHostFiles {
  public:
   int map_opens() const { return map_opens_; }
   void on_map_open(std::function<void(int)> hook) { hook_ = std::move(hook); }
 
-  std::optional<std::string> current_directory() override { return host_->current_directory(); }
   platform::HostOpen open_existing(const std::string& path, platform::HostAccess access) override {
-    if (std::filesystem::path(path).filename() == converter::kMapName) {
+    if (access == platform::HostAccess::read &&
+        std::filesystem::path(path).filename() == converter::kMapName) {
       ++map_opens_;
       if (hook_) hook_(map_opens_);
     }
-    return host_->open_existing(path, access);
+    return ForwardingHostFiles::open_existing(path, access);
   }
-  platform::HostOpen create(const std::string& path) override { return host_->create(path); }
-  platform::HostTransfer read(platform::HostHandle handle, std::span<std::uint8_t> into) override {
-    return host_->read(handle, into);
-  }
-  platform::HostTransfer write(platform::HostHandle handle,
-                               std::span<const std::uint8_t> bytes) override {
-    return host_->write(handle, bytes);
-  }
-  platform::HostResult cut_to_length_zero(platform::HostHandle handle) override {
-    return host_->cut_to_length_zero(handle);
-  }
-  platform::HostDeviceInfo device_info(platform::HostHandle handle) override {
-    return host_->device_info(handle);
-  }
-  platform::HostResult close(platform::HostHandle handle) override { return host_->close(handle); }
-  std::optional<std::string> find_entry(const std::string& directory,
-                                        std::string_view name) override {
-    return host_->find_entry(directory, name);
-  }
-  platform::HostHandle standard_output() override { return host_->standard_output(); }
 
  private:
-  std::unique_ptr<platform::HostFiles> host_ = platform::open_host_files();
   int map_opens_ = 0;
   std::function<void(int)> hook_;
 };
@@ -117,8 +98,8 @@ class PassWorld {
   RecordingDisplay display_{80, 25};
   RecordingSink out_;
   console::Screen screen_{display_, out_, console::Redirection{}};
-  CountingHostFiles host_;
-  textfile::FileTable files_{host_, textfile::ConsoleDevices{}};
+  MapOpenCounting host_;
+  textfile::FileTable files_{host_, textfile::ProgramDevices{}};
 };
 
 // Expected screen lines are written as the source lines; the display keeps no trailing blanks.

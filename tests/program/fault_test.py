@@ -13,12 +13,12 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from prompted import Prompted  # noqa: E402
 from runner import command, main, windows  # noqa: E402
+from sample_run import MAP  # noqa: E402
 from scratch_case import ScratchCase  # noqa: E402
 
 BINARY = ""
 EXAMPLES = ""
 
-MAP = b"1\r\naddress\r\nAddress\r\n1\r\nsysop\r\nSysop\r\n0\r\nbaud\r\nSpeed\r\n"
 IS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
 OLD = object()  # a file to write as it was before the run
 

@@ -8,6 +8,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from runner import command, emulated, main, sanitized  # noqa: E402
+from sample_run import MAP, SOURCE, TARGET  # noqa: E402
 from scratch_case import Scratch  # noqa: E402
 
 BINARY = ""
@@ -41,9 +42,6 @@ ENGLISH = [
 SOURCE_PROMPT = b" \xfe) Path & Name of Binkley's CFG (e.g.: \\BINK\\BINKLEY.CFG)"
 TARGET_PROMPT = b" \xfe) Path & Name of McMail's CFG (e.g.: \\MCM\\MCMAIL1.CFG)"
 
-MAP = b"1\r\naddress\r\nAddress\r\n1\r\nsysop\r\nSysop\r\n0\r\nbaud\r\nSpeed\r\n"
-SOURCE = b"; my setup\r\nAddress 2:332/100\r\nBaud 19200 ; fast\r\nSYSOP Nobody\r\n"
-TARGET = b"Address 2:332/100\r\nSpeed 19200\r\nSysop Nobody\r\n"
 SHOWN = [b"Address 2:332/100", b"Baud 19200 ; fast", b"SYSOP Nobody"]
 
 
@@ -101,6 +99,17 @@ class RedirectedRun(unittest.TestCase):
                             + path_dialogue() + lines(*SHOWN))
                 self.assertEqual(rest, expected)
                 self.assertEqual(run.read("OUT.CFG"), TARGET)
+
+    def test_a_target_of_cons_is_standard_output_in_order(self):
+        # Each target line follows the shown line that wrote it, through the same sink; FFh
+        # never reaches it.
+        source = b"Address 2:332/100 \xff end\r\nBaud 19200\r\n"
+        run = self.run_program(b"1\r SRC.CFG\rCONS:\r", files={"SRC.CFG": source})
+        self.assertEqual(run.status, 0, run.err)
+        _, rest = split_banner(run.out)
+        self.assertTrue(rest.endswith(path_dialogue(target=b"CONS:") + lines(
+            b"Address 2:332/100 \xff end", b"Address 2:332/100  end", b"Baud 19200",
+            b"Speed 19200")), rest[-200:])
 
     def test_missing_source_reports_and_leaves_the_target_untouched(self):
         run = self.run_program(b"1\r NOSUCH.CFG\rOUT.CFG\r", files={"OUT.CFG": b"old\r\n"})

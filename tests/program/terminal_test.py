@@ -9,13 +9,12 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from runner import command_line, main  # noqa: E402
+from sample_run import MAP, SOURCE, TARGET  # noqa: E402
 from tmux_pane import Pane, ProgramPane  # noqa: E402
 
 BINARY = ""
 EXAMPLES = ""
 
-MAP = b"1\r\naddress\r\nAddress\r\n1\r\nsysop\r\nSysop\r\n0\r\nbaud\r\nSpeed\r\n"
-SOURCE = b"; my setup\r\nAddress 2:332/100\r\nBaud 19200 ; fast\r\nSYSOP Nobody\r\n"
 PROMPT = "Select Language (0 = Italian, 1 = English):"
 
 
@@ -127,7 +126,7 @@ class TerminalRun(unittest.TestCase):
                                        " \u25a0) Path & Name of McMail's CFG (e.g.: \\MCM\\MCMAIL1.CFG)",
                                        " : OUT.CFG", "Address 2:332/100", "Baud 19200 ; fast"])
         self.assertEqual(screen[8], "SYSOP Nobody")
-        self.assertEqual(t.read("OUT.CFG"), b"Address 2:332/100\r\nSpeed 19200\r\nSysop Nobody\r\n")
+        self.assertEqual(t.read("OUT.CFG"), TARGET)
         self.assert_restored(t)
 
     def test_italian_notice_draws_the_accents_and_ctrl_c_ends_the_wait(self):
@@ -215,7 +214,7 @@ class TerminalRun(unittest.TestCase):
         t.text("OUT.CFG")
         t.keys("Enter")
         self.assertEqual(t.ended(), 0)
-        self.assertEqual(t.read("OUT.CFG"), b"Address 2:332/100\r\nSpeed 19200\r\nSysop Nobody\r\n")
+        self.assertEqual(t.read("OUT.CFG"), TARGET)
         self.assert_restored(t)
 
     def test_function_key_line_stays_through_a_clear_and_goes_at_the_end(self):
@@ -254,7 +253,7 @@ class TerminalRun(unittest.TestCase):
         t.wait_text("WARNING")
         t.keys("Space")
         self.assertEqual(t.convert(), 0)
-        self.assertEqual(t.read("OUT.CFG"), b"Address 2:332/100\r\nSpeed 19200\r\nSysop Nobody\r\n")
+        self.assertEqual(t.read("OUT.CFG"), TARGET)
 
     def test_a_sequence_too_long_to_be_a_key_is_skipped_up_to_its_end(self):
         # The cap is 32 bytes: ESC [ and forty digits are skipped, a blank among them too, up to
@@ -273,7 +272,7 @@ class TerminalRun(unittest.TestCase):
         t.wait_text("McMail's CFG")
         t.answer("OUT.CFG")
         self.assertEqual(t.ended(), 0)
-        self.assertEqual(t.read("OUT.CFG"), b"Address 2:332/100\r\nSpeed 19200\r\nSysop Nobody\r\n")
+        self.assertEqual(t.read("OUT.CFG"), TARGET)
 
     def test_what_the_bytes_typed_into_an_answer_become(self):
         # Each row is typed as an answer to the language question, which takes none of them and

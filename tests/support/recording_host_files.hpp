@@ -198,14 +198,18 @@ class RecordingHostFiles final : public platform::HostFiles {
       const std::string entry = path.substr(prefix.size());
       if (entry.find('/') != std::string::npos) return;
       if (entry == name) loose = entry;
-      if (!loose && same_ignoring_case(entry, name)) loose = entry;
+      if (!loose && platform::same_name_ignoring_case(entry, name)) loose = entry;
     };
     for (const auto& [path, file] : files) consider(path);
     for (const std::string& path : directories) consider(path);
     return loose;
   }
 
-  HostHandle standard_output() override { return HostHandle(1); }
+  // Drive C: is the root, unless a test names the folder it stands for.
+  std::string drive;
+  std::string_view drive_folder() const override { return drive; }
+  // The refusals carry no number of the host's, so there are no words for them either.
+  std::string reason(platform::HostCode) const override { return {}; }
 
   // The serial ports and printers as a Linux host names them, or none at all.
   bool has_ports = true;
@@ -240,15 +244,6 @@ class RecordingHostFiles final : public platform::HostFiles {
   static std::string parent_of(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-  }
-
-  static bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-      if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
   }
 
   platform::HostOpen open_handle(const std::string& path, bool directory) {

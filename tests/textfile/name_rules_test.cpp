@@ -210,7 +210,7 @@ TEST(DeviceTable, FirstFourBytesInAnyCaseThenColon) {
   const std::vector<DeviceCase> cases = {
       {"KYBD:", Device::keyboard, ""},
       {"scrn:", Device::screen, ""},
-      {"Cons:junk", Device::console, "junk"},
+      {"Cons:junk", Device::standard_output, "junk"},
       {"COM1:9600,N,8", Device::com1, "9600,N,8"},
       {"com2:", Device::com2, ""},
       {"LPT1:BIN", Device::lpt1, "BIN"},

@@ -116,39 +116,39 @@ TEST(OpenHostCalls, MapFileCycle) {
   }
 }
 
-struct Console {
+struct Devices {
   std::string screen;
-  std::string console;
+  std::string standard_output;
   std::string keys;
   std::size_t keys_taken = 0;
 
-  ConsoleDevices devices() {
+  ProgramDevices devices() {
     return {[this](std::string_view bytes) { screen += bytes; },
             [this] { return static_cast<std::uint8_t>(keys.at(keys_taken++)); },
-            [this](std::string_view bytes) { console += bytes; }};
+            [this](std::string_view bytes) { standard_output += bytes; }};
   }
 };
 
 TEST(Devices, KeyboardScreenAndConsole) {
   RecordingHostFiles host;
-  Console console;
-  console.keys = std::string("A\0B\rC", 5);
-  FileTable files(host, console.devices());
+  Devices devices;
+  devices.keys = std::string("A\0B\rC", 5);
+  FileTable files(host, devices.devices());
   files.open_for_reading("kybd:whatever", 1);
   EXPECT_EQ(files.read_line(1), "AB");
-  EXPECT_EQ(console.keys_taken, 4u) << "the keyboard's CR ends the line without another key";
+  EXPECT_EQ(devices.keys_taken, 4u) << "the keyboard's CR ends the line without another key";
   EXPECT_EQ(failure_of([&] { (void)files.at_end(1); }), FailureCode::illegal_function_call);
 
   files.open_for_writing("SCRN:", 2);
   files.write_line(2, "shown");
-  EXPECT_EQ(console.screen, "shown\r");
+  EXPECT_EQ(devices.screen, "shown\r");
   EXPECT_EQ(failure_of([&] { (void)files.at_end(2); }), FailureCode::illegal_function_call);
 
   files.open_for_writing("CONS:", 4);
   files.write_line(4,
                    "a\xFF"
                    "b\x1A");
-  EXPECT_EQ(console.console, "ab\x1A\r\n");
+  EXPECT_EQ(devices.standard_output, "ab\x1A\r\n");
   files.close_all();
   EXPECT_TRUE(host.calls.empty()) << "these devices never reach the host files";
 }

@@ -5,18 +5,17 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <initializer_list>
 
+#include "platform/emergency_restore.hpp"
 #include "platform/signals.hpp"
 
 namespace veskar::platform {
 namespace {
 
-std::atomic<void (*)() noexcept> g_restore{nullptr};
 int g_pipe[2] = {-1, -1};
 
 void wake() {
@@ -51,7 +50,7 @@ extern "C" void on_stop(int signal) {
   sigaddset(&ttou, SIGTTOU);
   sigset_t before;
   sigprocmask(SIG_BLOCK, &ttou, &before);
-  if (auto restore = g_restore.load()) restore();
+  emergency_restore();
   sigprocmask(SIG_SETMASK, &before, nullptr);
   ::signal(signal, SIG_DFL);
   sigset_t set;
@@ -88,7 +87,7 @@ extern "C" void on_fault(int signal, siginfo_t* info, void*) {
     on_termination(signal);
     return;
   }
-  if (auto restore = g_restore.load()) restore();
+  emergency_restore();
   ::signal(signal, SIG_DFL);
   ::raise(signal);
 }
@@ -173,10 +172,6 @@ Readiness wait_for_input(int fd, int timeout_ms) {
 
 int signal_fd() {
   return g_pipe[0];
-}
-
-void set_emergency_restore(void (*restore)() noexcept) {
-  g_restore.store(restore);
 }
 
 void die_by(int signal) {

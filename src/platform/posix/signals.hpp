@@ -15,10 +15,6 @@ namespace veskar::platform {
 // for input wakes. -1 before install_signal_handlers.
 int signal_fd();
 
-// Called from a fatal signal handler: must restore the terminal with async-signal-safe calls
-// only. One hook; the terminal sets it while it is in raw mode.
-void set_emergency_restore(void (*restore)() noexcept);
-
 enum class Readiness {
   input,    // the descriptor has something: bytes, an end or an error that a read will tell
   nothing,  // the time ran out, or a signal came (now recorded for the safe point)

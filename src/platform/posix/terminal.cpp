@@ -5,52 +5,37 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
-#include "platform/posix/fd_write.hpp"
-#include "platform/posix/signals.hpp"
-#include "platform/way_out.hpp"
+#include "platform/emergency_restore.hpp"
+#include "platform/memory_display.hpp"
+#include "platform/posix/write_fully.hpp"
 
 namespace veskar::platform {
 namespace {
 
-constexpr TerminalSize kFallbackSize{80, 25};
-constexpr int kMinHeight = 3;
-
-// What an emergency way out needs, kept where a signal handler can reach it: plain data, armed
-// by storing the descriptor last and disarmed by taking it, so the undo runs at most once. The
-// modes saved at start are kept here alone, as only one terminal is in raw mode at a time.
-std::atomic<int> g_armed_fd{-1};
+// The terminal that the emergency restore puts back and the modes saved at start, kept where a
+// signal handler can reach them and set before the restore is armed. The modes are kept here
+// alone, as only one terminal is in raw mode at a time.
+int g_fd = -1;
 termios g_saved{};
-char g_exit_bytes[255];
-std::atomic<std::size_t> g_exit_size{0};
 
-void write_exit_bytes(int fd) noexcept {
-  write_fully(fd, g_exit_bytes, g_exit_size.load());
-}
-
-// Async-signal-safe: write(2) and tcsetattr only. TCSANOW, not TCSADRAIN: the exit bytes have
-// passed the output processing when write returns, and a stuck terminal must not hang a dying
-// process.
-void emergency_restore() noexcept {
-  const int fd = g_armed_fd.exchange(-1);
-  if (fd < 0) return;
-  write_exit_bytes(fd);
-  ::tcsetattr(fd, TCSANOW, &g_saved);
+// The emergency undo. Async-signal-safe: write(2) and tcsetattr only. TCSANOW, not TCSADRAIN:
+// the exit bytes have passed the output processing when write returns, and a stuck terminal
+// must not hang a dying process.
+void undo(std::string_view exit_bytes) noexcept {
+  write_fully(g_fd, exit_bytes.data(), exit_bytes.size());
+  ::tcsetattr(g_fd, TCSANOW, &g_saved);
 }
 
 }  // namespace
 
 TerminalSize terminal_size(int fd) {
   winsize ws{};
-  if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) {
-    return kFallbackSize;
-  }
-  TerminalSize size{ws.ws_col, ws.ws_row};
-  if (size.height < kMinHeight) size.height = kMinHeight;
-  return size;
+  if (::ioctl(fd, TIOCGWINSZ, &ws) != 0) return kPcScreen;
+  return usable_size({ws.ws_col, ws.ws_row});
 }
 
 bool is_terminal(int fd) {
@@ -110,37 +95,53 @@ void Terminal::apply_raw() {
   // they stayed in the PC's keyboard buffer.
   if (::tcsetattr(fd_, TCSANOW, &modes) != 0) return;
   raw_ = true;
-  restore_on_way_out(emergency_restore);
-  g_armed_fd.store(fd_);
-  set_emergency_restore(emergency_restore);
+  g_fd = fd_;
+  set_emergency_restore(undo);
 }
 
 void Terminal::resume_raw() {
   // The stop put the saved modes back and disarmed the restore; they stay the ones put back at
   // the end.
-  if (!raw_ || g_armed_fd.load() == fd_) return;
+  if (!raw_ || emergency_restore_armed()) return;
   raw_ = false;
   apply_raw();
-}
-
-void Terminal::set_exit_bytes(std::string_view bytes) {
-  // Shrink first, then fill, then grow: a signal in between writes a shorter, whole prefix.
-  const std::size_t size = bytes.size() < sizeof g_exit_bytes ? bytes.size() : sizeof g_exit_bytes;
-  g_exit_size.store(0);
-  if (size > 0) std::memcpy(g_exit_bytes, bytes.data(), size);
-  g_exit_size.store(size);
 }
 
 void Terminal::restore() noexcept {
   if (!raw_) return;
   raw_ = false;
-  int expected = fd_;
   // Disarmed first: a signal arriving from here on finds nothing left to undo, and the undo
   // below is not done twice.
-  if (!g_armed_fd.compare_exchange_strong(expected, -1)) return;
-  set_emergency_restore(nullptr);
-  write_exit_bytes(fd_);
+  if (!disarm_emergency_restore()) return;
+  const std::string_view bytes = exit_bytes();
+  write_fully(fd_, bytes.data(), bytes.size());
   ::tcsetattr(fd_, TCSADRAIN, &g_saved);
+}
+
+std::size_t FdOutput::write(std::string_view bytes) {
+  return write_fully(fd_, bytes.data(), bytes.size()).bytes;
+}
+
+void FdOutput::restore() {
+  if (terminal_ != nullptr) terminal_->restore();
+}
+
+OpenedTerminal open_terminal() {
+  OpenedTerminal opened;
+  if (is_terminal(STDOUT_FILENO)) {
+    opened.terminal = Terminal::on_fd(STDOUT_FILENO);
+  } else if (is_terminal(STDIN_FILENO)) {
+    opened.terminal = Terminal::controlling();
+  }
+  if (opened.terminal == nullptr) {
+    opened.display = std::make_unique<MemoryDisplay>();
+    return opened;
+  }
+  opened.terminal->enter_raw();
+  opened.output = std::make_unique<FdOutput>(opened.terminal->fd(), opened.terminal.get());
+  opened.display = std::make_unique<TerminalDisplay>(*opened.output, opened.terminal->size(),
+                                                     is_linux_console());
+  return opened;
 }
 
 }  // namespace veskar::platform

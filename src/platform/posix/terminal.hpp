@@ -1,8 +1,9 @@
 // The terminal device: its size, its erase byte and its raw mode. Raw mode is what the PC
 // keyboard needs (every key arrives as bytes, no echo, no signal keys, no flow control, no CR/NL
 // translation on input or output) and stands for the DOS "Ctrl+Break checking off" for the whole
-// run. The terminal is put back on every way out: the destructor, restore(), exit(), an escaping
-// exception (std::terminate) and, through set_emergency_restore, a fatal signal.
+// run. The terminal is put back on every way out: the destructor, restore(), and, through the
+// emergency restore that raw mode arms, a fatal signal, a stop, exit() and an escaping exception
+// (std::terminate).
 #pragma once
 
 #include <cstddef>
@@ -15,9 +16,8 @@
 
 namespace veskar::platform {
 
-// The size a terminal reports, or 80 by 25 when it reports none (0 or a failing ioctl). The
-// height is at least 3: the text window needs two lines beside the bottom line, or the
-// terminal ignores its scroll region.
+// The size a terminal reports, as the program takes it (usable_size); the PC's screen where the
+// ioctl fails.
 TerminalSize terminal_size(int fd);
 
 bool is_terminal(int fd);
@@ -47,13 +47,8 @@ class Terminal {
   // Saves the terminal's modes and sets raw mode. Only one terminal is in raw mode at a time.
   void enter_raw();
   bool raw() const { return raw_; }
-  // Bytes written to the terminal before its modes are put back, on any way out that comes
-  // before the display's own finish (a fatal signal, std::terminate, exit(), a destructor on an
-  // unwinding stack): the display's undo sequence. The display sets them empty once it has
-  // finished. At most 255 bytes are kept.
-  void set_exit_bytes(std::string_view bytes);
-  // Writes the exit bytes and puts the saved modes back; does nothing when they are back
-  // already, so every way out may call it.
+  // Writes the exit bytes (emergency_restore.hpp) and puts the saved modes back; does nothing
+  // when they are back already, so every way out may call it.
   void restore() noexcept;
   // After the program was stopped and continued: raw mode again, armed as before, when the
   // stop undid it (the modes saved at start stay the ones put back at the end).
@@ -70,14 +65,13 @@ class Terminal {
   std::uint8_t erase_ = 0x7F;
 };
 
-// A terminal display's output on a descriptor. A terminal, when given, gets the display's undo
-// sequence as its exit bytes and is restored by the display's finish; it must outlive the output.
+// A terminal display's output on a descriptor. A terminal, when given, is restored by the
+// display's finish; it must outlive the output.
 class FdOutput final : public TerminalOutput {
  public:
   explicit FdOutput(int fd, Terminal* terminal = nullptr) : fd_(fd), terminal_(terminal) {}
 
   std::size_t write(std::string_view bytes) override;
-  void set_exit_bytes(std::string_view bytes) override;
   void restore() override;
 
  private:
@@ -90,12 +84,12 @@ class FdOutput final : public TerminalOutput {
 // TerminalDisplay on the controlling terminal (/dev/tty); neither: a MemoryDisplay of 80 by 25.
 // The terminal, when there is one, is in raw mode and the display has sent its start sequence.
 // The key decoder reads from terminal->fd() and takes terminal->erase_byte() as Backspace.
-struct ConsoleDisplay {
+struct OpenedTerminal {
   std::unique_ptr<Terminal> terminal;  // declared first: it outlives the display
   std::unique_ptr<FdOutput> output;
   std::unique_ptr<Display> display;
 };
 
-ConsoleDisplay open_console_display();
+OpenedTerminal open_terminal();
 
 }  // namespace veskar::platform

@@ -7,6 +7,7 @@
 
 #include "platform/signals.hpp"
 #include "platform/windows/win32.hpp"
+#include "platform/windows/write_fully.hpp"
 
 namespace veskar::platform {
 namespace {
@@ -313,10 +314,6 @@ std::optional<std::string> WindowsHostFiles::find_entry(const std::string& direc
   } while (::FindNextFileW(listing, &entry));
   ::FindClose(listing);
   return found;
-}
-
-HostHandle WindowsHostFiles::standard_output() {
-  return host_handle(::GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
 std::string WindowsHostFiles::port_path(std::string_view port) const {

@@ -26,7 +26,6 @@ class WindowsHostFiles final : public HostFiles {
   HostResult close(HostHandle handle) override;
   std::optional<std::string> find_entry(const std::string& directory,
                                         std::string_view name) override;
-  HostHandle standard_output() override;
   HostDeviceInfo identify(const std::string& path) override;
   bool held_by_program(const HostDeviceInfo& file) override;
   std::string_view drive_folder() const override { return drive_folder_; }

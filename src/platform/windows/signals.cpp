@@ -3,8 +3,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "platform/emergency_restore.hpp"
 #include "platform/signals.hpp"
-#include "platform/way_out.hpp"
 
 namespace veskar::platform {
 namespace windows {
@@ -30,7 +30,6 @@ SRWLOCK g_writing_lock = SRWLOCK_INIT;
 bool g_writing = false;
 std::atomic<bool> g_ctrl_c_is_key{false};
 std::atomic<int> g_ctrl_c_keys{0};
-std::atomic<void (*)() noexcept> g_restore{nullptr};
 
 void wake() {
   if (const HANDLE event = g_wake.load()) ::SetEvent(event);
@@ -60,10 +59,6 @@ void cancel_write_while(bool (*still)()) {
 
 VOID CALLBACK on_end_wait(PVOID, BOOLEAN) {
   cancel_write_while([] { return true; });
-}
-
-void emergency_restore() noexcept {
-  if (auto restore = g_restore.exchange(nullptr)) restore();
 }
 
 BOOL WINAPI on_control(DWORD event) {
@@ -131,10 +126,6 @@ int take_ctrl_c_keys() {
   return g_ctrl_c_keys.exchange(0);
 }
 
-void set_emergency_restore(void (*restore)() noexcept) {
-  g_restore.store(restore);
-}
-
 }  // namespace windows
 
 void install_signal_handlers() {
@@ -145,7 +136,6 @@ void install_signal_handlers() {
   ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(),
                     &g_program_thread, 0, FALSE, DUPLICATE_SAME_ACCESS);
   ::SetConsoleCtrlHandler(on_control, TRUE);
-  restore_on_way_out(emergency_restore);
   ::SetUnhandledExceptionFilter(on_fault);
 }
 

@@ -40,9 +40,4 @@ class CancellableWrite {
 // and for the tests that stand in for it.
 void wake_for_request();
 
-// Called on a way out that skips the end sequence (an escaping exception, exit(), a fault of
-// the program's own): puts the console back. One hook; the console sets it while it is in the
-// program's modes.
-void set_emergency_restore(void (*restore)() noexcept);
-
 }  // namespace veskar::platform::windows

@@ -1,6 +1,5 @@
 #include "platform/windows/win32.hpp"
 
-#include <algorithm>
 #include <vector>
 
 namespace veskar::platform::windows {
@@ -72,21 +71,6 @@ std::string host_path_of(std::wstring_view windows) {
     if (c == L'\\') c = L'/';
   }
   return narrow(path.front() == L'/' ? path : L"/" + path);
-}
-
-Written write_fully(HANDLE handle, const void* bytes, std::size_t size) {
-  Written done;
-  while (done.bytes < size) {
-    DWORD put = 0;
-    const auto piece = static_cast<DWORD>(std::min<std::size_t>(size - done.bytes, MAXDWORD));
-    if (!::WriteFile(handle, static_cast<const char*>(bytes) + done.bytes, piece, &put, nullptr)) {
-      done.error = ::GetLastError();
-      break;
-    }
-    if (put == 0) break;
-    done.bytes += put;
-  }
-  return done;
 }
 
 std::wstring final_path(HANDLE handle) {

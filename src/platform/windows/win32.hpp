@@ -11,7 +11,6 @@
 #endif
 #include <windows.h>
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,15 +27,6 @@ std::wstring windows_path(std::string_view host_path);
 // A path as Windows gives it (with or without the "\\?\" prefix) as a host path: the drive
 // letter a capital, no "\" at the end.
 std::string host_path_of(std::wstring_view windows);
-
-struct Written {
-  std::size_t bytes = 0;  // how many the host took
-  DWORD error = 0;        // the error that stopped it; 0 when none did
-};
-
-// Hands the bytes to the handle in their order, going on after a write that took only some of
-// them, until all are taken or the host refuses or takes none.
-Written write_fully(HANDLE handle, const void* bytes, std::size_t size);
 
 // The final path of an open file or directory: links and short names resolved, as the file
 // system names it; empty when the host cannot tell.
