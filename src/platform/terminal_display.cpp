@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "platform/cp437.hpp"
 #include "platform/emergency_restore.hpp"
 
 namespace veskar::platform {
@@ -47,8 +46,13 @@ void append_region(std::string& out, int top, int bottom) {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(TerminalOutput& output, TerminalSize size, bool linux_console)
-    : output_(&output), width_(size.width), height_(size.height), linux_console_(linux_console) {
+TerminalDisplay::TerminalDisplay(TerminalOutput& output, TerminalSize size, bool linux_console,
+                                 const GlyphTable& glyphs)
+    : output_(&output),
+      width_(size.width),
+      height_(size.height),
+      linux_console_(linux_console),
+      glyphs_(glyphs) {
   out_ += kStart;
   append_region(out_, 1, height_ - 1);  // homes the cursor, where line_ and column_ begin
   set_exit_bytes(exit_sequence());
@@ -92,7 +96,7 @@ void TerminalDisplay::position(int line, int column) {
 void TerminalDisplay::put(int line, int column, std::string_view bytes) {
   if (bytes.empty()) return;
   go_to(line, column);
-  append_cp437_utf8(out_, bytes);
+  glyphs_.append(out_, bytes);
   column_ = column + static_cast<int>(bytes.size());
   // With auto-wrap off a terminal leaves its cursor on the last column, but not every one does
   // the same: the next position is sent in full.

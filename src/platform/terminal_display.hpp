@@ -13,8 +13,9 @@
 //   CSI ?25l/h      cursor hidden / shown
 //   CSI 4 SP q, CSI 2 SP q, CSI 0 SP q   underline, block, the user's shape (DECSCUSR);
 //   CSI ?2c, CSI ?4c, CSI ?0c            the same on the Linux console, which has no DECSCUSR
-// Every cell byte is sent as the UTF-8 of its code page 437 glyph; the only control bytes the
-// terminal receives are those above, CR, LF and the bell.
+// Every cell byte is sent as its glyph in the terminal's character set (GlyphTable: by default
+// the UTF-8 of its code page 437 glyph); the only control bytes the terminal receives are those
+// above, CR, LF and the bell.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.hpp"
 #include "platform/display.hpp"
 
 namespace veskar::platform {
@@ -39,9 +41,10 @@ class TerminalOutput {
 
 class TerminalDisplay final : public Display {
  public:
-  // Draws on `output`, a terminal of the given size; writes the start sequence at once. The
-  // output must outlive the display.
-  TerminalDisplay(TerminalOutput& output, TerminalSize size, bool linux_console);
+  // Draws on `output`, a terminal of the given size, each cell as `glyphs` has it; writes the
+  // start sequence at once. The output must outlive the display.
+  TerminalDisplay(TerminalOutput& output, TerminalSize size, bool linux_console,
+                  const GlyphTable& glyphs = {});
   ~TerminalDisplay() override;
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
@@ -76,6 +79,7 @@ class TerminalDisplay final : public Display {
   int width_;
   int height_;
   bool linux_console_;
+  GlyphTable glyphs_;
   std::string out_;
   std::uint64_t written_ = 0;
   int line_ = 1;    // where the terminal's cursor is
