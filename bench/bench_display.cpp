@@ -1,6 +1,7 @@
 // What the terminal receives for shown lines: 10,000 lines of 60 bytes through the screen model
 // and the terminal display into a pipe. The counter terminal_bytes_per_text_byte is the figure to
-// watch (each line one run of glyphs plus a line change, a scroll one line feed: close to 1).
+// watch (each line one run of glyphs plus a line change, a scroll one line feed: close to 1), on a
+// terminal of the PC's size and on a smaller one.
 // The baseline writes the same text with CR LF straight into the same pipe, in the same buffer
 // size, so the time of the screen path reads as a ratio to it.
 #include <benchmark/benchmark.h>
@@ -73,12 +74,13 @@ void BM_RawTextBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_RawTextBaseline)->Unit(benchmark::kMillisecond);
 
-void BM_ScreenLinesThroughTerminalDisplay(benchmark::State& state) {
+// The shown lines on a terminal of the given size, the bytes it received counted.
+void screen_lines(benchmark::State& state, veskar::platform::TerminalSize terminal) {
   DrainedPipe pipe;
   std::uint64_t written = 0;
   for (auto _ : state) {
     veskar::platform::FdOutput output(pipe.fd());
-    veskar::platform::TerminalDisplay display(output, {80, 25}, false);
+    veskar::platform::TerminalDisplay display(output, terminal, false);
     NullSink out;
     veskar::console::Screen screen(display, out, {});
     screen.clear();
@@ -92,7 +94,18 @@ void BM_ScreenLinesThroughTerminalDisplay(benchmark::State& state) {
                                                    static_cast<double>(kLines * kLineBytes) /
                                                    static_cast<double>(state.iterations());
 }
+
+void BM_ScreenLinesThroughTerminalDisplay(benchmark::State& state) {
+  screen_lines(state, {80, 25});
+}
 BENCHMARK(BM_ScreenLinesThroughTerminalDisplay)->Unit(benchmark::kMillisecond);
+
+// The same on a terminal of 80 by 12, which shows a window onto the screen: once the window has
+// reached the foot of the text window, a shown line costs what it costs on the whole screen.
+void BM_ScreenLinesThroughAWindow(benchmark::State& state) {
+  screen_lines(state, {80, 12});
+}
+BENCHMARK(BM_ScreenLinesThroughAWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

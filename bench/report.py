@@ -122,6 +122,10 @@ def main():
     print("|---|---|---|---|")
     print("| screen model through the terminal display | %.2f ms | %.4f | %.1f |" %
           (ns(shown) / 1e6, ratio, ratio * 60))
+    window = disp["BM_ScreenLinesThroughAWindow"]
+    ratio = window.get("terminal_bytes_per_text_byte", 0)
+    print("| the same on a terminal of 80 by 12, in a window | %.2f ms | %.4f | %.1f |" %
+          (ns(window) / 1e6, ratio, ratio * 60))
     raw = disp["BM_RawTextBaseline"]
     print("| the raw text with CR LF, written as it is | %.2f ms | %.4f | %.1f |" %
           (ns(raw) / 1e6, raw.get("terminal_bytes_per_text_byte", 62 / 60), 62))

@@ -14,7 +14,8 @@ struct TerminalSize {
 };
 
 // The PC's text screen: the size of a display that has none of its own to tell (a terminal that
-// reports none, the memory display, the page's widget, which web/page.js makes this size).
+// reports none, the memory display, the page's widget, which web/page.js makes this size), and
+// the least that a terminal display gives the console, whatever the terminal's size.
 inline constexpr TerminalSize kPcScreen{80, 25};
 
 // The fewest lines a display has: the text window needs two lines beside the bottom line, or a

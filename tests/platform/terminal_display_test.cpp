@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "platform/cp437.hpp"
 #include "support/byte_sinks.hpp"
+#include "support/emulated_terminal.hpp"
+#include "support/recording_display.hpp"
 
 namespace veskar::platform {
 namespace {
@@ -127,12 +131,32 @@ INSTANTIATE_TEST_SUITE_P(
                    "\x1b[r\x1b[0m\x1b[25H\x1b[2K\x1b[H\x1b[?0c\x1b[?7h\x1b[?25h\x1b[?1036l"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST(TerminalDisplayTest, SmallScreenRegionAndExitSequence) {
+TEST(TerminalDisplayTest, SmallTerminalRegionAndExitSequence) {
   testing::RecordingOutput terminal;
   TerminalDisplay display(terminal, {40, 3}, false);
-  EXPECT_EQ(terminal.take(), "\x1b[?2004l\x1b[?1036h\x1b[?7l\x1b[0m\x1b[?25l\x1b[1;2r");
-  EXPECT_EQ(display.exit_sequence(),
-            "\x1b[r\x1b[0m\x1b[3H\x1b[2K\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1036l");
+  // Three lines of the text window in view, the bottom line not: the emergency exit makes a new
+  // line below them rather than blank the last one, where the cursor's line is.
+  EXPECT_EQ(terminal.take(), "\x1b[?2004l\x1b[?1036h\x1b[?7l\x1b[0m\x1b[?25l\x1b[1;3r");
+  EXPECT_EQ(display.exit_sequence(), "\x1b[r\x1b[0m\x1b[3H\n\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1036l");
+}
+
+TEST(TerminalDisplayTest, ScreenIsAtLeastThePcsTakenAtTheStart) {
+  struct Case {
+    TerminalSize terminal;
+    TerminalSize screen;
+  };
+  const Case cases[] = {{{80, 25}, {80, 25}}, {{80, 20}, {80, 25}},   {{60, 12}, {80, 25}},
+                        {{40, 3}, {80, 25}},  {{100, 30}, {100, 30}}, {{100, 20}, {100, 25}},
+                        {{60, 40}, {80, 40}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.terminal.width) + "x" + std::to_string(c.terminal.height));
+    testing::EmulatedTerminal terminal(c.terminal.width, c.terminal.height);
+    TerminalDisplay display(terminal, c.terminal, false);
+    EXPECT_EQ((TerminalSize{display.width(), display.height()}), c.screen);
+    terminal.resize(50, 10);
+    display.resume();
+    EXPECT_EQ((TerminalSize{display.width(), display.height()}), c.screen) << "after a resize";
+  }
 }
 
 TEST(TerminalDisplayTest, CellBytesNeverReachTheTerminalAsControls) {
@@ -161,6 +185,261 @@ TEST(TerminalDisplayTest, CellBytesNeverReachTheTerminalAsControls) {
   for (const char c : glyphs) {
     const auto byte = static_cast<unsigned char>(c);
     EXPECT_FALSE(byte < 0x20 || byte == 0x7F) << "control byte " << int{byte};
+  }
+}
+
+// --- a terminal smaller than the screen ------------------------------------------------------
+
+// The screen drawn on a terminal of some size: a recording display keeps the whole screen as the
+// calls leave it, the emulated terminal what the user sees of it. The console's screen is
+// played by hand: lines shown at its cursor, the text window scrolled below its last line.
+class WindowTest : public ::testing::Test {
+ protected:
+  void start(int width, int height) {
+    terminal_.emplace(width, height);
+    display_.emplace(*terminal_, TerminalSize{width, height}, false);
+    width_ = width;
+    height_ = height;
+  }
+
+  void put(int line, int column, std::string_view bytes) {
+    screen_.put(line, column, bytes);
+    display_->put(line, column, bytes);
+  }
+  void scroll() {
+    screen_.scroll_up(1, 24);
+    display_->scroll_up(1, 24);
+  }
+  // The cursor shown at (line, column) and the output handed over, as before a wait for a key.
+  void wait_at(int line, int column) {
+    line_ = line;
+    display_->move_cursor(line, column);
+    display_->show_cursor(CursorShape::underline);
+    display_->flush();
+  }
+  // A line shown at the cursor's line, and the new line after it.
+  void show(const std::string& text) {
+    put(line_, 1, text);
+    if (line_ < 24) {
+      ++line_;
+    } else {
+      scroll();
+    }
+    wait_at(line_, 1);
+  }
+  // What the screen does after a stop or a new size: the display set up again, every line drawn.
+  void repaint(int line, int column) {
+    display_->resume();
+    for (int n = 1; n <= 25; ++n) display_->put(n, 1, screen_.row(n));
+    wait_at(line, column);
+  }
+
+  // The terminal shows the screen from (top, left) on, as far as it reaches, and the cursor at
+  // the screen's (line, column).
+  void expect_window(int top, int left, int line, int column) {
+    const int lines = std::min(height_, 25);
+    const int columns = std::min(width_, 80);
+    for (int n = 1; n <= lines; ++n) {
+      SCOPED_TRACE("terminal line " + std::to_string(n));
+      std::u32string want;
+      for (const char c :
+           screen_.row(top + n - 1)
+               .substr(static_cast<std::size_t>(left - 1), static_cast<std::size_t>(columns))) {
+        want += cp437_code_point(static_cast<std::uint8_t>(c));
+      }
+      EXPECT_EQ(terminal_->row(n).substr(0, static_cast<std::size_t>(columns)), want);
+    }
+    EXPECT_EQ(terminal_->cursor_line(), line - top + 1);
+    EXPECT_EQ(terminal_->cursor_column(), column - left + 1);
+  }
+
+  static std::string numbered(int n) { return "line " + std::to_string(n) + " of the text"; }
+
+  testing::RecordingDisplay screen_;
+  std::optional<testing::EmulatedTerminal> terminal_;
+  std::optional<TerminalDisplay> display_;
+  int width_ = 80;
+  int height_ = 25;
+  int line_ = 1;
+};
+
+// Down the text window and on through its scrolls, the window ends on the cursor's line; once
+// it is at the text window's foot a shown line costs what it costs on a whole screen: its
+// glyphs, the line feed that scrolls, the return to column 1.
+TEST_F(WindowTest, FollowsTheCursorThroughScrolls) {
+  for (const int height : {20, 12}) {
+    SCOPED_TRACE(height);
+    screen_ = testing::RecordingDisplay();
+    line_ = 1;
+    start(80, height);
+    wait_at(1, 1);
+    for (int n = 1; n <= 40; ++n) {
+      SCOPED_TRACE(n);
+      terminal_->take();
+      show(numbered(n));
+      expect_window(std::max(1, line_ - height + 1), 1, line_, 1);
+      if (n > 24) {
+        EXPECT_EQ(terminal_->take(), numbered(n) + "\n\r");
+      }
+    }
+  }
+}
+
+// Text shown between two waits goes on below the window unseen; the text window's first scroll
+// takes the window down to its foot, drawing it once, and every line after it is in view at the
+// cost of its glyphs and a line feed.
+TEST_F(WindowTest, ScrollBeforeTheNextWaitTakesTheWindowDown) {
+  start(80, 12);
+  wait_at(1, 1);
+  terminal_->take();
+  for (int n = 1; n <= 30; ++n) {
+    put(line_, 1, numbered(n));
+    if (line_ < 24) {
+      ++line_;
+    } else {
+      scroll();
+    }
+  }
+  display_->move_cursor(24, 1);
+  display_->flush();
+  std::string want;
+  for (int n = 1; n <= 12; ++n) want += (n > 1 ? "\r\n" : "") + numbered(n);
+  want += "\x1b[H";
+  for (int n = 13; n <= 24; ++n) want += (n > 13 ? "\r\n" : "") + numbered(n) + "\x1b[K";
+  want += "\n";
+  for (int n = 25; n <= 30; ++n) want += "\r" + numbered(n) + "\n";
+  EXPECT_EQ(terminal_->take(), want + "\r");
+  expect_window(13, 1, 24, 1);
+}
+
+TEST_F(WindowTest, MovesUpWithTheCursor) {
+  start(80, 12);
+  wait_at(1, 1);
+  for (int n = 1; n <= 20; ++n) show(numbered(n));
+  expect_window(10, 1, 21, 1);
+  // One line up: the terminal scrolls the window down, and draws the line that comes in.
+  terminal_->take();
+  wait_at(20, 1);
+  EXPECT_EQ(terminal_->take(), "\x1b[H\x1bM" + numbered(9) + "\x1b[K\x1b[12H");
+  expect_window(9, 1, 20, 1);
+  // Past the window's top, and to the top of the screen: the top lines.
+  wait_at(3, 5);
+  expect_window(1, 1, 3, 5);
+  // Down past the window's foot by more than its height: drawn again whole.
+  wait_at(24, 1);
+  expect_window(13, 1, 24, 1);
+}
+
+// Lines scrolled that reach below the window: the terminal scrolls those in view, in a region
+// of their own, and the line that comes up from below is drawn.
+TEST_F(WindowTest, ScrollOfOtherLinesDrawsTheLineFromBelow) {
+  start(80, 12);
+  for (int n = 1; n <= 24; ++n) put(n, 1, numbered(n));
+  wait_at(3, 1);
+  terminal_->take();
+  screen_.scroll_up(5, 20);
+  display_->scroll_up(5, 20);
+  display_->flush();
+  EXPECT_EQ(terminal_->take(),
+            "\x1b[5;12r\x1b[12H\n\x1b[1;12r\x1b[12H" + numbered(13) + "\x1b[K\x1b[3H");
+  expect_window(1, 1, 3, 1);
+}
+
+// Sixty columns show the eighty around the cursor: the window moves when the cursor leaves it,
+// half a window beyond, and never past the screen's edges.
+TEST_F(WindowTest, ColumnsAroundTheCursor) {
+  for (const int height : {25, 12}) {
+    SCOPED_TRACE(height);
+    screen_ = testing::RecordingDisplay();
+    start(60, height);
+    std::string all;
+    for (int n = 0; n < 80; ++n) all += static_cast<char>(n < 40 ? 'A' + n % 26 : 0xB0 + n % 40);
+    put(3, 1, all);
+    wait_at(3, 10);
+    expect_window(1, 1, 3, 10);
+    struct Step {
+      int column;
+      int left;
+    };
+    for (const Step step : {Step{60, 1}, Step{61, 21}, Step{80, 21}, Step{21, 21}, Step{20, 1},
+                            Step{45, 1}, Step{75, 21}}) {
+      SCOPED_TRACE(step.column);
+      wait_at(3, step.column);
+      expect_window(1, step.left, 3, step.column);
+    }
+    // A run across the window's edge shows its part in view only.
+    put(4, 1, all);
+    put(5, 70, "xyz");
+    wait_at(5, 73);
+    expect_window(1, 21, 5, 73);
+  }
+}
+
+// A terminal made smaller shows the window; made larger again, the whole screen; and a display
+// started small shows what one made small does.
+TEST_F(WindowTest, NewSizeRedraws) {
+  start(80, 25);
+  wait_at(1, 1);
+  for (int n = 1; n <= 30; ++n) show(numbered(n));
+  put(24, 1, "a question:");
+  wait_at(24, 12);
+  expect_window(1, 1, 24, 12);
+  struct Size {
+    int width;
+    int height;
+    int top;
+    int left;
+  };
+  for (const Size size :
+       {Size{80, 20, 5, 1}, Size{80, 12, 13, 1}, Size{60, 12, 13, 1}, Size{40, 30, 1, 1},
+        Size{80, 25, 1, 1}, Size{100, 30, 1, 1}, Size{80, 12, 13, 1}, Size{80, 25, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    terminal_->resize(size.width, size.height);
+    width_ = size.width;
+    height_ = size.height;
+    repaint(24, 12);
+    expect_window(size.top, size.left, 24, 12);
+  }
+  // A display started at 80 by 12 and given the same calls shows the same.
+  testing::EmulatedTerminal small(80, 12);
+  TerminalDisplay started_small(small, {80, 12}, false);
+  for (int n = 1; n <= 25; ++n) started_small.put(n, 1, screen_.row(n));
+  terminal_->resize(80, 12);
+  repaint(24, 12);
+  started_small.move_cursor(24, 12);
+  started_small.show_cursor(CursorShape::underline);
+  started_small.flush();
+  for (int n = 1; n <= 12; ++n) EXPECT_EQ(small.row(n), terminal_->row(n)) << n;
+}
+
+// The end leaves the terminal as the user had it, whatever its size: the cursor where the text
+// ends, in view, the region the whole terminal, auto-wrap on, the cursor shown. The emergency
+// exit, which knows no cursor, gives a line of its own below the text.
+TEST_F(WindowTest, EndAtAnySize) {
+  for (const int height : {25, 20, 12}) {
+    SCOPED_TRACE(height);
+    screen_ = testing::RecordingDisplay();
+    line_ = 1;
+    start(60, height);
+    wait_at(1, 1);
+    for (int n = 1; n <= 30; ++n) show(numbered(n) + std::string(50, '-') + "end");
+    const std::u32string last_text = terminal_->row(std::min(height, 25) - 1);
+    testing::EmulatedTerminal copy = *terminal_;
+    copy.write(display_->exit_sequence());
+    EXPECT_EQ(copy.cursor_line(), std::min(height, 25));
+    EXPECT_EQ(copy.cursor_column(), 1);
+    EXPECT_EQ(copy.region_bottom(), height);
+    EXPECT_TRUE(copy.auto_wrap() && copy.cursor_visible());
+    if (height < 25) {
+      EXPECT_EQ(copy.row(height - 2), last_text) << "the text moved up for a new line";
+    }
+    display_->finish(24, 66);
+    screen_.finish(24, 66);
+    height_ = height;
+    expect_window(std::max(1, 24 - height + 1), 21, 24, 66);
+    EXPECT_EQ(terminal_->region_top(), 1);
+    EXPECT_EQ(terminal_->region_bottom(), height);
+    EXPECT_TRUE(terminal_->auto_wrap() && terminal_->cursor_visible());
   }
 }
 

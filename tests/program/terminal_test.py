@@ -1,4 +1,5 @@
-"""The whole program in a real terminal: tmux at 80 by 25, keys sent, the screen read back."""
+"""The whole program in a real terminal: tmux at 80 by 25, keys sent, the screen read back; and in
+terminals smaller than the PC's screen, started so or made so while a question waits."""
 
 import os
 import signal
@@ -23,14 +24,15 @@ class Tmux(ProgramPane):
     after it ends, so the final screen, the exit status and the terminal settings the program
     left behind can be read."""
 
-    def __init__(self, files=None, shell=False, modes=None):
+    def __init__(self, files=None, shell=False, modes=None, width=80, height=25):
         """modes: the stty settings the program starts with, beyond stty sane."""
         self.job_shell = shell
         files = {"veskar.dat": MAP, **(files or {"SRC.CFG": SOURCE})}
         program = command_line(BINARY)
         if modes is not None:
             program = "stty %s; %s" % (modes, program)
-        super().__init__("program", program, files, prefix="veskar-tty-", job_shell=shell)
+        super().__init__("program", program, files, prefix="veskar-tty-", job_shell=shell,
+                         width=width, height=height)
 
     # The tests speak of typing text and of tmux commands.
     text = Pane.literal
@@ -61,6 +63,15 @@ class Tmux(ProgramPane):
                 return out[0].decode()
             time.sleep(0.05)
         raise AssertionError("the program is not running")
+
+
+def window(screen, cursor, width, height, left=1):
+    """What a terminal of width by height shows of an 80 by 25 pane's screen with its cursor: the
+    cursor's line and the lines above it, the columns from left on; and where its cursor is."""
+    line, column = cursor
+    top = max(1, line - height + 1)
+    rows = [row[left - 1:left - 1 + width].rstrip() for row in screen[top - 1:top - 1 + height]]
+    return rows, (line - top + 1, column - left + 1)
 
 
 class TerminalRun(unittest.TestCase):
@@ -214,6 +225,79 @@ class TerminalRun(unittest.TestCase):
         t.text("OUT.CFG")
         t.keys("Enter")
         self.assertEqual(t.ended(), 0)
+        self.assertEqual(t.read("OUT.CFG"), TARGET)
+        self.assert_restored(t)
+
+    def expect_window(self, small, whole, width, height, left, what, line=None):
+        """The small pane comes to show what window() gives of the whole pane's screen. While the
+        cursor is hidden the terminal's cursor means nothing: `line` is then the screen's."""
+        cursor = (line, 1) if line else whole.cursor()
+        rows, at = window(whole.screen(), cursor, width, height, left)
+        try:
+            small.wait_for(lambda s: s == rows and (line or small.cursor() == at), what)
+        except AssertionError as failure:
+            raise AssertionError("%s\nwanted at %s:\n%s" % (failure, at, "\n".join(rows)))
+
+    def test_a_small_terminal_shows_the_window_at_every_question(self):
+        # Each small pane goes through the whole run beside one at 80 by 25, and shows the part
+        # of its screen around the cursor at every wait: the cursor's line and the lines above.
+        # At 60 columns a long answer takes the window to the right half, where it stays until
+        # the cursor leaves it.
+        steps = [
+            # (what, keys: text typed or a key name, the text the 80 by 25 pane waits for, the
+            #  first column the 60-column pane shows, the cursor's line where it is hidden)
+            ("the language question", None, PROMPT, 1, None),
+            ("a long answer typed", "abcdefghijklmnopqrstuvw", PROMPT + "abcdefghijklmnopqrstuvw",
+             21, None),
+            ("the question asked again", "Enter", "Redo from start", 21, None),
+            ("the notice", "1", None, 1, None),
+            ("the notice read", "Enter", "should have a perfectly running MCMAIL <grin> ;-)", 1,
+             24),
+            ("the path question", "Space", " Enter:", 1, None),
+            ("the first path typed", "SRC.CFG", " : SRC.CFG", 1, None),
+            ("the second path question", "Enter", "McMail's CFG", 1, None),
+            ("the second path typed", "OUT.CFG", " : OUT.CFG", 1, None),
+        ]
+        for width, height in ((80, 20), (80, 12), (60, 25), (60, 12)):
+            with self.subTest(size="%dx%d" % (width, height)):
+                whole = self.start()
+                small = self.start(width=width, height=height)
+                for what, keys, wait, left, line in steps:
+                    for t in (whole, small):
+                        if keys in ("Enter", "Space"):
+                            t.keys(keys)
+                        elif keys:
+                            t.text(keys)
+                    if not wait:
+                        continue
+                    whole.wait_text(wait)
+                    if wait == "Redo from start":
+                        whole.wait_until(lambda s: PROMPT in s, "the question again")
+                    self.expect_window(small, whole, width, height, left if width < 80 else 1,
+                                       what, line)
+                for t in (whole, small):
+                    t.keys("Enter")
+                    self.assertEqual(t.ended(), 0)
+                    self.assertEqual(t.read("OUT.CFG"), TARGET)
+                    self.assert_restored(t)
+                self.expect_window(small, whole, width, height, 1, "the screen left at the end")
+
+    def test_made_small_while_a_question_waits_and_large_again(self):
+        t = self.start()
+        t.wait_text(PROMPT)
+        t.text("1")
+        t.wait_text(PROMPT + "1")
+        whole = t.screen()
+        cursor = t.cursor()
+        for width, height in ((80, 21), (80, 20), (80, 12), (60, 25), (60, 12), (80, 25)):
+            t.resize(width, height)
+            rows, at = window(whole, cursor, width, height)
+            t.wait_for(lambda s: s == rows and t.cursor() == at, "the window at %dx%d" % (width, height))
+        t.keys("Enter")
+        t.wait_text("WARNING")
+        t.keys("Space")
+        t.resize(80, 12)
+        self.assertEqual(t.convert(), 0)
         self.assertEqual(t.read("OUT.CFG"), TARGET)
         self.assert_restored(t)
 

@@ -46,6 +46,10 @@ class Pane:
         rows = self.run("capture-pane", "-p", "-t", "app").split("\n")
         return (rows + [""] * self.height)[:self.height]
 
+    def resize(self, width, height):
+        self.run("resize-window", "-t", "app", "-x", str(width), "-y", str(height))
+        self.height = height
+
     def state(self, *names):
         formats = " ".join("#{%s}" % name for name in names)
         return dict(zip(names, self.run("display", "-p", "-t", "app", formats).split()))
@@ -81,7 +85,7 @@ class ProgramPane(Pane):
     control runs the program as a job of its own."""
 
     def __init__(self, name, program, files, prefix="veskar-", before="", job_shell=False,
-                 deadline=10.0):
+                 deadline=10.0, width=80, height=25):
         self.folder = Scratch(prefix)
         self.dir = self.folder.dir
         for file_name, data in files.items():
@@ -90,11 +94,12 @@ class ProgramPane(Pane):
                   % (before, quote(self.dir), program))
         if job_shell:
             super().__init__(name, "env", "PS1=$ ", "bash", "--norc", "--noprofile", "-i",
-                             deadline=deadline)
+                             deadline=deadline, width=width, height=height)
             self.literal("sh -c \"%s\"" % script.replace("$?", "\\$?"))
             self.keys("Enter")
         else:
-            super().__init__(name, "sh", "-c", script + "; sleep 86400", deadline=deadline)
+            super().__init__(name, "sh", "-c", script + "; sleep 86400", deadline=deadline,
+                             width=width, height=height)
 
     def answer(self, text, key="Enter"):
         self.literal(text)

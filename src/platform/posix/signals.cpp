@@ -68,7 +68,8 @@ extern "C" void on_stop(int signal) {
 }
 
 // A new window size: terminals may drop the scroll region with it, so the screen is set up and
-// drawn again at the next safe point. Its size stays the one found at start, as on the PC.
+// drawn again at the next safe point, the display showing as much of it as the new size holds.
+// The screen's own size stays the one found at start, as on the PC.
 extern "C" void on_resize(int) {
   if (note_redraw()) wake();
 }

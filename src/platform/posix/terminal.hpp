@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/display.hpp"
@@ -74,6 +75,7 @@ class FdOutput final : public TerminalOutput {
 
   std::size_t write(std::string_view bytes) override;
   void restore() override;
+  std::optional<TerminalSize> size() const override { return terminal_size(fd_); }
 
  private:
   int fd_;

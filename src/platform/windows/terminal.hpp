@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "platform/terminal_display.hpp"
@@ -46,6 +47,8 @@ class HandleOutput final : public TerminalOutput {
 
   std::size_t write(std::string_view bytes) override;
   void restore() override { modes_.restore(); }
+  // The console's window, which the user may make smaller or larger while the program runs.
+  std::optional<TerminalSize> size() const override { return terminal_size(output_); }
 
  private:
   HANDLE output_;

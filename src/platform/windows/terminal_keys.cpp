@@ -145,7 +145,8 @@ void TerminalKeys::fill(bool wait) {
   for (DWORD i = 0; i < got; ++i) {
     const INPUT_RECORD& record = records[i];
     if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-      // The window changed its size: the screen is drawn again, at the size found at start.
+      // The window changed its size: the screen, of the size found at start, is drawn again,
+      // as much of it as the window now holds.
       note_redraw();
     } else if (record.EventType == KEY_EVENT) {
       if (const std::optional<Key> key = pc_key_of(record.Event.KeyEvent)) {
