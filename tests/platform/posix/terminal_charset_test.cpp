@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,12 +53,14 @@ TEST(TerminalCharsetTest, Utf8KeepsTodaysBytes) {
 
 // Every set but UTF-8: each cell one byte, never a control of the set. In the sets with C1
 // controls 80h-9Fh are none either; the C locale's ASCII has nothing above 7Eh; a set iconv does
-// not know is taken for ASCII.
+// not know is taken for ASCII. IBM856, a PC code page, has the faces and arrows of 01h-1Fh at
+// those control bytes in iconv's table.
 struct SingleByteCase {
   const char* name;
   const char* codeset;
   bool c1_controls;
   bool ascii;
+  friend void PrintTo(const SingleByteCase& c, std::ostream* os) { *os << c.codeset; }
 };
 
 class EveryCellOneByteTest : public ::testing::TestWithParam<SingleByteCase> {};
@@ -85,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Sets, EveryCellOneByteTest,
                                            SingleByteCase{"ibm437", "IBM437", false, false},
                                            SingleByteCase{"koi8r", "KOI8-R", false, false},
                                            SingleByteCase{"eucjp", "EUC-JP", true, false},
+                                           SingleByteCase{"ibm856", "IBM856", false, false},
                                            SingleByteCase{"unknown", "NO-SUCH-SET", true, true}),
                          [](const auto& test) { return std::string(test.param.name); });
 
