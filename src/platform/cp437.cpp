@@ -45,10 +45,7 @@ constexpr std::array<char16_t, 256> kCodePoints = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // Fx
 };
 
-struct Utf8 {
-  char bytes[3];
-  std::uint8_t size;
-};
+using Utf8 = GlyphTable::Glyph;
 
 // Every code point of the table lies below 10000h, so one to three bytes suffice.
 constexpr Utf8 encode(char32_t point) {
@@ -69,6 +66,21 @@ constexpr std::array<Utf8, 256> make_utf8() {
 }
 
 constexpr std::array<Utf8, 256> kUtf8 = make_utf8();
+
+// The stand-ins of 00h-1Fh, then of 80h-FFh, sixteen to a row. '_' marks a glyph that no ASCII
+// character reads as, drawn '?': written so because runs of '?' would read as trigraphs.
+constexpr std::string_view kStandIns =
+    " ______*_o_____*"   // 0x: faces, suits, the bullet, circles, signs, notes, the sun
+    "><|!__-|^v><+-^v"   // 1x: triangles, arrows, double bang, pilcrow, section, bar, angle
+    "CueaaaaceeeiiiAA"   // 8x
+    "E__ooouuyOUc_Y_f"   // 9x: ae, AE, pound, peseta
+    "aiounNao_--__!<>"   // Ax: inverted question mark, the negations, the half, the quarter
+    "###|++++++|+++++"   // Bx: shades, box drawing
+    "++++-++++++++=++"   // Cx
+    "+++++++++++#####"   // Dx: box drawing, blocks
+    "a_____u_______e_"   // Ex: Greek letters, infinity, intersection
+    "=_><__/~_.._n2* ";  // Fx: math signs, degree, dots, root, powers, the square, no-break space
+static_assert(kStandIns.size() == 32 + 128);
 
 }  // namespace
 
@@ -96,9 +108,26 @@ std::uint8_t cp437_byte(char32_t code_point) noexcept {
   return it != kByCodePoint.end() && it->first == code_point ? it->second : 0;
 }
 
-void append_cp437_utf8(std::string& out, std::string_view bytes) {
+char cp437_stand_in(std::uint8_t byte) noexcept {
+  if (byte >= 0x20 && byte < 0x7F) return static_cast<char>(byte);
+  if (byte == 0x7F) return '?';  // the house
+  const char stand_in = kStandIns[byte < 0x20 ? byte : byte - 0x80 + 0x20];
+  return stand_in == '_' ? '?' : stand_in;
+}
+
+GlyphTable::GlyphTable() noexcept : glyphs_(kUtf8) {}
+
+GlyphTable GlyphTable::single_byte(const std::array<std::uint8_t, 256>& bytes) noexcept {
+  GlyphTable table;
+  for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
+    table.glyphs_[byte] = {{static_cast<char>(bytes[byte]), 0, 0}, 1};
+  }
+  return table;
+}
+
+void GlyphTable::append(std::string& out, std::string_view bytes) const {
   for (const char c : bytes) {
-    const Utf8& glyph = kUtf8[static_cast<std::uint8_t>(c)];
+    const Glyph& glyph = glyphs_[static_cast<std::uint8_t>(c)];
     out.append(glyph.bytes, glyph.size);
   }
 }

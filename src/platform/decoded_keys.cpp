@@ -2,8 +2,9 @@
 
 namespace veskar::platform {
 
-DecodedKeys::DecodedKeys(std::uint8_t erase, std::chrono::milliseconds pause)
-    : pause_(pause), decoder_(erase) {}
+DecodedKeys::DecodedKeys(std::uint8_t erase, std::chrono::milliseconds pause,
+                         const TypedBytes& typed)
+    : pause_(pause), decoder_(erase, typed) {}
 
 void DecodedKeys::received(const std::uint8_t* bytes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) decoder_.feed(bytes[i]);

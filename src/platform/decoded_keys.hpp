@@ -28,8 +28,8 @@ class DecodedKeys : public KeySource {
   void discard() override;
 
  protected:
-  // `erase` is the terminal's Backspace byte.
-  DecodedKeys(std::uint8_t erase, std::chrono::milliseconds pause);
+  // `erase` is the terminal's Backspace byte; `typed` what its bytes from 80h up stand for.
+  DecodedKeys(std::uint8_t erase, std::chrono::milliseconds pause, const TypedBytes& typed = {});
 
   // Takes in what the terminal has sent (through received()), waiting at most `timeout_ms` for it
   // (-1: without limit, 0: not at all).

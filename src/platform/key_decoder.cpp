@@ -109,7 +109,8 @@ std::optional<unsigned> modifier_bits(int m) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(std::uint8_t erase) : erase_(erase) {}
+KeyDecoder::KeyDecoder(std::uint8_t erase, const TypedBytes& typed)
+    : erase_(erase), typed_(typed) {}
 
 std::optional<Key> KeyDecoder::next() {
   if (keys_.empty()) return std::nullopt;
@@ -209,6 +210,8 @@ void KeyDecoder::ground(std::uint8_t byte) {
     emit(Key::two_byte(scan::kCtrl2));
   } else if (byte < 0x80) {
     emit(Key::byte(byte));
+  } else if (!typed_.utf8()) {
+    if (const std::uint8_t glyph = typed_.cp437(byte)) emit(Key::byte(glyph));
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     // The terminal sends typed glyphs as UTF-8; they become code page 437 bytes.
     state_ = State::utf8;

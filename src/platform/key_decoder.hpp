@@ -5,6 +5,7 @@
 // lone Esc is told from the start of a sequence.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -16,6 +17,29 @@
 
 namespace veskar::platform {
 
+// What the terminal's bytes from 80h up stand for. In a UTF-8 terminal (the default) they spell
+// characters in UTF-8, which become the code page 437 bytes of their glyphs. In a terminal of a
+// single-byte set each is a character of its own: the table gives the code page 437 byte it
+// stands for, 0 where code page 437 has none (the byte is dropped, as an invalid UTF-8 byte is).
+// The bytes below 80h are the keys and sequences of every set alike and are never looked up.
+class TypedBytes {
+ public:
+  TypedBytes() = default;
+  static TypedBytes single_byte(const std::array<std::uint8_t, 256>& cp437) {
+    TypedBytes typed;
+    typed.utf8_ = false;
+    typed.cp437_ = cp437;
+    return typed;
+  }
+
+  bool utf8() const { return utf8_; }
+  std::uint8_t cp437(std::uint8_t byte) const { return cp437_[byte]; }
+
+ private:
+  bool utf8_ = true;
+  std::array<std::uint8_t, 256> cp437_{};
+};
+
 class KeyDecoder {
  public:
   // Longer sequences are no key of any terminal: the rest is consumed through its final byte
@@ -23,8 +47,8 @@ class KeyDecoder {
   static constexpr std::size_t kMaxSequence = 32;
 
   // `erase` is the terminal's Backspace byte (its VERASE, normally 7Fh); it becomes the PC
-  // Backspace 08h.
-  explicit KeyDecoder(std::uint8_t erase = 0x7F);
+  // Backspace 08h. `typed` is what the bytes from 80h up stand for.
+  explicit KeyDecoder(std::uint8_t erase = 0x7F, const TypedBytes& typed = {});
 
   void feed(std::uint8_t byte);
   // The pause after the last byte was long enough: a sequence begun stands as what it is so far
@@ -54,6 +78,7 @@ class KeyDecoder {
   }
 
   std::uint8_t erase_;
+  TypedBytes typed_;
   State state_ = State::ground;
   std::string params_;  // parameter and intermediate bytes of the sequence so far
   char32_t code_point_ = 0;

@@ -5,7 +5,6 @@
 #include <numeric>
 #include <string_view>
 
-#include "platform/cp437.hpp"
 #include "platform/emergency_restore.hpp"
 
 namespace veskar::platform {
@@ -50,11 +49,13 @@ void append_region(std::string& out, int top, int bottom) {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(TerminalOutput& output, TerminalSize terminal, bool linux_console)
+TerminalDisplay::TerminalDisplay(TerminalOutput& output, TerminalSize terminal, bool linux_console,
+                                 const GlyphTable& glyphs)
     : output_(&output),
       width_(std::max(terminal.width, kPcScreen.width)),
       height_(std::max(terminal.height, kPcScreen.height)),
       linux_console_(linux_console),
+      glyphs_(glyphs),
       cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), ' '),
       rows_(static_cast<std::size_t>(height_)) {
   std::iota(rows_.begin(), rows_.end(), 0);
@@ -196,7 +197,7 @@ void TerminalDisplay::position(int line, int column) {
 // Cell bytes at a place of the terminal: the one place where they become the terminal's bytes.
 void TerminalDisplay::draw(int line, int column, std::string_view bytes) {
   go_to(line, column);
-  append_cp437_utf8(out_, bytes);
+  glyphs_.append(out_, bytes);
   column_ = column + static_cast<int>(bytes.size());
   // With auto-wrap off a terminal leaves its cursor on the last column, but not every one does
   // the same: the next position is sent in full.

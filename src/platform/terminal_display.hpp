@@ -26,8 +26,9 @@
 //   CSI ?25l/h      cursor hidden / shown
 //   CSI 4 SP q, CSI 2 SP q, CSI 0 SP q   underline, block, the user's shape (DECSCUSR);
 //   CSI ?2c, CSI ?4c, CSI ?0c            the same on the Linux console, which has no DECSCUSR
-// Every cell byte is sent as the UTF-8 of its code page 437 glyph; the only control bytes the
-// terminal receives are those above, CR, LF and the bell.
+// Every cell byte is sent as its glyph in the terminal's character set (GlyphTable: by default
+// the UTF-8 of its code page 437 glyph); the only control bytes the terminal receives are those
+// above, CR, LF and the bell.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.hpp"
 #include "platform/display.hpp"
 
 namespace veskar::platform {
@@ -58,9 +60,11 @@ class TerminalOutput {
 
 class TerminalDisplay final : public Display {
  public:
-  // Draws on `output`, a terminal of the given size, a screen of at least the PC's size; writes
-  // the start sequence at once. The output must outlive the display.
-  TerminalDisplay(TerminalOutput& output, TerminalSize terminal, bool linux_console);
+  // Draws on `output`, a terminal of the given size, a screen of at least the PC's size, each
+  // cell as `glyphs` has it; writes the start sequence at once. The output must outlive the
+  // display.
+  TerminalDisplay(TerminalOutput& output, TerminalSize terminal, bool linux_console,
+                  const GlyphTable& glyphs = {});
   ~TerminalDisplay() override;
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
@@ -113,6 +117,7 @@ class TerminalDisplay final : public Display {
   int width_;  // the screen, fixed at the start
   int height_;
   bool linux_console_;
+  GlyphTable glyphs_;
   // Every cell byte of the screen: a row of width_ bytes for each line, found through rows_ (the
   // row of line n is rows_[n - 1]), so a scroll moves no cells.
   std::string cells_;

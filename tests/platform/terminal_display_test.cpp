@@ -168,7 +168,7 @@ TEST(TerminalDisplayTest, CellBytesNeverReachTheTerminalAsControls) {
     std::string bytes;
     for (int byte = first; byte < first + 64; ++byte) bytes += static_cast<char>(byte);
     display.put(first / 64 + 1, 1, bytes);
-    append_cp437_utf8(expected, bytes);
+    GlyphTable().append(expected, bytes);
   }
   display.flush();
   std::string sent = terminal.take();

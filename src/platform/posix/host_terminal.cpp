@@ -20,8 +20,8 @@ class PosixHostTerminal final : public HostTerminal {
         opened_(open_terminal()),
         out_(STDOUT_FILENO) {
     if (!input_redirected_ && opened_.terminal != nullptr) {
-      keys_ =
-          std::make_unique<TerminalKeys>(opened_.terminal->fd(), opened_.terminal->erase_byte());
+      keys_ = std::make_unique<TerminalKeys>(opened_.terminal->fd(), opened_.terminal->erase_byte(),
+                                             DecodedKeys::kSequencePause, opened_.typed);
     } else {
       keys_ = std::make_unique<StreamKeys>(STDIN_FILENO);
     }

@@ -11,6 +11,7 @@
 
 #include "platform/emergency_restore.hpp"
 #include "platform/memory_display.hpp"
+#include "platform/posix/terminal_charset.hpp"
 #include "platform/posix/write_fully.hpp"
 
 namespace veskar::platform {
@@ -137,10 +138,13 @@ OpenedTerminal open_terminal() {
     opened.display = std::make_unique<MemoryDisplay>();
     return opened;
   }
+  // The locale is asked only here: output that goes to no terminal is the bytes as they are.
+  const TerminalCharset charset = locale_charset();
+  opened.typed = charset.typed;
   opened.terminal->enter_raw();
   opened.output = std::make_unique<FdOutput>(opened.terminal->fd(), opened.terminal.get());
   opened.display = std::make_unique<TerminalDisplay>(*opened.output, opened.terminal->size(),
-                                                     is_linux_console());
+                                                     is_linux_console(), charset.glyphs);
   return opened;
 }
 

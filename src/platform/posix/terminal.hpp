@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/display.hpp"
+#include "platform/key_decoder.hpp"
 #include "platform/terminal_display.hpp"
 
 namespace veskar::platform {
@@ -84,12 +85,14 @@ class FdOutput final : public TerminalOutput {
 // What the program draws on, chosen by where standard output and standard input lead:
 // standard output a terminal: a TerminalDisplay on fd 1; otherwise standard input a terminal: a
 // TerminalDisplay on the controlling terminal (/dev/tty); neither: a MemoryDisplay of 80 by 25.
-// The terminal, when there is one, is in raw mode and the display has sent its start sequence.
-// The key decoder reads from terminal->fd() and takes terminal->erase_byte() as Backspace.
+// The terminal, when there is one, is in raw mode and the display has sent its start sequence,
+// drawing in the locale's character set (terminal_charset.hpp). The key decoder reads from
+// terminal->fd(), takes terminal->erase_byte() as Backspace and `typed` for the bytes from 80h up.
 struct OpenedTerminal {
   std::unique_ptr<Terminal> terminal;  // declared first: it outlives the display
   std::unique_ptr<FdOutput> output;
   std::unique_ptr<Display> display;
+  TypedBytes typed;
 };
 
 OpenedTerminal open_terminal();

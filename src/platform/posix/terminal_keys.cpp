@@ -10,8 +10,9 @@
 
 namespace veskar::platform {
 
-TerminalKeys::TerminalKeys(int fd, std::uint8_t erase, std::chrono::milliseconds pause)
-    : DecodedKeys(erase, pause), fd_(fd) {}
+TerminalKeys::TerminalKeys(int fd, std::uint8_t erase, std::chrono::milliseconds pause,
+                           const TypedBytes& typed)
+    : DecodedKeys(erase, pause, typed), fd_(fd) {}
 
 void TerminalKeys::fill(int timeout_ms) {
   const Readiness ready = wait_for_input(fd_, timeout_ms);

@@ -11,9 +11,11 @@ namespace veskar::platform {
 
 class TerminalKeys final : public DecodedKeys {
  public:
-  // `fd` is the terminal in raw mode (the caller keeps it open); `erase` its Backspace byte.
-  // Every wakeup looks for a termination signal first (safe_point throws then).
-  TerminalKeys(int fd, std::uint8_t erase, std::chrono::milliseconds pause = kSequencePause);
+  // `fd` is the terminal in raw mode (the caller keeps it open); `erase` its Backspace byte;
+  // `typed` what its bytes from 80h up stand for. Every wakeup looks for a termination signal
+  // first (safe_point throws then).
+  TerminalKeys(int fd, std::uint8_t erase, std::chrono::milliseconds pause = kSequencePause,
+               const TypedBytes& typed = {});
 
   void discard() override;
 
