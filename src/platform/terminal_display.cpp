@@ -111,6 +111,12 @@ int TerminalDisplay::shown_line(int line) const {
   return shown >= 1 && shown <= view_height_ ? shown : 0;
 }
 
+// The terminal lines that show screen lines first..last; top > bottom when none is in view.
+TerminalDisplay::Shown TerminalDisplay::shown_lines(int first, int last) const {
+  return {std::max(first, window_.top) - window_.top + 1,
+          std::min(last, window_.top + view_height_ - 1) - window_.top + 1};
+}
+
 std::string_view TerminalDisplay::row(int line) const {
   return std::string_view(cells_).substr(
       static_cast<std::size_t>(rows_[static_cast<std::size_t>(line - 1)]) *
@@ -235,9 +241,7 @@ void TerminalDisplay::clear_lines(int first, int last) {
   first = std::max(first, 1);
   last = std::min(last, height_);
   for (int line = first; line <= last; ++line) std::fill_n(row_data(line), width_, ' ');
-  // The terminal lines of those in view.
-  const int top = std::max(first, window_.top) - window_.top + 1;
-  const int bottom = std::min(last, window_.top + view_height_ - 1) - window_.top + 1;
+  const auto [top, bottom] = shown_lines(first, last);
   if (top > bottom) return;
   if (top == 1 && bottom == view_height_) {
     go_to(1, 1);
@@ -267,8 +271,7 @@ void TerminalDisplay::scroll_up(int first, int last) {
   }
   std::rotate(rows_.begin() + first - 1, rows_.begin() + first, rows_.begin() + last);
   std::fill_n(row_data(last), width_, ' ');
-  const int top = std::max(first, window_.top) - window_.top + 1;
-  const int bottom = std::min(last, window_.top + view_height_ - 1) - window_.top + 1;
+  const auto [top, bottom] = shown_lines(first, last);
   if (top > bottom) return;
   if (top == bottom) {
     draw_row(top);

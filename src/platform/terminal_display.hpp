@@ -97,6 +97,10 @@ class TerminalDisplay final : public Display {
     int top;
     int left;
   };
+  struct Shown {
+    int top;
+    int bottom;
+  };
 
   void take_size(TerminalSize terminal);
   Window window_for(int line, int column) const;
@@ -105,6 +109,7 @@ class TerminalDisplay final : public Display {
   void move_window(Window window);
   void set_region();
   int shown_line(int line) const;
+  Shown shown_lines(int first, int last) const;
   std::string_view row(int line) const;
   char* row_data(int line);
   void draw(int line, int column, std::string_view bytes);
