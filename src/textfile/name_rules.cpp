@@ -7,8 +7,6 @@
 namespace veskar::textfile {
 namespace {
 
-// A DOS name part holds eight bytes; a ninth begins the extension.
-constexpr std::size_t kNamePart = 8;
 constexpr std::string_view kRefused = "\"+,:;<=>[]|";
 
 bool is_separator(char c) noexcept {

@@ -22,6 +22,8 @@
 namespace veskar::textfile {
 
 inline constexpr char kCurrentDrive = 'C';
+// A DOS name part holds eight bytes; a ninth begins the extension.
+inline constexpr std::size_t kNamePart = 8;
 // The longest canonical path a DOS path buffer holds, not counting the working directory.
 inline constexpr std::size_t kCanonicalLimit = 129;
 
