@@ -68,7 +68,8 @@ struct FileTable::Impl {
   TextSpace space;
   std::array<std::unique_ptr<Record>, kLastNumber + 1> records;
   HostPaths paths{host};
-  FileFailure failure;
+  std::unique_ptr<FileFailure> own_failure;  // when the caller gives no room for the record
+  FileFailure& failure;
   LineReader lines{host, devices, space, failure};
   // The open under way, as its caller named it: what its failures are about. A view of the
   // caller's path, valid for the call.
@@ -83,8 +84,13 @@ struct FileTable::Impl {
   // allocated again every time.
   std::unique_ptr<Record> spare_record;
 
-  Impl(platform::HostFiles& host_files, ProgramDevices console, std::size_t text_space)
-      : host(host_files), devices(std::move(console)), space(text_space) {}
+  Impl(platform::HostFiles& host_files, ProgramDevices console, std::size_t text_space,
+       FileFailure* failures)
+      : host(host_files),
+        devices(std::move(console)),
+        space(text_space),
+        own_failure(failures ? nullptr : std::make_unique<FileFailure>()),
+        failure(failures ? *failures : *own_failure) {}
 
   ~Impl() {
     // The end-of-run step has flushed what it could; here only the handles are given back.
@@ -588,7 +594,11 @@ struct FileTable::Impl {
 };
 
 FileTable::FileTable(platform::HostFiles& host, ProgramDevices devices, std::size_t text_space)
-    : impl_(std::make_unique<Impl>(host, std::move(devices), text_space)) {}
+    : impl_(std::make_unique<Impl>(host, std::move(devices), text_space, nullptr)) {}
+
+FileTable::FileTable(platform::HostFiles& host, ProgramDevices devices, FileFailure& failures,
+                     std::size_t text_space)
+    : impl_(std::make_unique<Impl>(host, std::move(devices), text_space, &failures)) {}
 
 FileTable::~FileTable() = default;
 

@@ -67,8 +67,11 @@ class FileTable {
   using Where = SourceLocation;
 
   // text_space is the budget in bytes; a smaller one lets a test run out of memory and of
-  // string space.
+  // string space. The table records its failures in room of its own, or in `failures`, the
+  // program's record of the failure that ends it.
   FileTable(platform::HostFiles& host, ProgramDevices devices,
+            std::size_t text_space = kTextSpaceBytes);
+  FileTable(platform::HostFiles& host, ProgramDevices devices, FileFailure& failures,
             std::size_t text_space = kTextSpaceBytes);
   ~FileTable();
   FileTable(const FileTable&) = delete;
