@@ -416,8 +416,7 @@ class ProcessRows(unittest.TestCase):
         # what reached the file before stays; the host's words say which limit it was.
         self.assertEqual(run.returncode, 1)
         self.assertRegex(run.stdout, report(b"Disk full"))
-        self.assertEqual(run.stderr, b"veskar: %s/OUT.CFG: File too large (writing it)\n" %
-                         f.dir.encode())
+        self.assertEqual(run.stderr, b"veskar: OUT.CFG: File too large (writing it)\n")
         self.assertEqual(f.read("OUT.CFG"), expected_target(5000)[:limit])
 
     def test_memory_that_runs_out_is_out_of_memory_with_the_lines_written_kept(self):

@@ -1,18 +1,20 @@
 // The check of a configuration as data: the findings with their file, line and failure, and the
 // forecast, as a caller other than the command line (the page) takes them. What each finding
 // says, and that its prediction is what the real run does, the whole-program test covers.
+#include "explain/check.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "converter/configuration_check.hpp"
+#include "explain/check_report.hpp"
 #include "platform/host_files.hpp"
 #include "support/scratch_directory.hpp"
 #include "textfile/file_table.hpp"
 
-namespace veskar::converter {
+namespace veskar::explain {
 namespace {
 
 TEST(ConfigurationCheck, FindingsAndForecastAreData) {
@@ -98,4 +100,4 @@ TEST(ConfigurationCheck, ARefusedNameComesWithTheNameItCouldTake) {
 }
 
 }  // namespace
-}  // namespace veskar::converter
+}  // namespace veskar::explain
