@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "converter/map_cycle.hpp"
+
 namespace veskar::converter {
 
 void FailureRecord::settle(FailureCode raised) noexcept {
@@ -16,7 +18,7 @@ void note_entry_failure(FailureRecord& record, textfile::FileTable& files, const
   EntryFailure& noted = record.entry;
   noted.code = raised.code();
   noted.kind = entry.kind;
-  noted.map_line = map_line_of(entry.place);
+  noted.map_line = map_line_of(entry.place());
   noted.keyword.assign(entry.keyword);
   noted.rest.assign(line.substr(std::min(entry.keyword.size(), line.size())));
   noted.map_path.assign(files.host_path(kMapFile));

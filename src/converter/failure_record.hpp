@@ -19,6 +19,8 @@
 
 namespace veskar::converter {
 
+struct AppliedEntry;
+
 enum class Question : std::uint8_t { none, language, source, target };
 
 // Room for a keyword and for the rest of a line behind it: more than is quoted of either.

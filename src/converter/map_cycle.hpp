@@ -22,12 +22,29 @@
 
 #include "converter/kept_map.hpp"
 #include "converter/match.hpp"
+#include "converter/numeric_entry.hpp"
 #include "converter/pass_rules.hpp"
 #include "lifecycle/failure.hpp"
 #include "lifecycle/source_location.hpp"
+#include "numtext/number_writer.hpp"
 #include "textfile/file_table.hpp"
 
 namespace veskar::converter {
+
+// An entry of the map as the cycle applies it to a line: its kind, its source keyword, and where
+// it stands in the map. The kept map finds an entry's place from its number there, which costs
+// more than a line that never asks for it: it is found when asked.
+struct AppliedEntry {
+  EntryKind kind;
+  std::string_view keyword;
+  std::size_t number;  // in `kept`, when given; else the place itself
+  const KeptMap* kept = nullptr;
+
+  // How many entries, of any kind, stand before it in the map.
+  std::size_t place() const {
+    return kept ? kept->place_in_map(static_cast<std::uint32_t>(number)) : number;
+  }
+};
 
 template <class Output>
 concept EntryOutput = requires(Output& out, const AppliedEntry& entry, std::string_view text,
@@ -39,10 +56,22 @@ concept EntryOutput = requires(Output& out, const AppliedEntry& entry, std::stri
 // The output line of an entry whose keyword begins the line: the target keyword followed by the
 // rest of the line behind the keyword, or, for a numeric entry, by the number text of the rest.
 // Raises the rule's failures (a number it cannot read or too large, a line past the text limit)
-// at `where`. The line is built in `output`, which it returns.
-std::string_view output_line(EntryKind kind, std::string_view line, std::size_t keyword_size,
-                             std::string_view target_keyword, std::string& output,
-                             SourceLocation where = SourceLocation::current());
+// at `where`. The line is built in `output`, which it returns. Inline: it is made for nearly
+// every shown line.
+inline std::string_view output_line(EntryKind kind, std::string_view line, std::size_t keyword_size,
+                                    std::string_view target_keyword, std::string& output,
+                                    SourceLocation where = SourceLocation::current()) {
+  const std::string_view rest = line.substr(keyword_size);
+  if (kind != EntryKind::numeric) {
+    join_output(output, target_keyword, rest, where);
+    return output;
+  }
+  // The target keyword may be a view into the file table's line buffer: it is copied into
+  // `output` before the table is called again.
+  char buffer[numtext::kLongestNumberText];
+  join_output(output, target_keyword, number_text(rest, buffer, where), where);
+  return output;
+}
 
 class MapCycle {
  public:
@@ -99,8 +128,8 @@ bool MapCycle::apply_kept(std::string_view line, Output& out) {
   bool matched = false;
   for (const std::uint32_t number : kept_.find(line)) {
     const KeptEntry entry = kept_.entry(number);
-    matched |= apply_entry({entry.kind, entry.keyword, kept_.place_in_map(number)}, line,
-                           entry.target_keyword, output_, out);
+    matched |= apply_entry({entry.kind, entry.keyword, number, &kept_}, line, entry.target_keyword,
+                           output_, out);
   }
   return matched;
 }

@@ -27,14 +27,6 @@ constexpr bool is_comment(std::string_view line) noexcept {
   return !line.empty() && line.front() == ';';
 }
 
-// An entry of the map as the pass applies it to a line: its kind, its source keyword, and how
-// many entries (of any kind) stand before it in the map.
-struct AppliedEntry {
-  EntryKind kind;
-  std::string_view keyword;
-  std::size_t place;
-};
-
 // The map line an entry begins on, as the pass counts lines: three to an entry.
 constexpr std::size_t map_line_of(std::size_t place) noexcept {
   return 3 * place + 1;

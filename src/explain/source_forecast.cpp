@@ -69,7 +69,7 @@ class Forecaster {
   }
 
   std::string named(const AppliedEntry& entry) const {
-    return entry_name(entry.kind, entry.keyword, map_file_, converter::map_line_of(entry.place));
+    return entry_name(entry.kind, entry.keyword, map_file_, converter::map_line_of(entry.place()));
   }
 
   bool open(std::string_view typed) {
