@@ -396,7 +396,8 @@ test('a map with LF line ends is explained before Start', async (t) => {
   assert.match(checked['C:\\veskar.dat'], /The keyword map \(0 entries read\), 2 findings:/);
   assert.match(checked['C:\\veskar.dat'],
     /Line 1: This line ends with LF alone, not CR LF \(and so do 71 more\)/);
-  assert.match(checked['C:\\veskar.dat'], /Line 73: The pass reads past the end of the map here/);
+  assert.match(checked['C:\\veskar.dat'], new RegExp('Line 73: The conversion stops with "Input ' +
+    'past end of file" at the first line it shows: the pass reads past the end of the map here'));
   assert.match(checked['C:\\BINKLEY.CFG'], new RegExp('Nothing found in it, but the conversion ' +
     'will stop with "Input past end of file" at line 6, after 1 line shown, because of the map'));
 });
@@ -415,7 +416,8 @@ test('a missing source ends with the failure report', async (t) => {
   // Under the screen, what failed and why, as a terminal's standard error has it.
   assert.ok(await page.isVisible('#said'));
   assert.equal(await page.textContent('#said'),
-    'veskar: NOSUCH.CFG: No such file or directory (looked for in /); ' +
+    'veskar: NOSUCH.CFG: there is no such file (looked for in /); a path from \\ starts at ' +
+    'drive C:, which is the root of the file system, any other path at the current directory; ' +
     'the check beside the file list says more');
   await page.screenshot({ path: path.join(artefacts, 'failure.png'), fullPage: true });
 });
