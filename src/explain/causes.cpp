@@ -38,14 +38,14 @@ std::string_view role(int number) {
   }
 }
 
-// A text kept in room of its own, escaped, with "..." where it was cut.
-template <class Kept>
-std::string kept(const Kept& text) {
+// A text copied into room of its own, escaped, with "..." where it was cut.
+template <class Copy>
+std::string escaped_copy(const Copy& text) {
   return escaped(text.view()) + (text.cut() ? "..." : "");
 }
 
-template <class Kept>
-std::string printed(const PathPrinter& paths, const Kept& host_path) {
+template <class Copy>
+std::string printed(const PathPrinter& paths, const Copy& host_path) {
   return paths.printed(host_path.view()) + (host_path.cut() ? "..." : "");
 }
 
@@ -61,7 +61,7 @@ bool opening(FileStep step) {
 }
 
 // The host's category in the program's words, for a host that gave no number or no words.
-std::string_view category_words(HostError error) {
+std::string_view category_phrase(HostError error) {
   switch (error) {
     case HostError::not_found:
       return "no such file";
@@ -87,7 +87,7 @@ std::string_view category_words(HostError error) {
 }
 
 // Which step failed, and where it looked.
-std::string step_words(const FileFailure& file, const PathPrinter& paths) {
+std::string step_phrase(const FileFailure& file, const PathPrinter& paths) {
   if (file.device != Device::none) {
     return file.path.empty() ? std::string() : " (opening " + printed(paths, file.path) + ")";
   }
@@ -120,18 +120,18 @@ std::string host_cause(const FileFailure& file, const CauseContext& context) {
                PathPrinter::printed_directory(file.path.view()) +
                "); start veskar where the map is, or copy it here";
       }
-      return "there is no such file" + step_words(file, context.paths) +
+      return "there is no such file" + step_phrase(file, context.paths) +
              "; a path from \\ starts at drive C:, which is " + drive +
              ", any other path at the current directory";
     }
     if (file.host_error == HostError::path_not_found) {
       return "a directory on its path does not exist, or is a file" +
-             step_words(file, context.paths) + "; drive C: is " + drive;
+             step_phrase(file, context.paths) + "; drive C: is " + drive;
     }
   }
   const std::string said = context.host.reason(file.host_code);
-  return (said.empty() ? std::string(category_words(file.host_error)) : controls_escaped(said)) +
-         step_words(file, context.paths);
+  return (said.empty() ? std::string(category_phrase(file.host_error)) : controls_escaped(said)) +
+         step_phrase(file, context.paths);
 }
 
 std::string same_file_cause(const FileFailure& file, const PathPrinter& paths) {
@@ -141,13 +141,13 @@ std::string same_file_cause(const FileFailure& file, const PathPrinter& paths) {
       other = std::string(role(file.other_number)) + " (" + printed(paths, file.other_path) + ")";
       break;
     case SameAs::planned_file:
-      other = std::string(role(file.other_number)) + " (" + kept(file.other_path) + ")";
+      other = std::string(role(file.other_number)) + " (" + escaped_copy(file.other_path) + ")";
       break;
     case SameAs::held_by_program:
       other = "the program's standard input or standard output, or its own pipe";
       break;
     case SameAs::kept_name:
-      other = "the keyword map (" + kept(file.other_path) + ")";
+      other = "the keyword map (" + escaped_copy(file.other_path) + ")";
       break;
   }
   return "it is the same file as " + other + "; nothing was written; name another file";
@@ -234,7 +234,7 @@ std::string file_cause(const FileFailure& file, const CauseContext& context) {
     case FileCause::device_options:
       return device_cause(file);
     case FileCause::directory:
-      return "it is a directory, not a file" + step_words(file, context.paths);
+      return "it is a directory, not a file" + step_phrase(file, context.paths);
     case FileCause::same_file:
       return same_file_cause(file, context.paths);
     case FileCause::text_space:
@@ -280,7 +280,7 @@ std::optional<std::string> name_it_could_take(const FileFailure& file,
 std::string name_cause(std::string_view typed, const NameBreach& breach,
                        std::string_view drive_folder, const std::optional<std::string>& other) {
   const std::string byte_number = "byte " + number(breach.at + 1);
-  const auto byte_shown = [&](std::size_t at) {
+  const auto byte_printed = [&](std::size_t at) {
     const auto byte = static_cast<unsigned char>(typed[at]);
     std::string text = "0x" + hex_digits(byte);
     if (printable(byte)) text += ", " + quoted(typed.substr(at, 1));
@@ -296,12 +296,13 @@ std::string name_cause(std::string_view typed, const NameBreach& breach,
       return "drive " + escaped(typed.substr(0, 2)) +
              " does not exist, the only drive is C:; name the file on C:";
     case NameRule::refused_byte:
-      why = byte_number + " (" + byte_shown(breach.at) +
+      why = byte_number + " (" + byte_printed(breach.at) +
             ") is one that DOS refuses in a name: control bytes, bytes from 0x7F up, the double "
             "quote and +,:;<=>[]|";
       break;
     case NameRule::wildcard:
-      why = byte_number + " (" + byte_shown(breach.at) + ") is a wildcard, which names no one file";
+      why =
+          byte_number + " (" + byte_printed(breach.at) + ") is a wildcard, which names no one file";
       break;
     case NameRule::above_root:
       return "the \"..\" at " + byte_number + " climbs above the top of drive C:" +

@@ -62,7 +62,7 @@ std::string check_hint(const FailureRecord& record) {
   return "; see 'veskar --check " + for_command_line(source) + "'";
 }
 
-std::string_view question_words(Question question) {
+std::string_view question_phrase(Question question) {
   switch (question) {
     case Question::language:
       return "the language of the notice";
@@ -89,7 +89,7 @@ std::string failure_line(const FailureRecord& record, platform::HostFiles& host)
   }
   if (record.code() == FailureCode::input_past_end_of_file && record.question != Question::none) {
     return program + "standard input: the answers ran out at the question for " +
-           std::string(question_words(record.question)) +
+           std::string(question_phrase(record.question)) +
            " (an answer ends with a CR; an LF does not end it)\n";
   }
   if (record.code() == FailureCode::out_of_memory) return program + "memory ran out\n";

@@ -28,7 +28,7 @@ std::string quoted(std::string_view bytes, std::size_t limit = 40);
 // A failure's message between double quotes.
 std::string failure_name(FailureCode code);
 // A file name as a shell command takes it, escaped: a name holding a byte that is not printable
-// ASCII is shown, not typed.
+// ASCII is printed as \xNN, which no shell turns back into the byte.
 std::string for_shell(std::string_view name);
 // A DOS path as the command line takes it, for a user to copy: "/" for "\", which a shell would
 // take, and between double quotes where a shell would take another byte; escaped.
