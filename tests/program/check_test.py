@@ -125,6 +125,9 @@ FIXTURES = [
     ("a clean pair", {}, "SRC.CFG", []),
     ("the source in the drive folder", {"dos/c/BINK/Src.Cfg": SOURCE}, "\\bink\\src.cfg", [],
      {"VESKAR_DRIVE_C": "dos/c"}),
+    # A name printed holds no byte that a terminal acts on: the C1 control CSI, UTF-8 or not.
+    ("a drive folder named in bytes past ASCII", {"dos/\u00e9\u009b/SRC.CFG": SOURCE},
+     "\\SRC.CFG", [], {"VESKAR_DRIVE_C": "dos/\u00e9\u009b"}),
 ]
 
 
@@ -189,6 +192,9 @@ class Check(ScratchCase):
                         self.assertTrue(os.path.exists(self.path(f.decode())), f)
                 if name == "the source in the drive folder" and not windows():
                     self.assertIn(b" and dos/c/BINK/Src.Cfg (", summary)
+                if name == "a drive folder named in bytes past ASCII" and not windows():
+                    self.assertIn(b" and dos/\\xC3\\xA9\\xC2\\x9B/SRC.CFG (", summary)
+                self.assertTrue(all(0x20 <= b < 0x7F or b == 0x0A for b in summary), summary)
                 self.assert_run_as_predicted(source, env, summary, files.get("SRC.CFG", SOURCE))
 
     def assert_run_as_predicted(self, source, env, summary, source_bytes):
