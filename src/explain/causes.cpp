@@ -49,10 +49,19 @@ std::string printed(const PathPrinter& paths, const Copy& host_path) {
   return paths.printed(host_path.view()) + (host_path.cut() ? "..." : "");
 }
 
+// The folder that drive C: stands for, printed whole, when VESKAR_DRIVE_C may have named it:
+// none for the host's root, nor for a host whose own drive C: it is (Windows, unless named).
+std::optional<std::string> drive_folder_named(std::string_view drive_folder) {
+  const std::string folder = PathPrinter(std::nullopt).printed(drive_folder);
+  if (drive_folder.empty() || folder == "C:") return std::nullopt;
+  return "\"" + folder + "\"";
+}
+
 // What drive C: stands for on this host.
 std::string drive_c(std::string_view drive_folder) {
-  return drive_folder.empty() ? std::string("the root of the file system")
-                              : quoted(drive_folder) + ", the folder VESKAR_DRIVE_C names";
+  if (drive_folder.empty()) return "the root of the file system";
+  const std::optional<std::string> folder = drive_folder_named(drive_folder);
+  return folder ? *folder + ", the folder VESKAR_DRIVE_C names" : "the host's own drive C:";
 }
 
 bool opening(FileStep step) {
@@ -306,7 +315,8 @@ std::string name_cause(std::string_view typed, const NameBreach& breach,
       break;
     case NameRule::above_root:
       return "the \"..\" at " + byte_number + " climbs above the top of drive C:" +
-             (drive_folder.empty() ? std::string() : " (" + quoted(drive_folder) + ")") +
+             (drive_folder_named(drive_folder) ? " (" + *drive_folder_named(drive_folder) + ")"
+                                               : std::string()) +
              "; name the file from the root of C: or from the current directory";
     case NameRule::dots:
       why = byte_number + " makes a third \".\" in a row, or a name byte straight after \"..\"";

@@ -43,7 +43,8 @@ def answers(source=b"SRC.CFG", target=b"OUT.CFG"):
 
 # Each row: the name; the files (veskar.dat, SRC.CFG as above unless given; None: no such file;
 # a value of DIR: a directory); the answers; the options; the line, where {dir} is the current
-# directory's host path and [[...]] the host's own words for a refusal (another host has its own);
+# directory's host path, {drive} what drive C: is on the host, and [[...]] the host's own words for
+# a refusal (another host has its own);
 # a mount the row needs ("SMALL": a full disk, "RO": a read-only one), which only root can make.
 DIR = object()
 ROWS = [
@@ -67,11 +68,11 @@ ROWS = [
     # numeric entry cannot read.
     ("no source", {}, answers(b"NONE.CFG"), [],
      "veskar: NONE.CFG: there is no such file (looked for in {dir}); a path from \\ starts at "
-     "drive C:, which is the root of the file system, any other path at the current directory; "
+     "drive C:, which is {drive}, any other path at the current directory; "
      "see 'veskar --check NONE.CFG'"),
     ("no directory of the source", {}, answers(b"NODIR\\SRC.CFG"), [],
      "veskar: NODIR/SRC.CFG: a directory on its path does not exist, or is a file (looked for in "
-     "{dir}/NODIR); drive C: is the root of the file system; see 'veskar --check NODIR/SRC.CFG'"),
+     "{dir}/NODIR); drive C: is {drive}; see 'veskar --check NODIR/SRC.CFG'"),
     ("empty source", {"EMPTY.CFG": b""}, answers(b"EMPTY.CFG"), [],
      "veskar: EMPTY.CFG:1: the source is empty; name the configuration itself; "
      "see 'veskar --check EMPTY.CFG'"),
@@ -110,7 +111,7 @@ ROWS = [
      "veskar: D:\\OUT.CFG: drive D: does not exist, the only drive is C:; name the file on C:"),
     ("no directory of the target", {}, answers(target=b"OUT\\NEW.CFG"), [],
      "veskar: OUT/NEW.CFG: a directory on its path does not exist, or is a file (opening it for "
-     "writing in {dir}/OUT); drive C: is the root of the file system"),
+     "writing in {dir}/OUT); drive C: is {drive}"),
     ("target that is the source", {}, answers(target=b"src.cfg"), [],
      "veskar: src.cfg: it is the same file as the source (SRC.CFG); nothing was written; "
      "name another file"),
@@ -182,7 +183,9 @@ class FailureLine(ScratchCase):
 
     def expected(self, line):
         """The line; on another host a pattern, as the host's words for a refusal are its own."""
-        parts = re.split(r"(\[\[.*?\]\])", line.replace("{dir}", self.host_dir()))
+        drive = "the host's own drive C:" if windows() else "the root of the file system"
+        line = line.replace("{dir}", self.host_dir()).replace("{drive}", drive)
+        parts = re.split(r"(\[\[.*?\]\])", line)
         if windows():
             return re.compile("".join("[^()]+" if p.startswith("[[") else re.escape(p)
                                       for p in parts))
