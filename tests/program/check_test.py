@@ -42,7 +42,11 @@ FIXTURES = [
     ("map with CR line ends", {"veskar.dat": MAP.replace(b"\r\n", b"\r")}, "SRC.CFG",
      [("veskar.dat", 1, b"ends with CR alone, not CR LF (and so do 5 more)")]),
     ("map of four lines", {"veskar.dat": MAP + b"1\r\n"}, "SRC.CFG",
-     [("veskar.dat", 8, b"the entry that begins at line 7 has only 1 of its 3 lines (a blank")]),
+     [("veskar.dat", 8, b"the entry that begins at line 7 has only 1 of its 3 lines (a blank "
+                        b"line after the last entry counts as one); remove line 7, or complete")]),
+    ("map lacking one line", {"veskar.dat": MAP + crlf(b"1", b"baud")}, "SRC.CFG",
+     [("veskar.dat", 9, b"has only 2 of its 3 lines (a blank line after the last entry counts as "
+                        b"one); remove lines 7 to 8, or complete the entry")]),
     ("map with a blank line behind", {"veskar.dat": MAP + b"\r\n"}, "SRC.CFG",
      [("veskar.dat", 8, b'stops with "Input past end of file" at the first line it shows, after '
                         b"the entries before it have been applied: the pass reads past the end")]),
@@ -57,12 +61,20 @@ FIXTURES = [
     ("capital letter", {"veskar.dat": crlf(b"1", b"Address", b"Address")}, "SRC.CFG",
      [("veskar.dat", 2, b'"Address" holds a capital letter: it never matches')]),
     ("empty keyword", {"veskar.dat": MAP + crlf(b"1", b"", b"All ")}, "SRC.CFG",
-     [("veskar.dat", 8, b"the source keyword is empty: the entry takes every line")]),
+     [("veskar.dat", 8, b"the source keyword is empty: the entry takes every line that is shown "
+                        b'and writes "All " followed by the whole line; write its keyword, or '
+                        b"remove the entry (lines 7 to 9)")]),
     ("keyword begins another",
      {"veskar.dat": crlf(b"1", b"sysop", b"Sysop", b"1", b"sysopndx", b"SysopNDX"),
       "SRC.CFG": crlf(b"Sysop Me", b"SysopNDX 1")}, "SRC.CFG",
-     [("veskar.dat", 2, b'"sysop" begins the keyword "sysopndx" of the entry at line 4'),
+     [("veskar.dat", 2, b'"sysop" begins the keyword "sysopndx" of the entry at line 4 with no '
+                        b"blank"),
       ("SRC.CFG", 2, b'the entry "sysop" (veskar.dat:1) takes this line too')]),
+    ("keyword begins two others",
+     {"veskar.dat": crlf(b"1", b"sysop", b"Sysop", b"1", b"sysopndx", b"SysopNDX", b"1",
+                         b"sysopx", b"SysopX")}, "SRC.CFG",
+     [("veskar.dat", 2, b'"sysop" begins the keyword "sysopndx" of the entry at line 4 (and 1 '
+                        b"more) with no blank")]),
     ("entry twice", {"veskar.dat": MAP + crlf(b"1", b"address", b"Address")}, "SRC.CFG",
      [("veskar.dat", 7, b"stands at line 1 too: each line it takes is written twice")]),
     ("map with a mark inside", {"veskar.dat": MAP + b"\x1a1\r\nbaud\r\nBaud\r\n"}, "SRC.CFG",
@@ -74,6 +86,18 @@ FIXTURES = [
      "SRC.CFG", [("SRC.CFG", 1, b"the pass reads lines 1 to 2 as one line of 20 bytes")]),
     ("source with CR line ends", {"SRC.CFG": SOURCE.replace(b"\r\n", b"\r")}, "SRC.CFG",
      [("SRC.CFG", 1, b"ends with CR alone, not CR LF (and so do 3 more)")]),
+    ("source with one CR alone", {"SRC.CFG": crlf(b"Address 1") + b"Port 1\r" + crlf(b"Baud 1")},
+     "SRC.CFG", [("SRC.CFG", 2, b"this line ends with CR alone, not CR LF: the pass ends the line")]),
+    ("source with two CRs alone", {"SRC.CFG": b"Address 1\rPort 1\r" + crlf(b"Baud 1")},
+     "SRC.CFG", [("SRC.CFG", 1, b"ends with CR alone, not CR LF (and so do 1 more): the pass")]),
+    ("source with one LF alone, its count", {"SRC.CFG": crlf(b"Address 1\nPort 1")}, "SRC.CFG",
+     [("SRC.CFG", 1, b"this line ends with LF alone, not CR LF: the pass reads lines 1 to 2")]),
+    ("a keyword inside a word that ends in 0", {"SRC.CFG": crlf(b"Address 1", b"Port0 1")},
+     "SRC.CFG", [("SRC.CFG", 2, b'the numeric entry "port" (veskar.dat:4) takes this line too, '
+                               b'its keyword ending inside the word "Port0"')]),
+    ("a name the shell must quote", {"A!B.CFG": crlf(b"Address 1\nPort 1")}, "A!B.CFG",
+     [("A!B.CFG", 1, b"give the file CR LF line ends, for example with: sed -i 's/\\r*$/\\r/' "
+                     b"'A!B.CFG'")]),
     ("line past the limit", {"SRC.CFG": crlf(b"Address 1", b"x" * 40000, b"Port 1")}, "SRC.CFG",
      [("SRC.CFG", 2, b'"Illegal function call" here, before it shows the line')]),
     ("source with a mark inside", {"SRC.CFG": crlf(b"Address 1") + b"\x1a" + crlf(b"Port x")},
@@ -119,6 +143,7 @@ FIXTURES = [
      [("D:\\SRC.CFG", None, b'"Path not found" before it reads a line: drive D: does not exist')]),
     ("no such file", {}, "NONE.CFG",
      [("NONE.CFG", None, b'"File not found" before it reads a line: there is no such file')]),
+    ("the keyboard", {}, "KYBD:", [("KYBD:", None, b"this names a device, not a file")]),
     ("no such directory", {}, "NODIR\\SRC.CFG",
      [("NODIR/SRC.CFG", None, b"a directory on its path does not exist")]),
     # Nothing to find; the counts alone.
@@ -134,7 +159,7 @@ FIXTURES = [
 # Fixtures whose source names no file that exists as typed.
 NAMES_NOTHING = {"no map", "a control byte", "a wildcard", "above the root", "too long",
                  "another drive", "another drive from its root", "no such file",
-                 "no such directory"}
+                 "no such directory", "the keyboard"}
 
 
 class Check(ScratchCase):
@@ -195,7 +220,11 @@ class Check(ScratchCase):
                 if name == "a drive folder named in bytes past ASCII" and not windows():
                     self.assertIn(b" and dos/\\xC3\\xA9\\xC2\\x9B/SRC.CFG (", summary)
                 self.assertTrue(all(0x20 <= b < 0x7F or b == 0x0A for b in summary), summary)
-                self.assert_run_as_predicted(source, env, summary, files.get("SRC.CFG", SOURCE))
+                # A source that the check does not read (a device) has no forecast to hold.
+                if summary.endswith(b" (not read)\n"):
+                    continue
+                self.assert_run_as_predicted(source, env, summary,
+                                             files.get(source, files.get("SRC.CFG", SOURCE)))
 
     def assert_run_as_predicted(self, source, env, summary, source_bytes):
         """The real program run in batch mode on the files checked: the failure predicted after
