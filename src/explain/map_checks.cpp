@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "converter/match.hpp"
 #include "converter/pass_rules.hpp"
@@ -22,13 +25,86 @@ using converter::keyword_matches;
 using converter::kMapFile;
 using converter::kMapName;
 
-struct MapEntry {
-  EntryKind kind;
-  std::string kind_line;
-  std::string keyword;
-  std::string target;
-  std::size_t line;  // of its kind, as an editor counts them; the keyword and the target follow
-  std::size_t keyword_line;
+// The map's lines as the entries hold them: a place among the bytes of a map read whole, or, for a
+// line the reader collected apart (one whose NULs it dropped, say, or any line of a map not read
+// whole), a copy. A large map of short entries holds many, so an entry is kept small.
+class MapTexts {
+ public:
+  // In at: the text is a copy in copied_.
+  static constexpr std::uint32_t kCopied = 0x80000000u;
+
+  struct Text {
+    std::uint32_t at = 0;
+    std::uint16_t size = 0;
+  };
+
+  void start(std::optional<std::string_view> bytes) {
+    if (bytes) bytes_ = *bytes;
+  }
+
+  Text place(std::string_view line) {
+    // Compared as numbers: the line's view may point into another buffer altogether.
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes_.data());
+    const auto at = reinterpret_cast<std::uintptr_t>(line.data());
+    const auto size = static_cast<std::uint16_t>(line.size());
+    if (!bytes_.empty() && at >= begin && at - begin <= bytes_.size() &&
+        line.size() <= bytes_.size() - (at - begin)) {
+      return {static_cast<std::uint32_t>(at - begin), size};
+    }
+    const auto copied_at = static_cast<std::uint32_t>(copied_.size()) | kCopied;
+    copied_.append(line);
+    return {copied_at, size};
+  }
+
+  std::string_view operator[](Text text) const {
+    if (text.at & kCopied) return std::string_view(copied_).substr(text.at & ~kCopied, text.size);
+    return bytes_.substr(text.at, text.size);
+  }
+
+ private:
+  std::string_view bytes_;
+  std::string copied_;
+};
+
+// Twenty bytes. A text's size is below 0x8000 (a line is shorter than the text limit), so the top
+// bit of each size tells the kind.
+class MapEntry {
+ public:
+  MapEntry(EntryKind kind, MapTexts::Text keyword, MapTexts::Text target, std::size_t line,
+           std::size_t keyword_line)
+      : keyword_at_(keyword.at),
+        target_at_(target.at),
+        line_(static_cast<std::uint32_t>(line)),
+        keyword_line_(static_cast<std::uint32_t>(keyword_line)),
+        keyword_size_(
+            static_cast<std::uint16_t>(keyword.size | (kind == EntryKind::other ? kMark : 0))),
+        target_size_(
+            static_cast<std::uint16_t>(target.size | (kind == EntryKind::numeric ? kMark : 0))) {}
+
+  EntryKind kind() const {
+    if (keyword_size_ & kMark) return EntryKind::other;
+    return target_size_ & kMark ? EntryKind::numeric : EntryKind::text;
+  }
+  // For an entry of another kind, its kind line.
+  MapTexts::Text keyword() const {
+    return {keyword_at_, static_cast<std::uint16_t>(keyword_size_ & ~kMark)};
+  }
+  MapTexts::Text target() const {
+    return {target_at_, static_cast<std::uint16_t>(target_size_ & ~kMark)};
+  }
+  // Of its kind, as an editor counts them; the keyword and the target follow.
+  std::size_t line() const { return line_; }
+  std::size_t keyword_line() const { return keyword_line_; }
+
+ private:
+  static constexpr std::uint16_t kMark = 0x8000;
+
+  std::uint32_t keyword_at_;
+  std::uint32_t target_at_;
+  std::uint32_t line_;
+  std::uint32_t keyword_line_;
+  std::uint16_t keyword_size_;
+  std::uint16_t target_size_;
 };
 
 class MapCheck {
@@ -41,6 +117,7 @@ class MapCheck {
     if (open()) {
       read();
       check_entries();
+      files_.close(kMapFile);
     }
     checked_.entries = entries_.size();
     std::stable_sort(checked_.findings.begin(), checked_.findings.end(),
@@ -72,20 +149,26 @@ class MapCheck {
 
   // The entries, three lines each, read as the pass reads them; a read that fails ends every
   // reading of the map: the pass stops at the first line it shows, after the entries before the
-  // failing read have been applied to it.
+  // failing read have been applied to it. The map stays open, its bytes the entries' texts,
+  // until its entries have been checked.
   void read() {
     LineWalk walk(files_, kMapFile);
-    std::array<std::string, 3> fields;
+    texts_.start(walk.whole());
+    std::array<MapTexts::Text, 3> fields{};
     std::array<std::size_t, 3> field_lines{};
     std::size_t got = 0;
     try {
       do {
+        EntryKind kind = EntryKind::other;
         for (got = 0; got < fields.size(); ++got) {
           field_lines[got] = walk.next_line();
-          fields[got].assign(walk.read());
+          const std::string_view line = walk.read();
+          if (got == 0) kind = converter::entry_kind(line);
+          // Of an entry of another kind only the kind line is said.
+          if (got == 0 || kind != EntryKind::other) fields[got] = texts_.place(line);
         }
-        entries_.push_back({converter::entry_kind(fields[0]), fields[0], fields[1], fields[2],
-                            field_lines[0], field_lines[1]});
+        entries_.emplace_back(kind, kind == EntryKind::other ? fields[0] : fields[1], fields[2],
+                              field_lines[0], field_lines[1]);
       } while (!walk.at_end());
     } catch (const Failure& failure) {
       const bool lacking = failure.code() == FailureCode::input_past_end_of_file && got > 0 &&
@@ -99,85 +182,136 @@ class MapCheck {
           failure.code());
     }
     line_end_findings(walk, checked_.file, checked_.findings);
-    files_.close(kMapFile);
+  }
+
+  std::string_view keyword(std::uint32_t entry) const { return texts_[entries_[entry].keyword()]; }
+
+  // The entries that can match a line, in the order of their keywords, those with one keyword
+  // in the order of their kinds and target keywords, then of the map: each entry that stands
+  // twice follows the first of its kind straight away, and the keywords that one keyword begins
+  // come straight behind it. One sort, rather than comparing each entry with each.
+  using Fields = std::tuple<std::string_view, EntryKind, std::string_view, std::uint32_t>;
+  Fields fields(std::uint32_t i) const {
+    return {keyword(i), entries_[i].kind(), texts_[entries_[i].target()], i};
+  }
+
+  std::vector<std::uint32_t> in_keyword_order() const {
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].kind() != EntryKind::other && keyword_matches(keyword(i), keyword(i))) {
+        order.push_back(i);
+      }
+    }
+    std::sort(order.begin(), order.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return fields(a) < fields(b); });
+    return order;
+  }
+
+  // For each entry, the first before it with the same kind, source keyword and target keyword:
+  // its number and one, or 0.
+  std::vector<std::uint32_t> first_alike(const std::vector<std::uint32_t>& order) const {
+    std::vector<std::uint32_t> first(entries_.size(), 0);
+    for (std::size_t k = 1; k < order.size(); ++k) {
+      const auto [key, kind, target, i] = fields(order[k]);
+      const auto [key_before, kind_before, target_before, before] = fields(order[k - 1]);
+      if (kind == kind_before && key == key_before && target == target_before) {
+        first[i] = first[before] != 0 ? first[before] : before + 1;
+      }
+    }
+    return first;
   }
 
   void check_entries() {
-    // The entries that can match a line, for the keyword that begins another.
-    std::vector<const MapEntry*> matching;
-    std::map<std::tuple<std::string, std::string, std::string>, std::size_t> seen;
-    for (const MapEntry& entry : entries_) {
-      if (entry.kind == EntryKind::other) {
-        add(FindingKind::kind_not_0_or_1, entry.line,
-            "the kind " + quoted(entry.kind_line) + " is neither \"0\" nor \"1\": the entry (" +
-                lines_text(entry.line, entry.line + 2) +
+    const std::vector<std::uint32_t> order = in_keyword_order();
+    const std::vector<std::uint32_t> alike = first_alike(order);
+    for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+      const MapEntry& entry = entries_[i];
+      const std::string_view key = keyword(i);
+      if (entry.kind() == EntryKind::other) {
+        add(FindingKind::kind_not_0_or_1, entry.line(),
+            "the kind " + quoted(key) + " is neither \"0\" nor \"1\": the entry (" +
+                lines_text(entry.line(), entry.line() + 2) +
                 ") is read and does nothing; write 0 or 1 alone on the line");
         continue;
       }
       // The keyword taken as a line: a keyword that does not match itself holds a capital letter,
       // and no line, its capitals lowered, can match it.
-      if (!keyword_matches(entry.keyword, entry.keyword)) {
-        std::string lowered = entry.keyword;
+      if (!keyword_matches(key, key)) {
+        std::string lowered(key);
         for (char& c : lowered) c = platform::ascii_lower(c);
-        add(FindingKind::capital_letter, entry.keyword_line,
-            "the source keyword " + quoted(entry.keyword) +
+        add(FindingKind::capital_letter, entry.keyword_line(),
+            "the source keyword " + quoted(key) +
                 " holds a capital letter: it never matches, since a line's capitals are lowered "
                 "before the comparison; write it in small letters, " +
                 quoted(lowered));
         continue;
       }
-      if (entry.keyword.empty()) {
-        add(FindingKind::empty_keyword, entry.keyword_line,
+      if (key.empty()) {
+        add(FindingKind::empty_keyword, entry.keyword_line(),
             "the source keyword is empty: the entry takes every line that is shown and writes " +
-                quoted(entry.target) + " followed by " +
-                (entry.kind == EntryKind::numeric ? "the line read as a number"
-                                                  : "the whole line") +
+                quoted(texts_[entry.target()]) + " followed by " +
+                (entry.kind() == EntryKind::numeric ? "the line read as a number"
+                                                    : "the whole line") +
                 "; write its keyword, or remove the entry (" +
-                lines_text(entry.line, entry.line + 2) + ")");
-      } else {
-        matching.push_back(&entry);
+                lines_text(entry.line(), entry.line() + 2) + ")");
       }
-      const auto [first, fresh] =
-          seen.try_emplace({entry.kind_line, entry.keyword, entry.target}, entry.line);
-      if (!fresh) {
-        add(FindingKind::entry_twice, entry.line,
-            "this entry (" + lines_text(entry.line, entry.line + 2) + ") stands at line " +
-                number(first->second) +
+      if (alike[i] != 0) {
+        add(FindingKind::entry_twice, entry.line(),
+            "this entry (" + lines_text(entry.line(), entry.line() + 2) + ") stands at line " +
+                number(entries_[alike[i] - 1].line()) +
                 " too: each line it takes is written twice; remove one of them");
       }
     }
-    keywords_that_begin_others(matching);
+    keywords_that_begin_others(order);
   }
 
-  // In keyword order the keywords that one keyword begins come straight behind it.
-  void keywords_that_begin_others(std::vector<const MapEntry*> matching) {
-    std::stable_sort(matching.begin(), matching.end(),
-                     [](const MapEntry* a, const MapEntry* b) { return a->keyword < b->keyword; });
-    for (std::size_t i = 0; i < matching.size(); ++i) {
-      const MapEntry& entry = *matching[i];
-      if (entry.keyword.back() == ' ') continue;
-      const MapEntry* other = nullptr;
-      std::size_t others = 0;
-      for (std::size_t j = i + 1;
-           j < matching.size() && keyword_matches(matching[j]->keyword, entry.keyword); ++j) {
-        if (matching[j]->keyword == entry.keyword) continue;
-        if (!other) other = matching[j];
-        ++others;
+  // Each run of entries with one keyword is looked at once. An empty keyword begins every other:
+  // it has a finding of its own.
+  void keywords_that_begin_others(const std::vector<std::uint32_t>& order) {
+    std::vector<std::uint32_t> same;
+    for (auto run = order.begin(); run != order.end();) {
+      const std::string_view key = keyword(*run);
+      const auto equal_end = std::find_if(
+          run, order.end(), [&](std::uint32_t entry) { return keyword(entry) != key; });
+      const auto begins = [&](std::uint32_t entry) { return keyword_matches(keyword(entry), key); };
+      // Found by strides that double, then by halving the last: a keyword that begins few others,
+      // as most begin none, costs few comparisons.
+      auto begun_end = equal_end;
+      for (std::ptrdiff_t stride = 1; begun_end != order.end(); stride *= 2) {
+        const auto probe = begun_end + std::min(stride, order.end() - begun_end);
+        if (!begins(*(probe - 1))) {
+          begun_end = std::partition_point(begun_end, probe - 1, begins);
+          break;
+        }
+        begun_end = probe;
       }
-      if (!other) continue;
-      add(FindingKind::keyword_begins_another, entry.keyword_line,
-          "the source keyword " + quoted(entry.keyword) + " begins the keyword " +
-              quoted(other->keyword) + " of the entry at line " + number(other->line) +
-              (others > 1 ? " (and " + number(others - 1) + " more)" : std::string()) +
-              " with no blank to end it: it takes every line that entry takes too; if it is "
-              "meant for the word alone, end it with a blank, " +
-              quoted(entry.keyword + " ") + ", and its target keyword too");
+      const auto others = static_cast<std::size_t>(begun_end - equal_end);
+      if (!key.empty() && key.back() != ' ' && others > 0) {
+        // The first of the keywords it begins, by the entry that stands first in the map.
+        const MapEntry& other = entries_[*std::min_element(
+            equal_end, std::find_if(equal_end, begun_end, [&](std::uint32_t entry) {
+              return keyword(entry) != keyword(*equal_end);
+            }))];
+        same.assign(run, equal_end);
+        std::sort(same.begin(), same.end());
+        for (const std::uint32_t entry : same) {
+          add(FindingKind::keyword_begins_another, entries_[entry].keyword_line(),
+              "the source keyword " + quoted(key) + " begins the keyword " +
+                  quoted(keyword(*equal_end)) + " of the entry at line " + number(other.line()) +
+                  (others > 1 ? " (and " + number(others - 1) + " more)" : std::string()) +
+                  " with no blank to end it: it takes every line that entry takes too; if it is "
+                  "meant for the word alone, end it with a blank, " +
+                  quoted(std::string(key) + " ") + ", and its target keyword too");
+        }
+      }
+      run = equal_end;
     }
   }
 
   textfile::FileTable& files_;
   CauseContext context_;
   MapChecked checked_;
+  MapTexts texts_;
   std::vector<MapEntry> entries_;
 };
 

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
+#include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "explain/check_report.hpp"
@@ -120,6 +124,81 @@ TEST(ConfigurationCheck, AFindingAboutAWholeFileNamesNoLine) {
   EXPECT_TRUE(check_report(result).starts_with("veskar.dat: the conversion stops with"));
   EXPECT_EQ(result.findings[1].kind, FindingKind::source_not_opened);
   EXPECT_TRUE(finding_line(result.findings[1]).starts_with("NOSUCH.CFG: the conversion stops"));
+}
+
+// The entries that stand twice and the keywords that begin others, found by sorting, against the
+// plain reading of the rules on random maps: each entry with each. Keywords of a few letters from
+// a small alphabet share their starts often; some hold a capital, some end in a blank.
+TEST(ConfigurationCheck, TwiceAndBeginningOthersAsEachWithEach) {
+  struct Entry {
+    std::string kind, keyword, target;
+  };
+  // (finding's kind, its line, the line it names, how many more it counts)
+  using Said = std::tuple<FindingKind, std::size_t, std::size_t, std::size_t>;
+  const auto matches = [](const Entry& e) {
+    return e.kind != "2" && std::none_of(e.keyword.begin(), e.keyword.end(),
+                                         [](char c) { return c >= 'A' && c <= 'Z'; });
+  };
+  const auto reference = [&](const std::vector<Entry>& map) {
+    std::vector<Said> said;
+    for (std::size_t i = 0; i < map.size(); ++i) {
+      if (!matches(map[i])) continue;
+      for (std::size_t j = 0; j < i; ++j) {
+        if (matches(map[j]) && map[j].kind == map[i].kind && map[j].keyword == map[i].keyword &&
+            map[j].target == map[i].target) {
+          said.emplace_back(FindingKind::entry_twice, 3 * i + 1, 3 * j + 1, 0);
+          break;
+        }
+      }
+      const std::string& key = map[i].keyword;
+      if (key.empty() || key.back() == ' ') continue;
+      std::optional<std::size_t> first;
+      std::size_t begun = 0;
+      for (std::size_t j = 0; j < map.size(); ++j) {
+        const std::string& other = map[j].keyword;
+        if (!matches(map[j]) || other == key || !other.starts_with(key)) continue;
+        ++begun;
+        if (!first || std::tie(other, j) < std::tie(map[*first].keyword, *first)) first = j;
+      }
+      if (first)
+        said.emplace_back(FindingKind::keyword_begins_another, 3 * i + 2, 3 * *first + 1,
+                          begun - 1);
+    }
+    std::sort(said.begin(), said.end(),
+              [](const Said& a, const Said& b) { return std::get<1>(a) < std::get<1>(b); });
+    return said;
+  };
+  const std::regex twice("stands at line (\\d+) too");
+  const std::regex begins("of the entry at line (\\d+)(?: \\(and (\\d+) more\\))? with no blank");
+
+  testing::ScratchDirectory scratch("veskar-check-");
+  const auto host = platform::open_host_files();
+  textfile::FileTable files(*host, {});
+  std::mt19937 random(32);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<Entry> map(1 + random() % 30);
+    std::string bytes;
+    for (Entry& entry : map) {
+      entry.kind = std::string(1, "0112"[random() % 4]);
+      for (std::size_t n = random() % 4; n > 0; --n) entry.keyword += "aab A"[random() % 5];
+      entry.target = std::string(1, "XY"[random() % 2]);
+      bytes += entry.kind + "\r\n" + entry.keyword + "\r\n" + entry.target + "\r\n";
+    }
+    testing::write_host_file(scratch.dir() / "veskar.dat", bytes);
+    std::vector<Said> found;
+    for (const Finding& finding : check_configuration(files, *host, std::nullopt).findings) {
+      std::smatch got;
+      if (finding.kind == FindingKind::entry_twice) {
+        ASSERT_TRUE(std::regex_search(finding.message, got, twice)) << finding.message;
+        found.emplace_back(finding.kind, finding.line, std::stoul(got[1]), 0);
+      } else if (finding.kind == FindingKind::keyword_begins_another) {
+        ASSERT_TRUE(std::regex_search(finding.message, got, begins)) << finding.message;
+        found.emplace_back(finding.kind, finding.line, std::stoul(got[1]),
+                           got[2].matched ? std::stoul(got[2]) : 0);
+      }
+    }
+    ASSERT_EQ(found, reference(map)) << bytes;
+  }
 }
 
 }  // namespace
