@@ -49,10 +49,14 @@ enum class HostError {
   no_space,           // the filesystem or the quota is full
   no_handles,         // the process or the system has no free file handle
   io_error,           // the medium or the device failed
+  would_wait,         // a file opened to look at has no bytes yet for a read: it would wait
   other,
 };
 
-enum class HostAccess { read, write };
+// `look` reads as `read` does, but never waits: a named pipe opens at once, with or without a
+// writer, and a read that would wait for bytes to come is refused as would_wait. The check of a
+// configuration reads with it, as it must end whatever the files are.
+enum class HostAccess { read, write, look };
 
 // The host's own number for a refusal, beside its category: errno on POSIX (and in the page,
 // whose runtime gives the POSIX numbers), the Win32 error code on Windows; 0 when the host gave
@@ -95,6 +99,8 @@ struct HostDeviceInfo {
   HostCode code = 0;
   // A byte stream rather than a file with a length: a character device, a pipe or a socket.
   bool character_device = false;
+  // Of those, a named pipe, whose open for reading waits for a writer.
+  bool named_pipe = false;
   bool directory = false;
   // With inode, the identity of the host file: the device and inode numbers on POSIX, the
   // volume serial number and the file index on Windows.

@@ -24,9 +24,10 @@ constexpr F kFull = F::disk_full;
 
 // Each step's row, its failures by error in the order of HostError: none, not_found,
 // path_not_found, access_denied, sharing_violation, read_only, no_space, no_handles, io_error,
-// other. A file that cannot be opened for reading is one DOS did not find unless the path or the
-// access says otherwise; one that cannot be opened or created for writing is one more file than
-// DOS had handles for.
+// would_wait, other. Only a file opened to look at can be one that would wait, as a file locked
+// would be, at the moment. A file that cannot be opened for reading is one DOS did not find unless
+// the path or the access says otherwise; one that cannot be opened or created for writing is one
+// more file than DOS had handles for.
 struct Row {
   HostStep step;  // the row's step, which is also its place in the table
   std::array<F, kErrors> by_error;
@@ -35,19 +36,22 @@ struct Row {
 constexpr std::array<Row, kSteps> kFailures = {{
     {HostStep::open_for_reading,
      {kNone, kNotFound, kNoPath, kAccess, kDenied, kNotFound, kNotFound, kNotFound, kNotFound,
-      kNotFound}},
+      kDenied, kNotFound}},
     {HostStep::open_for_writing,
-     {kNone, kNotFound, kNoPath, kAccess, kDenied, kDenied, kTooMany, kTooMany, kTooMany,
+     {kNone, kNotFound, kNoPath, kAccess, kDenied, kDenied, kTooMany, kTooMany, kTooMany, kDenied,
       kTooMany}},
     {HostStep::open_device,
      {kNone, kUnavailable, kUnavailable, kAccess, kDenied, kDevice, kDevice, kDevice, kDevice,
-      kDevice}},
+      kDenied, kDevice}},
     {HostStep::read,
-     {kNone, kAccess, kAccess, kAccess, kDenied, kAccess, kAccess, kAccess, kAccess, kAccess}},
+     {kNone, kAccess, kAccess, kAccess, kDenied, kAccess, kAccess, kAccess, kAccess, kDenied,
+      kAccess}},
     {HostStep::write,
-     {kNone, kAccess, kAccess, kAccess, kDenied, kDenied, kFull, kAccess, kAccess, kAccess}},
+     {kNone, kAccess, kAccess, kAccess, kDenied, kDenied, kFull, kAccess, kAccess, kDenied,
+      kAccess}},
     {HostStep::close,
-     {kNone, kAccess, kAccess, kAccess, kDenied, kAccess, kAccess, kAccess, kAccess, kAccess}},
+     {kNone, kAccess, kAccess, kAccess, kDenied, kAccess, kAccess, kAccess, kAccess, kDenied,
+      kAccess}},
 }};
 
 // A row in the place of another step's does not compile.

@@ -88,6 +88,7 @@ HostDeviceInfo info_of(const struct stat& info) noexcept {
   HostDeviceInfo result;
   result.character_device =
       S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+  result.named_pipe = S_ISFIFO(info.st_mode);
   result.directory = S_ISDIR(info.st_mode);
   result.device = static_cast<std::uint64_t>(info.st_dev);
   result.inode = static_cast<std::uint64_t>(info.st_ino);
@@ -108,7 +109,15 @@ std::optional<std::string> PosixHostFiles::current_directory() {
 }
 
 HostOpen PosixHostFiles::open_existing(const std::string& path, HostAccess access) {
-  return open_with(path, access == HostAccess::read ? O_RDONLY : O_WRONLY);
+  switch (access) {
+    case HostAccess::read:
+      return open_with(path, O_RDONLY);
+    case HostAccess::look:
+      return open_with(path, O_RDONLY | O_NONBLOCK);
+    case HostAccess::write:
+      break;
+  }
+  return open_with(path, O_WRONLY);
 }
 
 HostOpen PosixHostFiles::create(const std::string& path) {
@@ -120,6 +129,8 @@ HostTransfer PosixHostFiles::read(HostHandle handle, std::span<std::uint8_t> int
     safe_point();
     const ssize_t got = ::read(fd_of(handle), into.data(), into.size());
     if (got >= 0) return {HostError::none, static_cast<std::size_t>(got)};
+    // Only a file opened to look at reads without waiting.
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return {HostError::would_wait, 0, errno};
     if (errno != EINTR) return {error_of(errno), 0, errno};
   }
 }

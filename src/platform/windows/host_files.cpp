@@ -202,7 +202,8 @@ std::optional<std::string> WindowsHostFiles::current_directory() {
 }
 
 HostOpen WindowsHostFiles::open_existing(const std::string& path, HostAccess access) {
-  return access == HostAccess::read
+  // A file opens and reads here without waiting, whatever the access.
+  return access != HostAccess::write
              ? open_with(path, GENERIC_READ, kShareWhileReading, OPEN_EXISTING)
              : open_with(path, GENERIC_WRITE, kShareWhileWriting, OPEN_EXISTING);
 }
