@@ -99,14 +99,27 @@ textfile::ProgramDevices program_devices(console::Screen& screen, platform::KeyS
 }
 
 // --check reads the map and the source as the pass would and writes nothing but its report: it
-// needs neither the console nor the end sequence, and a signal that ends it loses nothing.
+// needs neither the console nor the end sequence. It ends in words whatever the files are, or in
+// its own refusal when it cannot finish, and by a signal as the run does.
 int check(const cli::Options& options) {
-  const auto host = platform::open_host_files(platform::drive_folder_from_environment());
-  textfile::FileTable files(*host, textfile::ProgramDevices{});
-  const explain::CheckResult result =
-      explain::check_configuration(files, *host, options.check_source);
-  platform::write_standard_output(explain::check_report(result));
-  return static_cast<int>(result.findings.empty() ? ExitStatus::normal : ExitStatus::failure);
+  platform::install_signal_handlers();
+  try {
+    const auto host = platform::open_host_files(platform::drive_folder_from_environment());
+    const explain::CheckResult result = explain::check_configuration(*host, options.check_source);
+    platform::write_standard_output(explain::check_report(result));
+    platform::termination_point();
+    return static_cast<int>(result.findings.empty() ? ExitStatus::normal : ExitStatus::failure);
+  } catch (const platform::TerminationRequested& termination) {
+    platform::die_by(termination.signal);
+  } catch (const std::bad_alloc&) {
+    platform::write_standard_error(explain::kCheckOutOfMemory);
+  } catch (const Failure& failure) {
+    // No step of the check lets a failure go; a refusal all the same, if one does.
+    platform::write_standard_error(explain::kCheckUnfinished);
+    platform::write_standard_error(message_text(failure.code()));
+    platform::write_standard_error("\n");
+  }
+  return static_cast<int>(ExitStatus::check_unfinished);
 }
 
 // --help, --version, --check and a wrong command line are answered before anything else is

@@ -88,6 +88,8 @@ std::string_view category_phrase(HostError error) {
       return "no file handle is left";
     case HostError::io_error:
       return "the disk or the device failed";
+    case HostError::would_wait:
+      return "it has no bytes to give yet";
     case HostError::none:
     case HostError::other:
       break;
@@ -343,6 +345,53 @@ std::string name_cause(std::string_view typed, const NameBreach& breach,
          " (the bytes before the first \".\" cut to " + number(textfile::kNamePart) +
          " and those behind the last cut to " + number(textfile::kExtensionPart) +
          ", as DOS cut long names; a refused byte made \"_\")";
+}
+
+std::string unread_cause(const UnreadFile& file) {
+  const std::string most = number(static_cast<std::size_t>(kMostReadOfAFile >> 20)) + " MiB";
+  switch (file.why) {
+    case Unread::named_pipe:
+      return "it is a named pipe: the conversion would wait here for a writer, then read what it "
+             "is sent; the check does not open it, so as to take nothing from it; name a file";
+    case Unread::device:
+      return "it is a device, not a file: the conversion would read it as a stream of bytes, "
+             "which may never end or may wait for each byte; the check reads files only; name a "
+             "file";
+    case Unread::too_large:
+      return "it holds " + number(static_cast<std::size_t>(file.size)) + " bytes, more than the " +
+             most +
+             " that the check reads of a file: far more than a configuration holds, and a "
+             "conversion, which reads the map again for every line it shows, would take hours "
+             "over it; name the configuration itself";
+    case Unread::endless:
+      return "it gives more than the " + most +
+             " that the check reads of a file, and its size said less: a file of the system's "
+             "own, which may never end; the check reads no further; name a file";
+    case Unread::would_wait:
+      return "the conversion would wait here for bytes to come, as on a device: a file of the "
+             "system's own; the check does not wait; name a file";
+    case Unread::enough_read:
+      break;
+  }
+  return "the check has read " + number(static_cast<std::size_t>(kMostReadInAll >> 20)) +
+         " MiB in all by here, and reads no further: the conversion reads the map again for "
+         "every line it shows, all of it where it cannot keep its entries (a map too large to "
+         "keep, or one whose reading fails), and would take hours over these files";
+}
+
+FindingKind unread_kind(Unread why) {
+  switch (why) {
+    case Unread::named_pipe:
+    case Unread::would_wait:
+      return FindingKind::would_wait;
+    case Unread::device:
+      return FindingKind::not_a_file;
+    case Unread::too_large:
+    case Unread::endless:
+    case Unread::enough_read:
+      break;
+  }
+  return FindingKind::not_read_to_end;
 }
 
 std::string entry_name(converter::EntryKind kind, std::string_view keyword,

@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "converter/pass_rules.hpp"
+#include "explain/check_reads.hpp"
+#include "explain/findings.hpp"
 #include "explain/printed_path.hpp"
 #include "lifecycle/failure.hpp"
 #include "platform/host_files.hpp"
@@ -42,6 +44,11 @@ std::optional<std::string> name_it_could_take(const textfile::FileFailure& file,
 // `other` is the name it could take, when a new name mends the breach.
 std::string name_cause(std::string_view typed, const textfile::NameBreach& breach,
                        std::string_view drive_folder, const std::optional<std::string>& other);
+
+// Why the check leaves a file unread, or stops reading it, and what to do; and the kind of its
+// finding.
+std::string unread_cause(const UnreadFile& file);
+FindingKind unread_kind(Unread why);
 
 // A map entry by its kind, its source keyword and where it stands: 'the numeric entry "port"
 // (veskar.dat:22)'. `map_file` is printed.

@@ -2,30 +2,48 @@
 
 #include <utility>
 
+#include "explain/check_reads.hpp"
 #include "explain/map_checks.hpp"
-#include "explain/phrases.hpp"
 #include "explain/printed_path.hpp"
 #include "explain/source_forecast.hpp"
 
 namespace veskar::explain {
+namespace {
 
-CheckResult check_configuration(textfile::FileTable& files, platform::HostFiles& host,
-                                std::optional<std::string_view> source_path) {
+CheckResult check_with(textfile::FileTable& files, platform::HostFiles& host,
+                       std::optional<std::string_view> source_path, CheckReads* reads) {
   const PathPrinter paths(host.current_directory());
-  MapChecked map = check_map(files, host, paths);
+  MapChecked map = check_map(files, host, paths, reads);
   CheckResult result;
   result.findings = std::move(map.findings);
-  result.map_file = std::move(map.file);
+  result.map_file = map.file;
   result.entries = map.entries;
   if (source_path) {
-    SourceForecast source =
-        forecast_source(files, host, paths, *source_path, escaped(result.map_file));
+    SourceForecast source = forecast_source(files, host, paths, *source_path, map, reads);
     result.source_file = std::move(source.file);
     result.forecast = source.forecast;
     for (Finding& finding : source.findings) result.findings.push_back(std::move(finding));
   }
   files.close_all();
   return result;
+}
+
+}  // namespace
+
+CheckResult check_configuration(textfile::FileTable& files, platform::HostFiles& host,
+                                std::optional<std::string_view> source_path) {
+  return check_with(files, host, source_path, nullptr);
+}
+
+CheckResult check_configuration(platform::HostFiles& host,
+                                std::optional<std::string_view> source_path) {
+  CheckReads reads(host);
+  return check_configuration(reads, source_path);
+}
+
+CheckResult check_configuration(CheckReads& reads, std::optional<std::string_view> source_path) {
+  textfile::FileTable files(reads, textfile::ProgramDevices{});
+  return check_with(files, reads, source_path, &reads);
 }
 
 }  // namespace veskar::explain

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "explain/check_reads.hpp"
 #include "explain/findings.hpp"
 #include "platform/host_files.hpp"
 #include "textfile/file_table.hpp"
@@ -15,7 +16,17 @@
 namespace veskar::explain {
 
 // Reads veskar.dat in the working directory and, when given, the source (a DOS path, as the
-// dialogue's answers are), each as the pass would open it. `host` is the one the table works on.
+// dialogue's answers are), each as the pass would open it, through a table of its own over
+// `host`: never waiting, and no further than a conversion could read in reasonable time
+// (check_reads.hpp), what it leaves unread said in a finding. Memory that runs out ends it with
+// std::bad_alloc; a request to end, at the next line, with platform::TerminationRequested.
+CheckResult check_configuration(platform::HostFiles& host,
+                                std::optional<std::string_view> source_path);
+// The same through `reads`, whose limits a caller may set.
+CheckResult check_configuration(CheckReads& reads, std::optional<std::string_view> source_path);
+
+// The same through `files`, a table over `host` that the caller made, with no limit on what it
+// reads: for files that are all files, as the page's are.
 CheckResult check_configuration(textfile::FileTable& files, platform::HostFiles& host,
                                 std::optional<std::string_view> source_path);
 

@@ -20,7 +20,9 @@ std::string summary_line(const CheckResult& result) {
     const std::string source = escaped(*result.source_file);
     text += " and " + source;
     if (!forecast.source_read) {
-      text += " (not read)";
+      text += forecast.map_unread ? " (not read, as " + escaped(result.map_file) + " is not)"
+              : forecast.stopped  ? std::string(" (not read to its end)")
+                                  : std::string(" (not read)");
       if (forecast.failure == FailureCode::none) return text + "\n";
     } else {
       text += " (" + counted(forecast.shown, "line", "lines") +

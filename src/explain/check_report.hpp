@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "explain/findings.hpp"
 
@@ -14,5 +15,14 @@ std::string finding_line(const Finding& finding);
 std::string summary_line(const CheckResult& result);
 // Every finding line, then the summary line.
 std::string check_report(const CheckResult& result);
+
+// The check's own refusals, one line each on standard error, when it cannot finish: held in
+// place, as memory may have run out.
+inline constexpr std::string_view kCheckOutOfMemory =
+    "veskar: --check ran out of memory before its end, and says nothing of the files; give it "
+    "more memory, or check a smaller map\n";
+// Followed by the failure's message and a line end.
+inline constexpr std::string_view kCheckUnfinished =
+    "veskar: --check could not finish, and says nothing of the files: ";
 
 }  // namespace veskar::explain

@@ -20,6 +20,10 @@ enum class FindingKind : std::uint8_t {
   // The paths.
   source_not_opened,  // the name breaks a DOS rule, or the host refuses the file
   source_is_device,   // the check reads files only
+  // Either file: what the check leaves unread, as the conversion would read it without end.
+  would_wait,       // a named pipe, or a read that waits for bytes to come
+  not_a_file,       // a device of the host, a stream of bytes
+  not_read_to_end,  // more than the check reads
   // The map and the source alike.
   lf_alone,    // a line end of LF alone: the pass reads on into the next line
   cr_alone,    // a line end of CR alone: the pass ends the line, an editor may not
@@ -47,9 +51,12 @@ struct FindingKindName {
 };
 
 // Every kind, in the order of the enum.
-inline constexpr std::array<FindingKindName, 15> kFindingKinds{{
+inline constexpr std::array<FindingKindName, 18> kFindingKinds{{
     {FindingKind::source_not_opened, "source_not_opened", false},
     {FindingKind::source_is_device, "source_is_device", false},
+    {FindingKind::would_wait, "would_wait", false},
+    {FindingKind::not_a_file, "not_a_file", false},
+    {FindingKind::not_read_to_end, "not_read_to_end", false},
     {FindingKind::lf_alone, "lf_alone", true},
     {FindingKind::cr_alone, "cr_alone", true},
     {FindingKind::early_mark, "early_mark", true},
@@ -93,7 +100,11 @@ struct Finding {
 
 // What a conversion of the source with this map will come to.
 struct Forecast {
-  bool source_read = false;   // false when the source could not be opened, or is a device
+  // False when the source could not be opened, is a device, or the check did not read it or
+  // the map to the end (a finding says why); nothing below is then counted.
+  bool source_read = false;
+  bool map_unread = false;    // the map was not read to its end, so the source is not read either
+  bool stopped = false;       // the check stopped before the source's end
   std::size_t shown = 0;      // lines of the source that are not comments
   std::size_t carried = 0;    // of those, lines that some entry takes
   std::size_t unmatched = 0;  // lines that no entry takes: what --unmatched lists

@@ -4,6 +4,7 @@
 
 #include "converter/pass_rules.hpp"
 #include "explain/phrases.hpp"
+#include "platform/signals.hpp"
 
 namespace veskar::explain {
 
@@ -20,6 +21,9 @@ std::size_t LineWalk::next_line() {
 }
 
 std::string_view LineWalk::read() {
+  // A file read whole reads with no host call, and the host's calls are where a request to end
+  // is taken: the check, which has nothing to put back, ends at the next line.
+  platform::termination_point();
   const std::optional<std::size_t> start = files_.read_offset(number_);
   const std::string_view line = files_.read_line(number_);
   ++reads_;

@@ -109,14 +109,15 @@ class MapEntry {
 
 class MapCheck {
  public:
-  MapCheck(textfile::FileTable& files, const platform::HostFiles& host, const PathPrinter& paths)
-      : files_(files), context_{host, paths} {}
+  MapCheck(textfile::FileTable& files, const platform::HostFiles& host, const PathPrinter& paths,
+           CheckReads* reads)
+      : files_(files), context_{host, paths}, reads_(reads) {}
 
   MapChecked run() {
     checked_.file = std::string(kMapName);
     if (open()) {
       read();
-      check_entries();
+      if (!checked_.unread) check_entries();
       files_.close(kMapFile);
     }
     checked_.entries = entries_.size();
@@ -138,9 +139,11 @@ class MapCheck {
   bool open() {
     try {
       files_.open_for_reading(kMapName, kMapFile);
-      checked_.file = context_.paths.named(files_.host_path(kMapFile));
+      checked_.host_path = std::string(files_.host_path(kMapFile));
+      checked_.file = context_.paths.named(checked_.host_path);
       return true;
     } catch (const Failure& failure) {
+      if (left_unread()) return false;
       add(FindingKind::map_not_opened, 0,
           stops(failure.code()) + ": " + file_cause(files_.failure(), context_), failure.code());
       return false;
@@ -152,25 +155,32 @@ class MapCheck {
   // failing read have been applied to it. The map stays open, its bytes the entries' texts,
   // until its entries have been checked.
   void read() {
-    LineWalk walk(files_, kMapFile);
-    texts_.start(walk.whole());
+    std::optional<LineWalk> walk;
     std::array<MapTexts::Text, 3> fields{};
-    std::array<std::size_t, 3> field_lines{};
+    std::array<std::size_t, 3> field_lines{1, 1, 1};
     std::size_t got = 0;
+    std::optional<std::size_t> entry_start;
     try {
+      walk.emplace(files_, kMapFile);
+      texts_.start(walk->whole());
       do {
+        entry_start = files_.read_offset(kMapFile);
         EntryKind kind = EntryKind::other;
         for (got = 0; got < fields.size(); ++got) {
-          field_lines[got] = walk.next_line();
-          const std::string_view line = walk.read();
+          field_lines[got] = walk->next_line();
+          const std::string_view line = walk->read();
           if (got == 0) kind = converter::entry_kind(line);
           // Of an entry of another kind only the kind line is said.
           if (got == 0 || kind != EntryKind::other) fields[got] = texts_.place(line);
         }
         entries_.emplace_back(kind, kind == EntryKind::other ? fields[0] : fields[1], fields[2],
                               field_lines[0], field_lines[1]);
-      } while (!walk.at_end());
+      } while (!walk->at_end());
     } catch (const Failure& failure) {
+      if (left_unread()) return;
+      give_up_if_out_of_memory(files_.failure());
+      checked_.failure = failure.code();
+      checked_.bytes_applied = entry_start;
       const bool lacking = failure.code() == FailureCode::input_past_end_of_file && got > 0 &&
                            !files_.failure().lf_alone;
       const std::string when = lacking ? ", after the entries before it have been applied"
@@ -181,7 +191,16 @@ class MapCheck {
           stops(failure.code()) + when + ": " + file_cause(files_.failure(), context_),
           failure.code());
     }
-    line_end_findings(walk, checked_.file, checked_.findings);
+    if (walk) line_end_findings(*walk, checked_.file, checked_.findings);
+  }
+
+  // A failure that is the check's own limit, not the map's: said as such.
+  bool left_unread() {
+    std::optional<UnreadFile> unread = reads_ ? reads_->take_unread() : std::nullopt;
+    if (!unread) return false;
+    add(unread_kind(unread->why), 0, unread_cause(*unread));
+    checked_.unread = true;
+    return true;
   }
 
   std::string_view keyword(std::uint32_t entry) const { return texts_[entries_[entry].keyword()]; }
@@ -310,6 +329,7 @@ class MapCheck {
 
   textfile::FileTable& files_;
   CauseContext context_;
+  CheckReads* reads_;
   MapChecked checked_;
   MapTexts texts_;
   std::vector<MapEntry> entries_;
@@ -318,8 +338,8 @@ class MapCheck {
 }  // namespace
 
 MapChecked check_map(textfile::FileTable& files, const platform::HostFiles& host,
-                     const PathPrinter& paths) {
-  return MapCheck(files, host, paths).run();
+                     const PathPrinter& paths, CheckReads* reads) {
+  return MapCheck(files, host, paths, reads).run();
 }
 
 }  // namespace veskar::explain

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "explain/check_reads.hpp"
 #include "explain/findings.hpp"
 #include "explain/printed_path.hpp"
 #include "platform/host_files.hpp"
@@ -18,10 +21,19 @@ struct MapChecked {
   std::string file;               // as the findings name it
   std::size_t entries = 0;        // read whole, of any kind
   std::vector<Finding> findings;  // in the order of their lines
+  // The check left it unread, or stopped reading it (a finding says why): the conversion would
+  // read it without end, or wait, and there is nothing to forecast.
+  bool unread = false;
+  // The failure that ends every reading of it, and, for a map read whole, how many of its bytes
+  // come before the entry whose read fails: the entries that each reading applies first.
+  FailureCode failure = FailureCode::none;
+  std::optional<std::uint64_t> bytes_applied;
+  std::string host_path;  // as the table found it
 };
 
-// veskar.dat in the working directory, opened as the pass opens it; closed again.
+// veskar.dat in the working directory, opened as the pass opens it; closed again. `reads`, when
+// given, is what the table reads through, and says what it left unread.
 MapChecked check_map(textfile::FileTable& files, const platform::HostFiles& host,
-                     const PathPrinter& paths);
+                     const PathPrinter& paths, CheckReads* reads = nullptr);
 
 }  // namespace veskar::explain

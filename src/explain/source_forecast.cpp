@@ -25,12 +25,24 @@ bool is_word_byte(char c) {
 class Forecaster {
  public:
   Forecaster(textfile::FileTable& files, const platform::HostFiles& host, const PathPrinter& paths,
-             std::string_view map_file)
-      : files_(files), context_{host, paths}, map_file_(map_file) {}
+             const MapChecked& map, CheckReads* reads)
+      : files_(files),
+        context_{host, paths},
+        map_(map),
+        map_file_(escaped(map.file)),
+        reads_(reads) {}
 
   SourceForecast run(std::string_view typed) {
     result_.file = std::string(typed);
-    if (open(typed)) walk();
+    if (open(typed)) {
+      if (map_.unread) {
+        result_.forecast.source_read = false;
+        result_.forecast.map_unread = true;
+        files_.close(kSourceFile);
+      } else {
+        walk();
+      }
+    }
     std::stable_sort(result_.findings.begin(), result_.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });
     return std::move(result_);
@@ -81,6 +93,10 @@ class Forecaster {
     try {
       files_.open_for_reading(typed, kSourceFile);
     } catch (const Failure& failure) {
+      if (std::optional<UnreadFile> unread = take_unread()) {
+        add(unread_kind(unread->why), 0, unread_cause(*unread));
+        return false;
+      }
       const textfile::FileFailure& record = files_.failure();
       result_.file = file_named(record, context_.paths);
       add(FindingKind::source_not_opened, 0,
@@ -100,37 +116,68 @@ class Forecaster {
   // every later reading; a map that cannot be kept (too large, or a reading that failed) is read
   // again for every line, as the pass reads it.
   void walk() {
-    LineWalk walk(files_, kSourceFile);
+    std::optional<LineWalk> walk;
     Forecast& forecast = result_.forecast;
     converter::MapCycle map;
     std::string line;
+    // A map whose reading fails fails the same way at every line, after the same entries: with
+    // the map cut to the bytes of those entries, the cycle keeps them as it keeps any map, rather
+    // than read the whole map again for every line, and the failure follows them.
+    const bool replaying =
+        reads_ && map_.failure != FailureCode::none && map_.bytes_applied.has_value();
+    if (replaying && *map_.bytes_applied > 0) reads_->cut(map_.host_path, *map_.bytes_applied);
     try {
+      walk.emplace(files_, kSourceFile);
       do {
-        line_ = walk.next_line();
-        line.assign(walk.read());
+        line_ = walk->next_line();
+        line.assign(walk->read());
         if (converter::is_comment(line)) continue;
         ++forecast.shown;
         matched_ = false;
         try {
-          if (map.reading_kept()) {
+          if (replaying && *map_.bytes_applied == 0) {
+            // The map's first read fails: no entry comes before the failure.
+          } else if (map.reading_kept()) {
             map.apply_kept(line, *this);
           } else {
             map.apply(files_, line, *this);
           }
+          if (replaying) stop(map_.failure, line_);
         } catch (const Failure& failure) {
+          close_map();
+          if (std::optional<UnreadFile> unread = take_unread()) {
+            // The check read as much as it reads, the map again and again.
+            result_.findings.push_back({unread_kind(unread->why),
+                                        map_.file,
+                                        0,
+                                        unread_cause(*unread),
+                                        FailureCode::none,
+                                        {}});
+            forecast.stopped = true;
+            break;
+          }
+          give_up_if_out_of_memory(files_.failure());
           // The map cannot be opened or read: every reading of it fails, the first one at the
           // first line shown. What fails is the map's finding.
-          close_map();
           stop(failure.code(), line_);
         }
         ++(matched_ ? forecast.carried : forecast.unmatched);
-      } while (!walk.at_end());
+      } while (!walk->at_end());
     } catch (const Failure& failure) {
-      read_failure(failure.code());
+      if (std::optional<UnreadFile> unread = take_unread()) {
+        add(unread_kind(unread->why), 0, unread_cause(*unread));
+        forecast.stopped = true;
+      } else {
+        give_up_if_out_of_memory(files_.failure());
+        read_failure(failure.code());
+      }
     }
-    line_end_findings(walk, result_.file, result_.findings);
+    if (forecast.stopped) forecast.source_read = false;
+    if (walk) line_end_findings(*walk, result_.file, result_.findings);
     files_.close(kSourceFile);
   }
+
+  std::optional<UnreadFile> take_unread() { return reads_ ? reads_->take_unread() : std::nullopt; }
 
   void close_map() {
     try {
@@ -171,9 +218,11 @@ class Forecaster {
 
   textfile::FileTable& files_;
   CauseContext context_;
-  std::string map_file_;
+  const MapChecked& map_;
+  std::string map_file_;  // printed
+  CheckReads* reads_;
   SourceForecast result_;
-  std::size_t line_ = 0;  // the editor line of the line being forecast
+  std::size_t line_ = 1;  // the editor line of the line being forecast
   bool matched_ = false;  // an entry's keyword began it
 };
 
@@ -181,8 +230,8 @@ class Forecaster {
 
 SourceForecast forecast_source(textfile::FileTable& files, const platform::HostFiles& host,
                                const PathPrinter& paths, std::string_view typed,
-                               std::string_view map_file) {
-  return Forecaster(files, host, paths, map_file).run(typed);
+                               const MapChecked& map, CheckReads* reads) {
+  return Forecaster(files, host, paths, map, reads).run(typed);
 }
 
 }  // namespace veskar::explain

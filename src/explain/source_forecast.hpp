@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "explain/check_reads.hpp"
 #include "explain/findings.hpp"
+#include "explain/map_checks.hpp"
 #include "explain/printed_path.hpp"
 #include "platform/host_files.hpp"
 #include "textfile/file_table.hpp"
@@ -22,9 +24,11 @@ struct SourceForecast {
 };
 
 // The source at `typed` (a DOS path, as the dialogue's answers are), opened as the pass opens
-// it; `map_file` is the map as its findings name it, printed. Every file it opens is closed again.
+// it; `map` is what the map's check found of it. Every file it opens is closed again. `reads`,
+// when given, is what the table reads through, and says what it left unread; where the map was
+// not read to its end, the source is opened but not read.
 SourceForecast forecast_source(textfile::FileTable& files, const platform::HostFiles& host,
                                const PathPrinter& paths, std::string_view typed,
-                               std::string_view map_file);
+                               const MapChecked& map, CheckReads* reads = nullptr);
 
 }  // namespace veskar::explain

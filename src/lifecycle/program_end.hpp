@@ -34,12 +34,14 @@ class EndConsole {
 // The exit status tells a caller how the run ended. (The DOS program always exited 0, which
 // reported a failed conversion as a success to any script.)
 // input_ended: the keys ran out at the wait for a key, which ends the program normally, though
-// nothing was converted.
+// nothing was converted. check_unfinished: veskar --check could not finish (memory ran out), and
+// says nothing of the files; 0 and 1 are its "nothing found" and "something found".
 enum class ExitStatus : int {
   normal = 0,
   failure = 1,
   usage_error = 2,
   input_ended = 3,
+  check_unfinished = 4,
   break_end = 130
 };
 

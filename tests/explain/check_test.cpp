@@ -16,6 +16,7 @@
 
 #include "explain/check_report.hpp"
 #include "platform/host_files.hpp"
+#include "support/forwarding_host_files.hpp"
 #include "support/scratch_directory.hpp"
 #include "textfile/file_table.hpp"
 
@@ -199,6 +200,121 @@ TEST(ConfigurationCheck, TwiceAndBeginningOthersAsEachWithEach) {
     }
     ASSERT_EQ(found, reference(map)) << bytes;
   }
+}
+
+// What the check leaves unread, or stops reading, is said at the file, with no line, and it
+// forecasts nothing it did not read: a read that would wait, a file larger than it reads, one
+// whose size said less than it gives, and a map too large to keep, read again for every line
+// until the check has read enough. Limits of a few thousand bytes stand for the real ones.
+TEST(ConfigurationCheck, WhatItLeavesUnreadIsSaidAtTheFile) {
+  // Reads of the file named `waits` would wait; `told` is told to be of the size `size`.
+  class Host final : public testing::ForwardingHostFiles {
+   public:
+    std::string waits;
+    std::string told;
+    std::uint64_t size = 0;
+
+    platform::HostOpen open_existing(const std::string& path,
+                                     platform::HostAccess access) override {
+      EXPECT_EQ(access, platform::HostAccess::look) << path;
+      platform::HostOpen opened = ForwardingHostFiles::open_existing(path, access);
+      if (path.ends_with("/" + waits)) waiting_ = opened.handle;
+      if (path.ends_with("/" + told)) told_ = opened.handle;
+      return opened;
+    }
+    platform::HostTransfer read(HostHandle handle, std::span<std::uint8_t> into) override {
+      if (handle == waiting_) return {platform::HostError::would_wait, 0};
+      return ForwardingHostFiles::read(handle, into);
+    }
+    platform::HostDeviceInfo device_info(HostHandle handle) override {
+      platform::HostDeviceInfo info = ForwardingHostFiles::device_info(handle);
+      if (handle == told_) info.size = size;
+      return info;
+    }
+
+   private:
+    HostHandle waiting_;
+    HostHandle told_;
+  };
+  struct Case {
+    const char* name;
+    std::string map;
+    std::string source;
+    std::string waits;  // the file whose reads would wait
+    std::string told;   // the file whose size is told as `size`
+    std::uint64_t size;
+    std::uint64_t most_of_a_file;
+    FindingKind kind;
+    const char* file;
+    const char* summary_tail;
+  };
+  const std::string map = "1\r\naddress\r\nAddress\r\n";
+  std::string lines;
+  for (int i = 0; i < 400; ++i) lines += "Address " + std::to_string(i) + "\r\n";
+  std::string ports = map;
+  for (int i = 0; i < 20; ++i) ports += "1\r\nport" + std::to_string(i) + " \r\nPort\r\n";
+  const Case cases[] = {
+      {"a source whose read would wait", map, lines, "SRC.CFG", "", 0, 6000,
+       FindingKind::would_wait, "SRC.CFG", "and SRC.CFG (not read to its end)\n"},
+      {"a map whose read would wait", map, lines, "veskar.dat", "", 0, 6000,
+       FindingKind::would_wait, "veskar.dat", "and SRC.CFG (not read, as veskar.dat is not)\n"},
+      {"a source larger than is read", map, lines + lines, "", "", 0, 6000,
+       FindingKind::not_read_to_end, "SRC.CFG", "and SRC.CFG (not read)\n"},
+      {"a map larger than is read", map + map + map, "Address 1\r\n", "", "", 0, 60,
+       FindingKind::not_read_to_end, "veskar.dat",
+       "and SRC.CFG (not read, as veskar.dat is not)\n"},
+      {"a source that gives more than it told", map, lines + lines, "", "SRC.CFG", 1, 6000,
+       FindingKind::not_read_to_end, "SRC.CFG", "and SRC.CFG (not read to its end)\n"},
+      // Told above the most that is read whole, the map is read line by line and not kept.
+      {"a map not kept, read for every line", ports, lines, "", "veskar.dat", 20 << 20, 40 << 20,
+       FindingKind::not_read_to_end, "veskar.dat", "and SRC.CFG (not read to its end)\n"},
+  };
+  testing::ScratchDirectory scratch("veskar-check-");
+  for (const Case& c : cases) {
+    testing::write_host_file(scratch.dir() / "veskar.dat", c.map);
+    testing::write_host_file(scratch.dir() / "SRC.CFG", c.source);
+    Host host;
+    host.waits = c.waits;
+    host.told = c.told;
+    host.size = c.size;
+    CheckReads reads(host, c.most_of_a_file, 20000);
+    const CheckResult result = check_configuration(reads, "SRC.CFG");
+    ASSERT_EQ(result.findings.size(), 1u) << c.name << "\n" << check_report(result);
+    const Finding& unread = result.findings[0];
+    EXPECT_EQ(unread.kind, c.kind) << c.name;
+    EXPECT_EQ(unread.file, c.file) << c.name;
+    EXPECT_FALSE(unread.has_line()) << c.name;
+    EXPECT_FALSE(result.forecast.source_read) << c.name;
+    EXPECT_EQ(result.forecast.failure, FailureCode::none) << c.name;
+    EXPECT_TRUE(summary_line(result).ends_with(c.summary_tail))
+        << c.name << ": " << summary_line(result);
+  }
+}
+
+// A map whose reading fails is read once for the entries before the failure, not again for
+// every line: with the check's limit in all below what reading it for every line would take,
+// the forecast still comes to the source's end, with what each line's reading gives.
+TEST(ConfigurationCheck, AFailingMapIsNotReadForEveryLine) {
+  testing::ScratchDirectory scratch("veskar-check-");
+  std::string map;
+  for (int i = 0; i < 20; ++i) map += "1\r\nport" + std::to_string(i) + "\r\nPort\r\n";
+  map += "0\r\naddress\r\nAddress\r\n1\r\n";
+  std::string lines;
+  for (int i = 0; i < 400; ++i) lines += "Port" + std::to_string(i % 30) + " 1\r\n";
+  lines += "Address %X%\r\n";
+  testing::write_host_file(scratch.dir() / "veskar.dat", map);
+  testing::write_host_file(scratch.dir() / "SRC.CFG", lines);
+  const auto host = platform::open_host_files();
+  textfile::FileTable files(*host, {});
+  const CheckResult unlimited = check_configuration(files, *host, "SRC.CFG");
+  CheckReads reads(*host, 6000, 20000);
+  const CheckResult limited = check_configuration(reads, "SRC.CFG");
+  EXPECT_EQ(check_report(limited), check_report(unlimited));
+  const Forecast& forecast = limited.forecast;
+  EXPECT_TRUE(forecast.source_read);
+  EXPECT_EQ(forecast.shown, 401u);
+  EXPECT_EQ(forecast.failure, FailureCode::input_past_end_of_file);
+  EXPECT_EQ(forecast.failure_line, 1u);
 }
 
 }  // namespace

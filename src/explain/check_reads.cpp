@@ -1,0 +1,87 @@
+#include "explain/check_reads.hpp"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace veskar::explain {
+namespace {
+
+using platform::HostError;
+using platform::HostHandle;
+
+Unread byte_stream(const platform::HostDeviceInfo& info) {
+  return info.named_pipe ? Unread::named_pipe : Unread::device;
+}
+
+}  // namespace
+
+void give_up_if_out_of_memory(const textfile::FileFailure& failure) {
+  if (failure.cause == textfile::FileCause::memory) throw std::bad_alloc();
+}
+
+platform::HostOpen CheckReads::leave_unread(Unread why, const std::string& path,
+                                            std::uint64_t size) {
+  unread_ = UnreadFile{why, path, size};
+  return {HostError::other, {}};
+}
+
+// Looked at before it is opened, so that a named pipe is not opened at all: its writer, if one
+// waits, would take the open for the conversion's and write into it. Looked at again once open,
+// as the file may have been another a moment before.
+platform::HostOpen CheckReads::open_existing(const std::string& path, platform::HostAccess access) {
+  if (access == platform::HostAccess::write) return refused();
+  if (const platform::HostDeviceInfo info = host_.identify(path);
+      info.error == HostError::none && info.character_device) {
+    return leave_unread(byte_stream(info), path);
+  }
+  const platform::HostOpen opened = host_.open_existing(path, platform::HostAccess::look);
+  if (opened.error != HostError::none) return opened;
+  const platform::HostDeviceInfo info = host_.device_info(opened.handle);
+  if (info.error == HostError::none && (info.character_device || info.size > most_of_a_file_)) {
+    host_.close(opened.handle);
+    return info.character_device ? leave_unread(byte_stream(info), path)
+                                 : leave_unread(Unread::too_large, path, info.size);
+  }
+  std::optional<std::uint64_t> cut;
+  if (cut_ && cut_->host_path == path) cut = cut_->size;
+  open_.push_back({opened.handle, path, 0, cut});
+  return opened;
+}
+
+CheckReads::Open* CheckReads::open_file(HostHandle handle) {
+  const auto file = std::find_if(open_.begin(), open_.end(),
+                                 [&](const Open& open) { return open.handle == handle; });
+  return file == open_.end() ? nullptr : &*file;
+}
+
+platform::HostTransfer CheckReads::read(HostHandle handle, std::span<std::uint8_t> into) {
+  Open* const file = open_file(handle);
+  if (file && file->cut)
+    into = into.first(std::min<std::uint64_t>(into.size(), *file->cut - file->read));
+  const platform::HostTransfer got =
+      into.empty() ? platform::HostTransfer{} : host_.read(handle, into);
+  if (!file) return got;
+  if (got.error == HostError::would_wait) {
+    leave_unread(Unread::would_wait, file->host_path);
+    return {HostError::other, 0};
+  }
+  file->read += got.bytes;
+  read_in_all_ += got.bytes;
+  if (file->read > most_of_a_file_) {
+    leave_unread(Unread::endless, file->host_path);
+    return {HostError::other, 0};
+  }
+  if (read_in_all_ > most_in_all_) {
+    leave_unread(Unread::enough_read, file->host_path);
+    return {HostError::other, 0};
+  }
+  return got;
+}
+
+platform::HostResult CheckReads::close(HostHandle handle) {
+  std::erase_if(open_, [&](const Open& open) { return open.handle == handle; });
+  return host_.close(handle);
+}
+
+}  // namespace veskar::explain
