@@ -29,6 +29,15 @@ std::string summary_line(const CheckResult& result) {
               " shown: " + number(forecast.carried) + " carried, " + number(forecast.unmatched) +
               " that no entry takes, which --unmatched lists)";
     }
+    if (forecast.failure == FailureCode::none && forecast.carried == 0) {
+      // An end that writes nothing is no all-clear.
+      text += "; the target will be empty: ";
+      text += forecast.shown == 0 ? std::string("every line of the source is a comment")
+              : forecast.shown == 1
+                  ? std::string("no entry takes its one shown line")
+                  : "no entry takes any of its " + number(forecast.shown) + " shown lines";
+      return text + "\n";
+    }
     text += "; the conversion will ";
     if (forecast.failure == FailureCode::none) {
       text += "end normally";

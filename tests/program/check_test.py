@@ -18,8 +18,9 @@ EXAMPLES = ""
 MAP = b"1\r\naddress\r\nAddress\r\n0\r\nport\r\nPort\r\n"
 SOURCE = b"; my node\r\nAddress 1:2/3\r\nPort 1\r\nBaud 9600\r\n"
 FINDING = re.compile(rb"^(.+?)(?::(\d+))?: (.+)$")
-STOP = re.compile(rb'; the conversion will (?:end normally|stop with "([^"]+)" '
-                  rb'(?:before it shows a line|at .+:(\d+), after (\d+) lines? shown))\n$')
+STOP = re.compile(rb'; (?:the conversion will (?:end normally|stop with "([^"]+)" '
+                  rb'(?:before it shows a line|at .+:(\d+), after (\d+) lines? shown))'
+                  rb'|(the target will be empty): [^;]+)\n$')
 COUNTS = re.compile(rb"\((\d+) lines? shown: (\d+) carried, (\d+) that no entry takes")
 REPORT = re.compile(rb"\r\n([A-Za-z/ ]+) in module VESKAR   at address "
                     rb"[0-9A-F]{4}:[0-9A-F]{4}\r\n$")
@@ -242,6 +243,9 @@ class Check(ScratchCase):
             if crlf_only:
                 self.assertEqual(real_shown, shown)
             self.assertEqual(carried + left, shown)
+            # An end that writes nothing is said as such, never as an end alone.
+            self.assertEqual(stop.group(4) is not None, carried == 0, summary)
+            self.assertEqual(os.path.getsize(self.path("OUT.CFG")) == 0, carried == 0)
             os.remove(self.path("OUT.CFG"))
             self.real_run(source, env, unmatched=True)
             self.assertEqual(self.read("LEFT.TXT").count(b"\r\n"), left)
