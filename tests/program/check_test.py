@@ -5,12 +5,15 @@ held against what --unmatched lists."""
 
 import os
 import re
+import resource
 import shutil
+import signal
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from runner import command, main, windows  # noqa: E402
+from runner import command, emulated, main, sanitized, windows  # noqa: E402
 from scratch_case import ScratchCase  # noqa: E402
 
 BINARY = ""
@@ -88,7 +91,8 @@ FIXTURES = [
     ("source with CR line ends", {"SRC.CFG": SOURCE.replace(b"\r\n", b"\r")}, "SRC.CFG",
      [("SRC.CFG", 1, b"ends with CR alone, not CR LF (and so do 3 more)")]),
     ("source with one CR alone", {"SRC.CFG": crlf(b"Address 1") + b"Port 1\r" + crlf(b"Baud 1")},
-     "SRC.CFG", [("SRC.CFG", 2, b"this line ends with CR alone, not CR LF: the pass ends the line")]),
+     "SRC.CFG",
+     [("SRC.CFG", 2, b"this line ends with CR alone, not CR LF: the pass ends the line")]),
     ("source with two CRs alone", {"SRC.CFG": b"Address 1\rPort 1\r" + crlf(b"Baud 1")},
      "SRC.CFG", [("SRC.CFG", 1, b"ends with CR alone, not CR LF (and so do 1 more): the pass")]),
     ("source with one LF alone, its count", {"SRC.CFG": crlf(b"Address 1\nPort 1")}, "SRC.CFG",
@@ -299,6 +303,143 @@ class Check(ScratchCase):
                 done = self.run_program(args)
                 self.assertEqual((done.returncode, done.stdout), (2, b""))
                 self.assertEqual(done.stderr.count(b"\n"), 1)
+
+
+def link_to(target):
+    return lambda case, name: os.symlink(target, case.path(name))
+
+
+def named_pipe(case, name):
+    os.mkfifo(case.path(name))
+
+
+def sparse(size):
+    def make(case, name):
+        with open(case.path(name), "wb") as f:
+            f.truncate(size)
+    return make
+
+
+# A file that the check must not read to its end, or may not read at all: what it puts in place
+# of the usual map or source, the source named, the finding expected as (file, line, phrase) and
+# how the last line ends. Before, each of these aborted the check or kept it from ever ending.
+UNREAD = [
+    ("a map the host refuses to read", "veskar.dat", link_to("/proc/self/mem"), "SRC.CFG",
+     ("veskar.dat", 1, b'stops with "Path/File access error" at the first line it shows, while '
+                       b"it reads this line of the map: "),
+     b'; the conversion will stop with "Path/File access error" at SRC.CFG:2, after 1 line '
+     b"shown\n"),
+    ("a source the host refuses to read", "SRC.CFG", link_to("/proc/self/mem"), "SRC.CFG",
+     ("SRC.CFG", 1, b'stops with "Path/File access error" while it reads this line: '),
+     b'; the conversion will stop with "Path/File access error" at SRC.CFG:1, after 0 lines '
+     b"shown\n"),
+    ("a device that never ends as the source", "SRC.CFG", link_to("/dev/zero"), "SRC.CFG",
+     ("SRC.CFG", None, b"it is a device, not a file: the conversion would read it as a stream "
+                       b"of bytes, which may never end"), b" and SRC.CFG (not read)\n"),
+    ("a device that never ends as the map", "veskar.dat", link_to("/dev/urandom"), "SRC.CFG",
+     ("veskar.dat", None, b"it is a device, not a file"),
+     b" and SRC.CFG (not read, as veskar.dat is not)\n"),
+    ("a named pipe as the source", "SRC.CFG", named_pipe, "SRC.CFG",
+     ("SRC.CFG", None, b"it is a named pipe: the conversion would wait here for a writer"),
+     b" and SRC.CFG (not read)\n"),
+    ("a named pipe as the map", "veskar.dat", named_pipe, "SRC.CFG",
+     ("veskar.dat", None, b"it is a named pipe: the conversion would wait here for a writer"),
+     b" and SRC.CFG (not read, as veskar.dat is not)\n"),
+    ("a source past what a run reads in reasonable time", "SRC.CFG", sparse((64 << 20) + 1),
+     "SRC.CFG", ("SRC.CFG", None, b"it holds 67108865 bytes, more than the 64 MiB that the "
+                                  b"check reads of a file"), b" and SRC.CFG (not read)\n"),
+]
+
+
+class CheckEnds(ScratchCase):
+    prefix = "veskar-check-"
+
+    def check(self, args, **options):
+        return subprocess.run(command(BINARY) + args, cwd=self.dir, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=60, **options)
+
+    def test_what_it_does_not_read_to_its_end_is_a_finding(self):
+        if windows():
+            self.skipTest("POSIX files")
+        for name, replaced, make, source, (file, line, phrase), tail in UNREAD:
+            with self.subTest(name):
+                for old in os.listdir(self.dir):
+                    os.remove(self.path(old))
+                for kept in {"veskar.dat", "SRC.CFG"} - {replaced}:
+                    self.write(kept, {"veskar.dat": MAP, "SRC.CFG": SOURCE}[kept])
+                make(self, replaced)
+                done = self.check(["--check", source])
+                self.assertEqual((done.returncode, done.stderr), (1, b""), done.stdout)
+                *findings, summary = done.stdout.split(b"\n")[:-1]
+                self.assertEqual(len(findings), 1, findings)
+                number = None if line is None else str(line).encode()
+                self.assertEqual(FINDING.match(findings[0]).groups()[:2], (file.encode(), number))
+                self.assertIn(phrase, findings[0])
+                self.assertTrue((summary + b"\n").endswith(tail), summary)
+
+    def wchan_of(self, process, word):
+        """Waits until the process waits in the kernel at a place whose name holds the word."""
+        for _ in range(1200):
+            with open("/proc/%d/wchan" % process.pid) as f:
+                if word in f.read():
+                    return True
+            time.sleep(0.05)
+        return False
+
+    def test_a_writer_waiting_on_a_named_pipe_still_waits(self):
+        if windows() or not os.path.exists("/proc/self/wchan"):
+            self.skipTest("POSIX named pipes, and where a process waits")
+        # The check opens no named pipe: a writer that waits for the conversion to open it is
+        # not let through to write into nothing.
+        self.write("veskar.dat", MAP)
+        os.mkfifo(self.path("SRC.CFG"))
+        writer = subprocess.Popen(["sh", "-c", "echo Address 1:2/3 > SRC.CFG"], cwd=self.dir)
+        self.addCleanup(writer.wait)
+        self.assertTrue(self.wchan_of(writer, "partner"))
+        done = self.check(["--check", "SRC.CFG"])
+        self.assertIn(b"would wait here for a writer", done.stdout)
+        self.assertIsNone(writer.poll())
+        with open("/proc/%d/wchan" % writer.pid) as f:
+            self.assertIn("partner", f.read())
+        with open(self.path("SRC.CFG"), "rb") as f:
+            self.assertEqual(f.read(), b"Address 1:2/3\n")
+
+    def test_memory_that_runs_out_is_a_refusal_of_its_own(self):
+        if windows() or emulated() or sanitized(BINARY):
+            self.skipTest("a limit on the address space of a native program")
+        # A map of 1.4 million short entries, 16 MiB, and less address space than the check of
+        # its entries takes: before, the check aborted (status 134).
+        self.write("veskar.dat", b"".join(b"1\r\nk%06d\r\n\r\n" % i for i in range(1_400_000)))
+        self.write("SRC.CFG", SOURCE)
+        limit = 40 << 20
+        done = self.check(["--check", "SRC.CFG"], preexec_fn=lambda: resource.setrlimit(
+            resource.RLIMIT_AS, (limit, limit)))
+        self.assertEqual((done.returncode, done.stdout), (4, b""))
+        self.assertEqual(done.stderr, b"veskar: --check ran out of memory before its end, and "
+                                      b"says nothing of the files; give it more memory, or check "
+                                      b"a smaller map\n")
+
+    def test_a_signal_ends_it_while_its_report_waits(self):
+        if windows() or not os.path.exists("/proc/self/wchan"):
+            self.skipTest("POSIX signals, and where a process waits")
+        # Findings enough to fill a pipe that nobody reads.
+        self.write("veskar.dat", b"".join(b"2\r\nk%d\r\nT\r\n" % i for i in range(2000)))
+        check = subprocess.Popen(command(BINARY) + ["--check"], cwd=self.dir,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(check.stdout.close)
+        self.addCleanup(check.stderr.close)
+        self.assertTrue(self.wchan_of(check, "pipe"))
+        check.send_signal(signal.SIGTERM)
+        self.assertEqual(check.wait(timeout=60), -signal.SIGTERM)
+
+    def test_a_device_of_the_host_is_a_finding_on_windows(self):
+        if not windows():
+            self.skipTest("the Windows null device")
+        self.write("veskar.dat", MAP)
+        done = self.check(["--check", "NUL"])
+        self.assertEqual(done.returncode, 1, done.stdout)
+        self.assertIn(b": it is a device, not a file", done.stdout)
+        self.assertTrue(done.stdout.endswith(b" (not read)\n"), done.stdout)
 
 
 if __name__ == "__main__":
