@@ -125,8 +125,8 @@ Options:
                     to FILE (a DOS path like the answers; created or emptied)
   --check [SOURCE]  read veskar.dat and the source (a DOS path), write nothing,
                     and print what the conversion will do wrong and what to do,
-                    each as FILE:LINE: text, then a summary; exit 0 when it
-                    finds nothing, 1 when it finds something
+                    each as FILE:LINE: text, then a summary; it reads no
+                    device or pipe, nor more than 64 MiB of a file
   -h, --help        show this text and exit
   --version         show the name and the version and exit
 
@@ -142,7 +142,8 @@ Exit status:
          ended normally, but nothing was converted
   130    Ctrl+C, or an interrupt signal, broke off an answer
   128+n  signal n ended the run, after the files were flushed and closed
-With --check: 0 it found nothing, 1 it found something, 2 as above.
+With --check: 0 it found nothing, 1 it found something, 2 as above, 4 it could
+not finish (memory ran out) and said so on standard error.
 
 The manual: man veskar (in the sources: man ./doc/veskar.1).
 )";
