@@ -40,6 +40,7 @@ enum class FindingKind : std::uint8_t {
   source_read_fails,    // an empty source, a line past the length limit
   entry_fails,          // an entry raises a failure on this line (a number it cannot read, ...)
   keyword_inside_word,  // an entry takes a line whose word goes on behind its keyword
+  tab_after_keyword,    // an entry whose keyword ends in a blank misses a line with a tab there
 };
 
 struct FindingKindName {
@@ -51,7 +52,7 @@ struct FindingKindName {
 };
 
 // Every kind, in the order of the enum.
-inline constexpr std::array<FindingKindName, 18> kFindingKinds{{
+inline constexpr std::array<FindingKindName, 19> kFindingKinds{{
     {FindingKind::source_not_opened, "source_not_opened", false},
     {FindingKind::source_is_device, "source_is_device", false},
     {FindingKind::would_wait, "would_wait", false},
@@ -70,6 +71,7 @@ inline constexpr std::array<FindingKindName, 18> kFindingKinds{{
     {FindingKind::source_read_fails, "source_read_fails", true},
     {FindingKind::entry_fails, "entry_fails", true},
     {FindingKind::keyword_inside_word, "keyword_inside_word", true},
+    {FindingKind::tab_after_keyword, "tab_after_keyword", true},
 }};
 
 constexpr const FindingKindName& kind_of(FindingKind kind) noexcept {

@@ -265,6 +265,11 @@ class MapCheck {
                 quoted(lowered));
         continue;
       }
+      if (!key.empty() && key.back() == ' ') {
+        std::vector<bool>& sizes = checked_.blank_ended_sizes;
+        if (sizes.size() <= key.size()) sizes.resize(key.size() + 1);
+        sizes[key.size()] = true;
+      }
       if (key.empty()) {
         add(FindingKind::empty_keyword, entry.keyword_line(),
             "the source keyword is empty: the entry takes every line that is shown and writes " +

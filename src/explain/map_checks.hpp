@@ -29,6 +29,13 @@ struct MapChecked {
   FailureCode failure = FailureCode::none;
   std::optional<std::uint64_t> bytes_applied;
   std::string host_path;  // as the table found it
+  // The lengths of the source keywords that end in a blank and can match a line: where a line
+  // holds a tab at the place of such a blank, the entry may miss a line meant for it.
+  std::vector<bool> blank_ended_sizes;
+
+  bool has_blank_ended_size(std::size_t size) const {
+    return size < blank_ended_sizes.size() && blank_ended_sizes[size];
+  }
 };
 
 // veskar.dat in the working directory, opened as the pass opens it; closed again. `reads`, when

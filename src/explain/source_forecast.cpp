@@ -51,10 +51,12 @@ class Forecaster {
   // The map cycle's output: what the pass would write is counted, not written.
   void write(const AppliedEntry& entry, std::string_view line, std::string_view) {
     matched_ = true;
+    taken(entry);
     inside_word(entry, line);
   }
   void fail(const AppliedEntry& entry, std::string_view line, const Failure& raised) {
     matched_ = true;
+    taken(entry);
     const std::string rest(line.substr(std::min(entry.keyword.size(), line.size())));
     add(FindingKind::entry_fails, line_,
         "the conversion stops here with " + failure_name(raised.code()) + ": " +
@@ -70,6 +72,13 @@ class Forecaster {
            std::optional<std::string> name_it_could_take = std::nullopt) {
     result_.findings.push_back(
         {kind, result_.file, line, std::move(message), failure, std::move(name_it_could_take)});
+  }
+
+  // The keywords ending in a tab that took the line.
+  void taken(const AppliedEntry& entry) {
+    if (!entry.keyword.empty() && entry.keyword.back() == '\t') {
+      taken_with_tab_.emplace_back(entry.keyword);
+    }
   }
 
   void stop(FailureCode code, std::size_t line) {
@@ -137,10 +146,10 @@ class Forecaster {
         try {
           if (replaying && *map_.bytes_applied == 0) {
             // The map's first read fails: no entry comes before the failure.
-          } else if (map.reading_kept()) {
-            map.apply_kept(line, *this);
           } else {
-            map.apply(files_, line, *this);
+            taken_with_tab_.clear();
+            apply(map, line, *this);
+            tabs_for_blanks(map, line);
           }
           if (replaying) stop(map_.failure, line_);
         } catch (const Failure& failure) {
@@ -175,6 +184,64 @@ class Forecaster {
     if (forecast.stopped) forecast.source_read = false;
     if (walk) line_end_findings(*walk, result_.file, result_.findings);
     files_.close(kSourceFile);
+  }
+
+  template <converter::EntryOutput Output>
+  void apply(converter::MapCycle& map, std::string_view line, Output& out) {
+    if (map.reading_kept()) {
+      map.apply_kept(line, out);
+    } else {
+      map.apply(files_, line, out);
+    }
+  }
+
+  // The entries that the line, with one tab made a blank, gives to the map cycle, whose keyword
+  // ends at that blank.
+  struct TabMadeBlank {
+    std::size_t keyword_size;
+    struct Hit {
+      std::string keyword;
+      converter::EntryKind kind;
+      std::size_t place;
+    };
+    std::vector<Hit> hits;
+
+    void write(const AppliedEntry& entry, std::string_view, std::string_view) { take(entry); }
+    void fail(const AppliedEntry& entry, std::string_view, const Failure&) { take(entry); }
+    void take(const AppliedEntry& entry) {
+      if (entry.keyword.size() == keyword_size) {
+        hits.push_back({std::string(entry.keyword), entry.kind, entry.place()});
+      }
+    }
+  };
+
+  // BinkleyTerm reads a tab between a keyword and its value as it reads a blank: an entry whose
+  // keyword ends in a blank misses a line with a tab there, unless the map has the same keyword
+  // ending in a tab too. Only a tab where some keyword ends in a blank is tried.
+  void tabs_for_blanks(converter::MapCycle& map, std::string_view line) {
+    for (std::size_t tab = line.find('\t'); tab != std::string_view::npos;
+         tab = line.find('\t', tab + 1)) {
+      if (!map_.has_blank_ended_size(tab + 1)) continue;
+      with_blank_.assign(line);
+      with_blank_[tab] = ' ';
+      TabMadeBlank probe{tab + 1, {}};
+      apply(map, with_blank_, probe);
+      for (const TabMadeBlank::Hit& hit : probe.hits) {
+        std::string with_tab = hit.keyword;
+        with_tab.back() = '\t';
+        if (std::find(taken_with_tab_.begin(), taken_with_tab_.end(), with_tab) !=
+            taken_with_tab_.end()) {
+          continue;
+        }
+        add(FindingKind::tab_after_keyword, line_,
+            "a tab stands behind " + quoted(line.substr(0, tab)) + " here, where " +
+                entry_name(hit.kind, hit.keyword, map_file_, converter::map_line_of(hit.place)) +
+                " needs a blank, so that entry does not take the line, though BinkleyTerm reads "
+                "the tab as a blank; add an entry of the same kind and target keyword with the "
+                "source keyword " +
+                quoted(with_tab) + ", its blank made a tab");
+      }
+    }
   }
 
   std::optional<UnreadFile> take_unread() { return reads_ ? reads_->take_unread() : std::nullopt; }
@@ -223,6 +290,8 @@ class Forecaster {
   CheckReads* reads_;
   SourceForecast result_;
   std::size_t line_ = 1;  // the editor line of the line being forecast
+  std::vector<std::string> taken_with_tab_;
+  std::string with_blank_;
   bool matched_ = false;  // an entry's keyword began it
 };
 
