@@ -330,7 +330,7 @@ test('the loaded sample is fine, and on two lines converts to its expected targe
   const { page } = await openPage(t);
   await loadSample(page);
   const checked = await checkedFiles(page);
-  assert.match(checked['C:\\veskar.dat'], /Fine: the keyword map, 24 entries, nothing found/);
+  assert.match(checked['C:\\veskar.dat'], /Fine: the keyword map, 30 entries, nothing found/);
   assert.match(checked['C:\\BINKLEY.CFG'],
     /Fine: the conversion will carry 24 of its 47 lines shown; no entry takes the other 23\./);
   assert.match(checked['C:\\BINKXE.CFG'],
@@ -395,8 +395,8 @@ test('a map with LF line ends is explained before Start', async (t) => {
   await page.screenshot({ path: path.join(artefacts, 'page_check.png'), fullPage: true });
   assert.match(checked['C:\\veskar.dat'], /The keyword map \(0 entries read\), 2 findings:/);
   assert.match(checked['C:\\veskar.dat'],
-    /Line 1: This line ends with LF alone, not CR LF \(and so do 71 more\)/);
-  assert.match(checked['C:\\veskar.dat'], new RegExp('Line 73: The conversion stops with "Input ' +
+    /Line 1: This line ends with LF alone, not CR LF \(and so do 89 more\)/);
+  assert.match(checked['C:\\veskar.dat'], new RegExp('Line 91: The conversion stops with "Input ' +
     'past end of file" at the first line it shows: the pass reads past the end of the map here'));
   assert.match(checked['C:\\BINKLEY.CFG'], new RegExp('Nothing found in it, but the conversion ' +
     'will stop with "Input past end of file" at line 6, after 1 line shown, because of the map'));
