@@ -103,6 +103,17 @@ FIXTURES = [
     ("a name the shell must quote", {"A!B.CFG": crlf(b"Address 1\nPort 1")}, "A!B.CFG",
      [("A!B.CFG", 1, b"give the file CR LF line ends, for example with: sed -i 's/\\r*$/\\r/' "
                      b"'A!B.CFG'")]),
+    ("a tab where the keyword ends in a blank",
+     {"veskar.dat": MAP + crlf(b"1", b"sysop ", b"Sysop "),
+      "SRC.CFG": crlf(b"Address 1", b"Sysop\tJoe Doe", b"Sysop Ann")}, "SRC.CFG",
+     [("SRC.CFG", 2, b'a tab stands behind "Sysop" here, where the entry "sysop " '
+                     b"(veskar.dat:7) needs a blank, so that entry does not take the line, "
+                     b"though BinkleyTerm reads the tab as a blank; add an entry of the same kind "
+                     b'and target keyword with the source keyword "sysop\\x09"')]),
+    ("a tab and the entry for it", {"veskar.dat": MAP + crlf(b"1", b"sysop ", b"Sysop ", b"1",
+                                                             b"sysop\t", b"Sysop "),
+                                    "SRC.CFG": crlf(b"Address 1", b"Sysop\tJoe Doe")},
+     "SRC.CFG", []),
     ("line past the limit", {"SRC.CFG": crlf(b"Address 1", b"x" * 40000, b"Port 1")}, "SRC.CFG",
      [("SRC.CFG", 2, b'"Illegal function call" here, before it shows the line')]),
     ("source with a mark inside", {"SRC.CFG": crlf(b"Address 1") + b"\x1a" + crlf(b"Port x")},
@@ -296,6 +307,34 @@ class Check(ScratchCase):
                 if len(args) > 1:
                     self.assert_run_as_predicted(args[-1].split("=")[-1], {}, done.stdout,
                                                  self.read(args[-1].split("=")[-1].upper()))
+
+    def test_the_bundled_map_takes_a_tab_where_a_keyword_ends_in_a_blank(self):
+        # Each of its keywords that ends in a blank, with a tab behind it in the source: before,
+        # each such line was dropped and the check found nothing.
+        with open(os.path.join(EXAMPLES, "veskar.dat"), "rb") as f:
+            self.write("veskar.dat", f.read())
+        pairs = [(b"Sysop", b"Sysop"), (b"Answer", b"Answer"), (b"Inbound", b"Inbound"),
+                 (b"Hold", b"Outbound"), (b"Outbound", b"Outbound"), (b"NetMail", b"NetMail")]
+        self.write("SRC.CFG", b"".join(b"%s\tC:\\%d\r\n" % (word, n)
+                                       for n, (word, _) in enumerate(pairs)))
+        done = self.run_program(["--check", "SRC.CFG"])
+        self.assertEqual(done.returncode, 0, done.stdout)
+        self.assertIn(b"(6 lines shown: 6 carried, 0 that no entry takes", done.stdout)
+        self.run_program([], answers=b"1\r SRC.CFG\rOUT.CFG\r")
+        self.assertEqual(self.read("OUT.CFG"), b"".join(b"%s C:\\%d\r\n" % (target, n)
+                                                        for n, (_, target) in enumerate(pairs)))
+        # Without the entries for a tab, the check names each line and the entry to add.
+        with open(os.path.join(EXAMPLES, "veskar.dat"), "rb") as f:
+            entries = f.read().split(b"\r\n")
+        self.write("veskar.dat", b"".join(
+            b"\r\n".join(entries[i:i + 3]) + b"\r\n" for i in range(0, len(entries) - 1, 3)
+            if not entries[i + 1].endswith(b"\t")))
+        done = self.run_program(["--check", "SRC.CFG"])
+        self.assertEqual(done.returncode, 1, done.stdout)
+        self.assertEqual([f.split(b": ")[0] for f in done.stdout.split(b"\n")[:-2]],
+                         [b"SRC.CFG:%d" % n for n in range(1, 7)])
+        for word, _ in pairs:
+            self.assertIn(b'source keyword "%s\\x09"' % word.lower(), done.stdout)
 
     def test_a_usage_error_is_status_2(self):
         for args in (["--check", "A", "B"], ["--check", "--unmatched", "L"], ["--check="]):
