@@ -336,6 +336,51 @@ class Check(ScratchCase):
         for word, _ in pairs:
             self.assertIn(b'source keyword "%s\\x09"' % word.lower(), done.stdout)
 
+    def test_every_name_it_prints_shows_bytes_past_ascii_as_hex(self):
+        # The working directory and the drive folder hold the C1 control CSI, raw and in UTF-8:
+        # a name printed in a finding, in its message or in the last line, holds neither.
+        if windows():
+            self.skipTest("names of POSIX bytes")
+        here = os.path.join(os.fsencode(self.dir), b"w\xc2\x9b")
+        drive = os.path.join(os.fsencode(self.dir), b"c\x9b")
+        os.makedirs(here)
+        os.makedirs(drive)
+        shown_here = os.fsencode(self.dir) + b"/w\\xC2\\x9B"
+        shown_drive = os.fsencode(self.dir) + b"/c\\x9B"
+        rows = [
+            # (the map, the source's bytes, the source as typed, what the output must hold)
+            (None, None, "SRC.CFG", [b"(" + shown_here + b"); start veskar where the map is"]),
+            (MAP, crlf(b"Address 1\nPort 1"), "\\SRC.CFG",
+             [shown_drive + b"/SRC.CFG:1: this line ends with LF alone",
+              b"sed -i 's/\\r*$/\\r/' '" + shown_drive + b"/SRC.CFG'",
+              b" and " + shown_drive + b"/SRC.CFG (1 line shown"]),
+            (MAP, crlf(b"Port %X%"), "\\SRC.CFG",
+             [shown_drive + b'/SRC.CFG:1: the conversion stops here with "Type mismatch"',
+              b"at " + shown_drive + b"/SRC.CFG:1, after 1 line shown"]),
+            (MAP, None, "\\NODIR\\SRC.CFG",
+             [b"(looked for in " + shown_drive + b"/NODIR); drive C: is \"" + shown_drive + b"\"",
+              b" and " + shown_drive + b"/NODIR/SRC.CFG (not read)"]),
+            (MAP, None, "\\..\\SRC.CFG", [b"climbs above the top of drive C: (\"" + shown_drive]),
+        ]
+        env = dict(os.environ, VESKAR_DRIVE_C=drive.decode("utf-8", "surrogateescape"))
+        for map_bytes, source_bytes, typed, phrases in rows:
+            with self.subTest(typed=typed, map=map_bytes is not None):
+                for folder in (here, drive):
+                    for name in os.listdir(folder):
+                        os.remove(os.path.join(folder, name))
+                if map_bytes is not None:
+                    with open(os.path.join(here, b"veskar.dat"), "wb") as f:
+                        f.write(map_bytes)
+                if source_bytes is not None:
+                    with open(os.path.join(drive, b"SRC.CFG"), "wb") as f:
+                        f.write(source_bytes)
+                done = subprocess.run(command(BINARY) + ["--check", typed], cwd=here, env=env,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+                self.assertTrue(all(0x20 <= b < 0x7F or b == 0x0A for b in done.stdout),
+                                done.stdout)
+                for phrase in phrases:
+                    self.assertIn(phrase, done.stdout)
+
     def test_a_usage_error_is_status_2(self):
         for args in (["--check", "A", "B"], ["--check", "--unmatched", "L"], ["--check="]):
             with self.subTest(args=args):
