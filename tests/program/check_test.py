@@ -401,6 +401,7 @@ def sparse(size):
     def make(case, name):
         with open(case.path(name), "wb") as f:
             f.truncate(size)
+    make.any_host = True
     return make
 
 
@@ -443,9 +444,9 @@ class CheckEnds(ScratchCase):
                               stderr=subprocess.PIPE, timeout=60, **options)
 
     def test_what_it_does_not_read_to_its_end_is_a_finding(self):
-        if windows():
-            self.skipTest("POSIX files")
         for name, replaced, make, source, (file, line, phrase), tail in UNREAD:
+            if windows() and not getattr(make, "any_host", False):
+                continue  # links to POSIX devices, named pipes
             with self.subTest(name):
                 for old in os.listdir(self.dir):
                     os.remove(self.path(old))
