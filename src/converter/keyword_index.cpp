@@ -194,18 +194,26 @@ void KeywordIndex::find(std::string_view line, std::vector<std::uint32_t>& found
         tied = static_cast<std::uint32_t>(std::lower_bound(keys + first, keys + tied, key) - keys);
       }
     }
+    // What the keywords at both ends of the part still searched have alike with the line: each
+    // keyword between them, in order as they are, has at least the less of the two, and only the
+    // bytes behind that are compared. A line of many bytes shared with many keywords is then
+    // compared in full only a few times.
     std::uint32_t low = tied;
     std::uint32_t high = above;
+    std::size_t low_alike = std::min(kWord, line.size());
+    std::size_t high_alike = low_alike;
     while (low < high) {
       const std::uint32_t middle = low + (high - low) / 2;
       const std::string_view keyword = keyword_of(middle);
       const std::size_t common =
-          common_start(keyword, line, std::min({kWord, keyword.size(), line.size()}));
+          common_start(keyword, line, std::min({low_alike, high_alike, keyword.size()}));
       if (at_or_before(keyword, line, common)) {
         low = middle + 1;
+        low_alike = common;
         alike = common;
       } else {
         high = middle;
+        high_alike = common;
       }
     }
     if (low > tied) {
