@@ -1,16 +1,17 @@
 // The source keywords of the map entries that the pass keeps, for finding the entries whose
 // keyword begins a source line without trying every entry on every line. The index holds entry
-// numbers only, never a keyword's bytes: the entries in the order of their keywords' bytes, and
-// for each distinct keyword the longest other keyword that begins it.
+// numbers, never a keyword's bytes beyond its first eight: the entries in the order of their
+// keywords' bytes, and for each distinct keyword the longest other keyword that begins it.
 //
-// The keywords that begin a line begin one another, shortest first, and the longest of them is
-// found among the keywords that sort at or before the line: the last of those shares with the
-// line a start that holds every keyword beginning both. So a line costs one search among the
-// keywords of its first byte, each step a comparison that ends at the first byte that differs,
-// and then one step for each keyword that matches; what the map holds beside them, and how many
-// lengths its keywords come in, does not count. The memory is three numbers for each distinct
-// keyword and one for each entry, and the order is made once for a reading of the map, at its
-// first search.
+// The keywords that begin a line begin one another, and the longest of them is found from the
+// last keyword that sorts at or before the line: it, or the longest keyword that begins it and
+// is no longer than what it shares with the line. So a line costs a search among the keywords
+// of its first byte, whose steps compare their first eight bytes held as numbers (the bytes
+// behind those only for the keywords that share them with the line), and then one step for each
+// keyword that matches. The bytes compared are at most the line's up to the longest keyword;
+// how many lengths the keywords come in does not count. The memory is sixteen bytes for each
+// distinct keyword and four for each entry; the order is made at the first search after entries
+// were added, once for each reading of the map.
 #pragma once
 
 #include <array>
