@@ -219,10 +219,11 @@ void KeywordIndex::find(std::string_view line, std::vector<std::uint32_t>& found
     if (low > tied) {
       group = low - 1;
     } else if (tied > first) {
-      // None of them: the last one below, whose number says where it parts from the line.
+      // None of them: the last one below, whose number says where it parts from the line. The
+      // line's byte there is the higher, so one of its own; the keyword's may be a filling zero.
       group = tied - 1;
       const std::size_t parting = static_cast<std::size_t>(std::countl_zero(keys[group] ^ key)) / 8;
-      alike = std::min({parting, keyword_of(group).size(), line.size()});
+      alike = std::min(parting, keyword_of(group).size());
     }
     // Its keyword, or the longest of those that begin it and are no longer than what it has
     // alike with the line.

@@ -45,6 +45,22 @@ TEST(KeywordIndex, FindsWhatTheMatchTestFindsInMapOrder) {
   }
 }
 
+// The keywords are put in order at the first search; entries added after it count as well.
+TEST(KeywordIndex, EntriesAddedAfterASearchAreFound) {
+  Keywords keywords;
+  keywords.all = {"baud", "address", "baud", "addr", ""};
+  KeywordIndex index(keywords);
+  std::vector<std::uint32_t> found;
+  for (std::uint32_t entry = 0; entry < 2; ++entry) index.add(entry);
+  index.find("Baud 9600", found);
+  EXPECT_EQ(found, (std::vector<std::uint32_t>{0}));
+  for (std::uint32_t entry = 2; entry < keywords.all.size(); ++entry) index.add(entry);
+  index.find("Baud 9600", found);
+  EXPECT_EQ(found, (std::vector<std::uint32_t>{0, 2, 4}));
+  index.find("Address 1:2/3", found);
+  EXPECT_EQ(found, (std::vector<std::uint32_t>{1, 3, 4}));
+}
+
 // Random keywords and lines over a small alphabet, so that prefixes, repeats, capitals and
 // bytes beside A to Z meet often; the table grows several times on the way. The long keywords
 // come in lengths past 64 and 128, where the set of lengths takes more than one word; they hold
