@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -38,9 +39,9 @@ class MemoryHostFiles : public platform::HostFiles {
     std::optional<std::size_t> size_told;
   };
 
-  // By host path.
-  std::map<std::string, File> files;
-  std::set<std::string> directories{"/"};
+  // By host path; looked up by views, as every open looks up the path's folder.
+  std::map<std::string, File, std::less<>> files;
+  std::set<std::string, std::less<>> directories{"/"};
   // Files the program holds for itself (its standard input, say): no target may be one.
   std::set<std::string> held;
   std::string working_directory = "/home/sysop";
@@ -52,19 +53,19 @@ class MemoryHostFiles : public platform::HostFiles {
   MemoryHostFiles() { add_directory(working_directory); }
 
   // With every folder above it.
-  void add_directory(const std::string& path) {
+  void add_directory(std::string_view path) {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1)) {
-      directories.insert(path.substr(0, slash));
+      directories.emplace(path.substr(0, slash));
     }
-    directories.insert(path);
+    directories.emplace(path);
   }
 
   // A file in its folder, with an identity of its own; an old one of that path is given the
   // bytes.
   File& add_file(const std::string& path, std::string bytes, bool character_device = false) {
     add_directory(parent_of(path));
-    File& file = files[path];
+    File& file = files.try_emplace(path).first->second;
     file.bytes = std::move(bytes);
     file.character_device = character_device;
     file.inode = ++next_inode_;
@@ -72,7 +73,7 @@ class MemoryHostFiles : public platform::HostFiles {
   }
 
   // The bytes of a file, nothing when there is none.
-  std::optional<std::string> bytes_of(const std::string& path) const {
+  std::optional<std::string> bytes_of(std::string_view path) const {
     const auto file = files.find(path);
     if (file == files.end()) return std::nullopt;
     return file->second.bytes;
@@ -199,9 +200,9 @@ class MemoryHostFiles : public platform::HostFiles {
   }
 
  protected:
-  static std::string parent_of(const std::string& path) {
+  static std::string_view parent_of(std::string_view path) {
     const auto slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+    return slash == 0 || slash == std::string_view::npos ? "/" : path.substr(0, slash);
   }
 
  private:
