@@ -26,11 +26,14 @@ std::size_t first_different_byte(std::uint64_t difference) noexcept {
 std::uint64_t order_key(std::string_view text) noexcept {
   if (text.size() >= kWord) {
     const std::uint64_t word = match_detail::lowered_capitals(match_detail::load_word(text.data()));
-    if constexpr (std::endian::native == std::endian::big) return word;
-    // The bytes turned round, in the form that compilers make one instruction of.
-    return (word << 56) | ((word & 0xFF00) << 40) | ((word & 0xFF0000) << 24) |
-           ((word & 0xFF000000) << 8) | ((word >> 8) & 0xFF000000) | ((word >> 24) & 0xFF0000) |
-           ((word >> 40) & 0xFF00) | (word >> 56);
+    if constexpr (std::endian::native == std::endian::big) {
+      return word;
+    } else {
+      // The bytes turned round, in the form that compilers make one instruction of.
+      return (word << 56) | ((word & 0xFF00) << 40) | ((word & 0xFF0000) << 24) |
+             ((word & 0xFF000000) << 8) | ((word >> 8) & 0xFF000000) | ((word >> 24) & 0xFF0000) |
+             ((word >> 40) & 0xFF00) | (word >> 56);
+    }
   }
   std::uint64_t key = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
