@@ -20,12 +20,15 @@ std::size_t first_different_byte(std::uint64_t difference) noexcept {
   }
 }
 
-// The first eight bytes of a text, A to Z lowered, as a number that orders texts as their bytes
-// do: the first byte highest, a shorter text filled with zeros. A text that sorts before another
-// never gets a higher number, so only texts of equal numbers need their bytes compared.
-std::uint64_t order_key(std::string_view text) noexcept {
-  if (text.size() >= kWord) {
-    const std::uint64_t word = match_detail::lowered_capitals(match_detail::load_word(text.data()));
+// Eight bytes of a text from `from` on, A to Z lowered, as a number that orders texts as their
+// bytes do: the first byte highest, the bytes past the text's end taken as zeros. Of two texts
+// alike before `from`, the one that sorts first never gets the higher number, so only texts of
+// equal numbers need their bytes compared.
+[[gnu::always_inline]] inline std::uint64_t order_key(std::string_view text,
+                                                      std::size_t from = 0) noexcept {
+  if (text.size() >= from + kWord) {
+    const std::uint64_t word =
+        match_detail::lowered_capitals(match_detail::load_word(text.data() + from));
     if constexpr (std::endian::native == std::endian::big) {
       return word;
     } else {
@@ -36,10 +39,16 @@ std::uint64_t order_key(std::string_view text) noexcept {
     }
   }
   std::uint64_t key = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    key |= std::uint64_t{static_cast<std::uint8_t>(platform::ascii_lower(text[i]))} << (56 - 8 * i);
+  for (std::size_t i = from; i < text.size(); ++i) {
+    key |= std::uint64_t{static_cast<std::uint8_t>(platform::ascii_lower(text[i]))}
+           << (56 - 8 * (i - from));
   }
   return key;
+}
+
+// Where two numbers of order_key part: the first byte that differs.
+std::size_t parting_byte(std::uint64_t a, std::uint64_t b) noexcept {
+  return static_cast<std::size_t>(std::countl_zero(a ^ b)) / 8;
 }
 
 // How many bytes the keyword and the start of the line, A to Z lowered, have alike, when the
@@ -88,6 +97,8 @@ void KeywordIndex::clear() {
   starts_ = {};
   shorter_ = {};
   keys_ = {};
+  runs_ = {};
+  next_keys_ = {};
   first_of_byte_ = {};
   has_empty_ = false;
 }
@@ -153,6 +164,37 @@ void KeywordIndex::put_in_order() const {
   }
   starts_.push_back(static_cast<std::uint32_t>(entries_.size()));
 
+  // The runs of keywords that share their first eight bytes, each with the numbers of the next
+  // eight: keywords that differ only behind a long common start (a name and a count) are then
+  // told apart by numbers too.
+  std::size_t runs = 0;
+  std::size_t in_runs = 0;
+  for (std::size_t group = 0; group < groups;) {
+    std::size_t end = group + 1;
+    while (end < groups && keys_[end] == keys_[group]) ++end;
+    if (end - group > 1) {
+      ++runs;
+      in_runs += end - group;
+    }
+    group = end;
+  }
+  runs_ = {};
+  next_keys_ = {};
+  runs_.reserve(runs);
+  next_keys_.reserve(in_runs);
+  for (std::size_t group = 0; group < groups;) {
+    std::size_t end = group + 1;
+    while (end < groups && keys_[end] == keys_[group]) ++end;
+    if (end - group > 1) {
+      runs_.push_back(
+          {static_cast<std::uint32_t>(group), static_cast<std::uint32_t>(next_keys_.size())});
+      for (std::size_t member = group; member < end; ++member) {
+        next_keys_.push_back(order_key(keyword_of(static_cast<std::uint32_t>(member)), kWord));
+      }
+    }
+    group = end;
+  }
+
   // The keywords that begin the one at hand are among those before it that begin the one just
   // before it, or that one itself: a chain from the longest down, followed from the last group.
   for (std::uint32_t group = 0; group < groups; ++group) {
@@ -184,18 +226,44 @@ void KeywordIndex::find(std::string_view line, std::vector<std::uint32_t>& found
   if (!line.empty()) {
     // Among the keywords of the line's first byte, the last that sorts at or before the line.
     // Those of a lower number sort before it, those of a higher one after it; those of its own
-    // number share their first eight bytes with it, and only their bytes need comparing.
+    // number share their first eight bytes with it, and are told apart by the numbers of their
+    // next eight when they share them with others, and by their bytes behind those.
     const std::uint64_t key = order_key(line);
     const std::uint64_t* const keys = keys_.data();
     const std::uint32_t first = first_of_byte_[key >> 56];
-    const auto above = static_cast<std::uint32_t>(
+    std::uint32_t above = static_cast<std::uint32_t>(
         std::upper_bound(keys + first, keys + first_of_byte_[(key >> 56) + 1], key) - keys);
-    std::uint32_t tied = above;
+    std::uint32_t tied = above > first && keys[above - 1] == key ? above - 1 : above;
+    // The last one below those tied, and where its number parts from the line's (what it has
+    // alike with the line). The line's byte there is the higher, so one of its own; the
+    // keyword's may be a filling zero.
+    std::uint64_t below_key = tied > first ? keys[tied - 1] : 0;
+    std::uint64_t below_line_key = key;
+    std::size_t below_from = 0;
+    std::size_t known = kWord;
     if (tied > first && keys[tied - 1] == key) {
-      --tied;
-      if (tied > first && keys[tied - 1] == key) {
-        tied = static_cast<std::uint32_t>(std::lower_bound(keys + first, keys + tied, key) - keys);
+      // More than one: a run, told apart by the numbers of their next eight bytes.
+      const Run& run = *(std::upper_bound(runs_.begin(), runs_.end(), tied,
+                                          [](std::uint32_t start, const Run& candidate) {
+                                            return start < candidate.first;
+                                          }) -
+                         1);
+      const std::uint64_t* const next = next_keys_.data() + run.place - run.first;
+      const std::uint64_t next_key = order_key(line, kWord);
+      below_key = run.first > first ? keys[run.first - 1] : 0;
+      above = static_cast<std::uint32_t>(
+          std::upper_bound(next + run.first, next + above, next_key) - next);
+      tied = above > run.first && next[above - 1] == next_key ? above - 1 : above;
+      if (tied > run.first && next[tied - 1] == next_key) {
+        tied = static_cast<std::uint32_t>(
+            std::lower_bound(next + run.first, next + tied, next_key) - next);
       }
+      if (tied > run.first) {
+        below_key = next[tied - 1];
+        below_line_key = next_key;
+        below_from = kWord;
+      }
+      known = 2 * kWord;
     }
     // What the keywords at both ends of the part still searched have alike with the line: each
     // keyword between them, in order as they are, has at least the less of the two, and only the
@@ -203,7 +271,7 @@ void KeywordIndex::find(std::string_view line, std::vector<std::uint32_t>& found
     // compared in full only a few times.
     std::uint32_t low = tied;
     std::uint32_t high = above;
-    std::size_t low_alike = std::min(kWord, line.size());
+    std::size_t low_alike = std::min(known, line.size());
     std::size_t high_alike = low_alike;
     while (low < high) {
       const std::uint32_t middle = low + (high - low) / 2;
@@ -222,11 +290,9 @@ void KeywordIndex::find(std::string_view line, std::vector<std::uint32_t>& found
     if (low > tied) {
       group = low - 1;
     } else if (tied > first) {
-      // None of them: the last one below, whose number says where it parts from the line. The
-      // line's byte there is the higher, so one of its own; the keyword's may be a filling zero.
       group = tied - 1;
-      const std::size_t parting = static_cast<std::size_t>(std::countl_zero(keys[group] ^ key)) / 8;
-      alike = std::min(parting, keyword_of(group).size());
+      alike =
+          std::min(below_from + parting_byte(below_key, below_line_key), keyword_of(group).size());
     }
     // Its keyword, or the longest of those that begin it and are no longer than what it has
     // alike with the line.

@@ -68,6 +68,14 @@ class KeywordIndex {
   // (order_key), so that a search compares numbers in one array until the keywords that share
   // those bytes with the line.
   mutable std::vector<std::uint64_t> keys_;
+  // The runs of groups whose keywords share their first eight bytes: the first group of each,
+  // and where the numbers of its groups' next eight bytes stand in next_keys_.
+  struct Run {
+    std::uint32_t first;
+    std::uint32_t place;
+  };
+  mutable std::vector<Run> runs_;
+  mutable std::vector<std::uint64_t> next_keys_;
   // By byte: the first group whose keyword begins with that byte or a higher one; the empty
   // keyword, when there is one, is group 0 and stands before all of them.
   mutable std::array<std::uint32_t, 257> first_of_byte_{};

@@ -45,6 +45,36 @@ TEST(KeywordIndex, FindsWhatTheMatchTestFindsInMapOrder) {
   }
 }
 
+// Keywords that share their first eight or sixteen bytes, a count behind a name say, are told
+// apart behind what they share; a shorter one that sorts before them and does not begin the line
+// is no match.
+TEST(KeywordIndex, KeywordsThatShareALongStartAreToldApart) {
+  struct Map {
+    std::vector<std::string> keywords;
+    std::vector<std::string_view> lines;
+  };
+  const Map maps[] = {
+      {{"aa", "abcdefghx", "abcdefghy"}, {"ABCDEFGHA", "ABCDEFGHX 1", "abcdefghz", "AAB"}},
+      {{"abcdefghijklmnopq", "abcdefghijklmnopr", "abcdefgh", "abcdefghijklmnop",
+        "abcdefghijklmnopqrstuvwxyz0", "abcdefghijklmnoa"},
+       {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPA", "ABCDEFGHIJKLMNOPZ", "ABCDEFGHIJKLMNOP",
+        "abcdefgh", "abcdefg", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0", "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+        "ABCDEFGHIJKLMNOA", "ABCDEFGHIJKLMNO"}},
+  };
+  for (const Map& map : maps) {
+    Keywords keywords;
+    keywords.all = map.keywords;
+    KeywordIndex index(keywords);
+    for (std::uint32_t entry = 0; entry < keywords.all.size(); ++entry) index.add(entry);
+    std::vector<std::uint32_t> found;
+    for (const std::string_view line : map.lines) {
+      SCOPED_TRACE(line);
+      index.find(line, found);
+      EXPECT_EQ(found, matching_one_by_one(keywords.all, line));
+    }
+  }
+}
+
 // The keywords are put in order at the first search; entries added after it count as well.
 TEST(KeywordIndex, EntriesAddedAfterASearchAreFound) {
   Keywords keywords;
