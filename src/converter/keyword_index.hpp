@@ -6,12 +6,13 @@
 // The keywords that begin a line begin one another, and the longest of them is found from the
 // last keyword that sorts at or before the line: it, or the longest keyword that begins it and
 // is no longer than what it shares with the line. So a line costs a search among the keywords
-// of its first byte, whose steps compare their first eight bytes held as numbers (the bytes
-// behind those only for the keywords that share them with the line), and then one step for each
-// keyword that matches. The bytes compared are at most the line's up to the longest keyword;
-// how many lengths the keywords come in does not count. The memory is sixteen bytes for each
-// distinct keyword and four for each entry; the order is made at the first search after entries
-// were added, once for each reading of the map.
+// of its first byte, whose steps compare their first eight bytes held as numbers (for keywords
+// that share those with others, the next eight too; the bytes behind only for the keywords that
+// share all of them with the line), and then one step for each keyword that matches. The bytes
+// compared are at most the line's up to the longest keyword; how many lengths the keywords come
+// in does not count. The memory is sixteen bytes for each distinct keyword, eight more for one
+// that shares its first eight bytes with another, and four for each entry; the order is made at
+// the first search after entries were added, once for each reading of the map.
 #pragma once
 
 #include <array>
