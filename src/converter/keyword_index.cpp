@@ -166,34 +166,33 @@ void KeywordIndex::put_in_order() const {
 
   // The runs of keywords that share their first eight bytes, each with the numbers of the next
   // eight: keywords that differ only behind a long common start (a name and a count) are then
-  // told apart by numbers too.
+  // told apart by numbers too. The empty keyword stands apart, before all.
+  has_empty_ = groups > 0 && keyword_of(0).empty();
+  const auto each_run = [&](auto&& visit) {
+    for (std::size_t group = has_empty_ ? 1 : 0; group < groups;) {
+      std::size_t end = group + 1;
+      while (end < groups && keys_[end] == keys_[group]) ++end;
+      if (end - group > 1) visit(group, end);
+      group = end;
+    }
+  };
   std::size_t runs = 0;
   std::size_t in_runs = 0;
-  for (std::size_t group = 0; group < groups;) {
-    std::size_t end = group + 1;
-    while (end < groups && keys_[end] == keys_[group]) ++end;
-    if (end - group > 1) {
-      ++runs;
-      in_runs += end - group;
-    }
-    group = end;
-  }
+  each_run([&](std::size_t begin, std::size_t end) {
+    ++runs;
+    in_runs += end - begin;
+  });
   runs_ = {};
   next_keys_ = {};
   runs_.reserve(runs);
   next_keys_.reserve(in_runs);
-  for (std::size_t group = 0; group < groups;) {
-    std::size_t end = group + 1;
-    while (end < groups && keys_[end] == keys_[group]) ++end;
-    if (end - group > 1) {
-      runs_.push_back(
-          {static_cast<std::uint32_t>(group), static_cast<std::uint32_t>(next_keys_.size())});
-      for (std::size_t member = group; member < end; ++member) {
-        next_keys_.push_back(order_key(keyword_of(static_cast<std::uint32_t>(member)), kWord));
-      }
+  each_run([&](std::size_t begin, std::size_t end) {
+    runs_.push_back(
+        {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(next_keys_.size())});
+    for (std::size_t member = begin; member < end; ++member) {
+      next_keys_.push_back(order_key(keyword_of(static_cast<std::uint32_t>(member)), kWord));
     }
-    group = end;
-  }
+  });
 
   // The keywords that begin the one at hand are among those before it that begin the one just
   // before it, or that one itself: a chain from the longest down, followed from the last group.
@@ -206,8 +205,7 @@ void KeywordIndex::put_in_order() const {
     shorter_.push_back(candidate);
   }
 
-  // The first byte is the highest of the number; the empty keyword stands before all.
-  has_empty_ = groups > 0 && keyword_of(0).empty();
+  // The first byte is the highest of the number.
   std::uint32_t group = has_empty_ ? 1 : 0;
   for (std::size_t byte = 0; byte < 256; ++byte) {
     while (group < groups && (keys_[group] >> 56) < byte) ++group;

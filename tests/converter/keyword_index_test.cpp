@@ -49,6 +49,7 @@ TEST(KeywordIndex, FindsWhatTheMatchTestFindsInMapOrder) {
 // apart behind what they share; a shorter one that sorts before them and does not begin the line
 // is no match.
 TEST(KeywordIndex, KeywordsThatShareALongStartAreToldApart) {
+  using namespace std::literals;
   struct Map {
     std::vector<std::string> keywords;
     std::vector<std::string_view> lines;
@@ -60,6 +61,9 @@ TEST(KeywordIndex, KeywordsThatShareALongStartAreToldApart) {
        {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPA", "ABCDEFGHIJKLMNOPZ", "ABCDEFGHIJKLMNOP",
         "abcdefgh", "abcdefg", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0", "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
         "ABCDEFGHIJKLMNOA", "ABCDEFGHIJKLMNO"}},
+      // NULs read as the zeros that fill a short keyword's number, beside the empty keyword.
+      {{"", "\0"s, "\0\0"s, "\0\0\0\0\0\0\0\0\0"s, "a"},
+       {"\0\0"sv, "\0"sv, "", "\0a"sv, "A", "\0\0\0\0\0\0\0\0\0\0"sv}},
   };
   for (const Map& map : maps) {
     Keywords keywords;
