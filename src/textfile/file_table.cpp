@@ -15,6 +15,7 @@
 #include "textfile/host_paths.hpp"
 #include "textfile/line_reader.hpp"
 #include "textfile/name_rules.hpp"
+#include "textfile/write_guard.hpp"
 
 namespace veskar::textfile {
 namespace {
@@ -30,10 +31,6 @@ constexpr int kLastNumber = 255;
 
 // Never written to "CONS:": the DOS console driver took it as a control byte.
 constexpr std::uint8_t kNeverToStandardOutput = 0xFF;
-
-bool same_file(const HostDeviceInfo& a, const HostDeviceInfo& b) {
-  return a.device == b.device && a.inode == b.inode;
-}
 
 // The host step of the file layer's failure table for a step of the record.
 HostStep host_step(FileStep step) {
@@ -53,13 +50,6 @@ HostStep host_step(FileStep step) {
   return HostStep::close;
 }
 
-// The file in use that an open for writing must not be.
-struct InUse {
-  SameAs kind;
-  int number = 0;
-  std::string_view name;  // its host path, or its name as typed
-};
-
 }  // namespace
 
 struct FileTable::Impl {
@@ -76,8 +66,7 @@ struct FileTable::Impl {
     std::string_view typed;
     int number = 0;
   } attempt;
-  // Files that no open for writing may name, as typed.
-  std::vector<std::string> kept_from_writing;
+  WriteGuard guard{host, paths, records};
   // The last record released, kept for the next open: the pass opens and closes the map once
   // per source line, and its record (with the room for a whole file's bytes) need not be
   // allocated again every time.
@@ -261,21 +250,18 @@ struct FileTable::Impl {
   }
 
   void check_for_writing(std::span<const WritingOpen> opens) {
-    const std::vector<KeptFile> kept = kept_files();
+    const std::vector<KeptFile> kept = guard.kept_files();
     std::vector<PlannedFile> planned;
     planned.reserve(opens.size());
     for (const WritingOpen& file : opens) {
       const CheckedPath checked = check_open(file.path, file.number, file.where);
       if (!checked.named) continue;
       const NamedFile& name = checked.named->name;
-      check_name_for_writing(name, planned, file.where);
-      const std::optional<HostDeviceInfo> info = paths.identify(name);
-      if (info) {
-        if (const std::optional<InUse> use = in_use(*info, kept, planned)) {
-          refuse_in_use(*use, file.where);
-        }
+      check_drive(name, file.where);
+      if (const std::optional<InUse> use =
+              guard.check_for_writing(name, file.number, file.path, kept, planned)) {
+        refuse_in_use(*use, file.where);
       }
-      planned.push_back({name.canonical, info, file.number, file.path});
     }
   }
 
@@ -359,8 +345,7 @@ struct FileTable::Impl {
 
   void open_disk_for_reading(const NamedPath& named, int number, Where where) {
     const NamedFile& name = named.name;
-    if (!name.on_current_drive)
-      fail_open(FailureCode::path_not_found, FileCause::other_drive, where);
+    check_drive(name, where);
     const OpenedPath opened = paths.open(named, HostAccess::read);
     const std::string& host_path = opened.host_path(named);
     if (opened.open.error != HostError::none) {
@@ -375,8 +360,9 @@ struct FileTable::Impl {
 
   void open_disk_for_writing(const NamedPath& named, int number, Where where) {
     const NamedFile& name = named.name;
-    check_name_for_writing(name, {}, where);
-    const std::vector<KeptFile> kept = kept_files();
+    check_drive(name, where);
+    if (const std::optional<InUse> use = guard.named_in_use(name, {})) refuse_in_use(*use, where);
+    const std::vector<KeptFile> kept = guard.kept_files();
     // An existing file is opened and keeps its contents until the first flush; a missing one is
     // created. A refusal of either means the same failure, except that "not found" can only
     // come from the create.
@@ -392,7 +378,7 @@ struct FileTable::Impl {
     const HostDeviceInfo info = inspect(opened.open.handle, step, opened.host_path(named), where);
     // However the path was spelled (other letters, "/" for "\", ".\", a link), the file being
     // read must not be emptied by naming it as the target. The open above changed nothing yet.
-    if (const std::optional<InUse> use = in_use(info, kept, {})) {
+    if (const std::optional<InUse> use = guard.in_use(info, kept, {})) {
       host.close(opened.open.handle);
       refuse_in_use(*use, where);
     }
@@ -402,88 +388,10 @@ struct FileTable::Impl {
     install(number, std::move(record), where);
   }
 
-  // The same-file guard of an open for writing, by name and, for a file that exists, by what the
-  // host says it is: the file must be none of those open under a number, none that the program
-  // holds for itself, none kept from writing, and none of those planned to be opened with it.
-  struct PlannedFile {
-    std::string canonical;
-    std::optional<HostDeviceInfo> info;
-    int number;
-    std::string_view typed;
-  };
-
-  // What an open for writing refuses by the name alone, before the host is asked.
-  void check_name_for_writing(const NamedFile& name, std::span<const PlannedFile> planned,
-                              Where where) {
-    if (const std::optional<InUse> use = named_in_use(name, planned)) refuse_in_use(*use, where);
+  // A drive other than C: exists only from its root, and there it names nothing.
+  void check_drive(const NamedFile& name, Where where) {
     if (!name.on_current_drive)
       fail_open(FailureCode::path_not_found, FileCause::other_drive, where);
-  }
-
-  std::optional<InUse> named_in_use(const NamedFile& name,
-                                    std::span<const PlannedFile> planned) const {
-    // A character device named by its path is a disk file here: only the host's identity check
-    // leaves devices out.
-    for (const auto& record : records) {
-      if (record && record->device == Device::none && record->canonical == name.canonical) {
-        return InUse{SameAs::open_file, record->number, record->host_path};
-      }
-    }
-    for (const PlannedFile& file : planned) {
-      if (file.canonical == name.canonical) {
-        return InUse{SameAs::planned_file, file.number, file.typed};
-      }
-    }
-    return std::nullopt;
-  }
-
-  // A file that no open for writing may be, with the name it is kept under.
-  struct KeptFile {
-    HostDeviceInfo info;
-    std::string_view typed;
-  };
-
-  // A file open under a number (a device named by its path may be opened twice), one the
-  // program holds for itself, one that is kept from writing, or one planned beside it.
-  std::optional<InUse> in_use(const HostDeviceInfo& info, const std::vector<KeptFile>& kept,
-                              std::span<const PlannedFile> planned) {
-    if (!info.character_device) {
-      for (const auto& record : records) {
-        if (record && record->disk_file() && record->host_device == info.device &&
-            record->host_inode == info.inode) {
-          return InUse{SameAs::open_file, record->number, record->host_path};
-        }
-      }
-      for (const PlannedFile& file : planned) {
-        if (file.info && !file.info->character_device && same_file(*file.info, info)) {
-          return InUse{SameAs::planned_file, file.number, file.typed};
-        }
-      }
-    }
-    if (host.held_by_program(info)) return InUse{SameAs::held_by_program, 0, {}};
-    for (const KeptFile& file : kept) {
-      if (same_file(file.info, info)) return InUse{SameAs::kept_name, 0, file.typed};
-    }
-    return std::nullopt;
-  }
-
-  // What the kept names name now; looked at before the target is opened, so that a target
-  // created by the open is never taken for one of them. A name that names nothing keeps nothing.
-  std::vector<KeptFile> kept_files() {
-    std::vector<KeptFile> kept;
-    for (const std::string& typed : kept_from_writing) {
-      if (const std::optional<HostDeviceInfo> found = paths.identify(typed)) {
-        kept.push_back({*found, typed});
-      }
-    }
-    return kept;
-  }
-
-  void keep_from_writing(std::string_view typed) {
-    if (std::find(kept_from_writing.begin(), kept_from_writing.end(), typed) ==
-        kept_from_writing.end()) {
-      kept_from_writing.emplace_back(typed);
-    }
   }
 
   // --- writing -----------------------------------------------------------------------------
@@ -658,7 +566,7 @@ std::optional<std::size_t> FileTable::read_offset(int number) const {
 }
 
 void FileTable::keep_from_writing(std::string_view path) {
-  impl_->keep_from_writing(path);
+  impl_->guard.keep_from_writing(path);
 }
 
 }  // namespace veskar::textfile
