@@ -120,6 +120,10 @@ class HostFiles {
   virtual HostOpen create(const std::string& path) = 0;
   // Up to into.size() bytes; zero bytes is the end of the file.
   virtual HostTransfer read(HostHandle handle, std::span<std::uint8_t> into) = 0;
+  // Up to into.size() bytes of a disk file from `offset`, the place where read goes on left as
+  // it was: a look ahead. Zero bytes is the end of the file.
+  virtual HostTransfer read_at(HostHandle handle, std::uint64_t offset,
+                               std::span<std::uint8_t> into) = 0;
   // All of the bytes unless an error stops it; a full disk shows as bytes < size().
   virtual HostTransfer write(HostHandle handle, std::span<const std::uint8_t> bytes) = 0;
   virtual HostResult cut_to_length_zero(HostHandle handle) = 0;

@@ -45,6 +45,11 @@ class ForwardingHostFiles : public platform::HostFiles {
     ++host_calls_;
     return host_->read(handle, into);
   }
+  platform::HostTransfer read_at(HostHandle handle, std::uint64_t offset,
+                                 std::span<std::uint8_t> into) override {
+    ++host_calls_;
+    return host_->read_at(handle, offset, into);
+  }
   platform::HostTransfer write(HostHandle handle, std::span<const std::uint8_t> bytes) override {
     ++host_calls_;
     return host_->write(handle, bytes);

@@ -28,6 +28,7 @@ class RecordingHostFiles final : public platform::HostFiles {
     open_existing,
     create,
     read,
+    read_at,
     write,
     cut,
     device_info,
@@ -136,6 +137,17 @@ class RecordingHostFiles final : public platform::HostFiles {
         std::min(into.size(), file.bytes.size() - std::min(from, file.bytes.size()));
     for (std::size_t i = 0; i < n; ++i) into[i] = static_cast<std::uint8_t>(file.bytes[from + i]);
     from += n;
+    return {HostError::none, n};
+  }
+
+  platform::HostTransfer read_at(HostHandle handle, std::uint64_t offset,
+                                 std::span<std::uint8_t> into) override {
+    record({Op::read_at, {}, into.size()});
+    if (read_error != HostError::none) return {read_error, 0};
+    const File& file = files.at(handles_.at(handle).path);
+    const std::size_t from = std::min<std::uint64_t>(offset, file.bytes.size());
+    const std::size_t n = std::min(into.size(), file.bytes.size() - from);
+    for (std::size_t i = 0; i < n; ++i) into[i] = static_cast<std::uint8_t>(file.bytes[from + i]);
     return {HostError::none, n};
   }
 

@@ -124,6 +124,17 @@ HostTransfer PosixHostFiles::read(HostHandle handle, std::span<std::uint8_t> int
   }
 }
 
+HostTransfer PosixHostFiles::read_at(HostHandle handle, std::uint64_t offset,
+                                     std::span<std::uint8_t> into) {
+  for (;;) {
+    safe_point();
+    const ssize_t got =
+        ::pread(fd_of(handle), into.data(), into.size(), static_cast<off_t>(offset));
+    if (got >= 0) return {HostError::none, static_cast<std::size_t>(got)};
+    if (errno != EINTR) return {error_of(errno), 0, errno};
+  }
+}
+
 // A write is no safe point: it runs in the middle of a line (a full buffer), and a termination
 // taken there would cut the target mid-line or leave it uncut. Only a write that the signal
 // interrupts (a pipe that nobody empties) ends there, as it would never finish.

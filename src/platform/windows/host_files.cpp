@@ -223,6 +223,27 @@ HostTransfer WindowsHostFiles::read(HostHandle handle, std::span<std::uint8_t> i
   return {error_of(error), 0, code_of(error)};
 }
 
+// A read at an offset moves a handle's file pointer as any read does: it is put back after.
+HostTransfer WindowsHostFiles::read_at(HostHandle handle, std::uint64_t offset,
+                                       std::span<std::uint8_t> into) {
+  safe_point();
+  const HANDLE file = handle_of(handle);
+  LARGE_INTEGER here{};
+  if (!::SetFilePointerEx(file, LARGE_INTEGER{}, &here, FILE_CURRENT)) {
+    const DWORD error = ::GetLastError();
+    return {error_of(error), 0, code_of(error)};
+  }
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  const bool read = ::ReadFile(file, into.data(), static_cast<DWORD>(into.size()), &got, &at);
+  const DWORD error = read ? NO_ERROR : ::GetLastError();
+  ::SetFilePointerEx(file, here, nullptr, FILE_BEGIN);
+  if (read || error == ERROR_HANDLE_EOF) return {HostError::none, read ? got : 0};
+  return {error_of(error), 0, code_of(error)};
+}
+
 HostTransfer WindowsHostFiles::write(HostHandle handle, std::span<const std::uint8_t> bytes) {
   const windows::Written put = windows::write_fully(handle_of(handle), bytes.data(), bytes.size());
   if (put.bytes == bytes.size()) return {HostError::none, put.bytes};

@@ -20,6 +20,8 @@ class WindowsHostFiles final : public HostFiles {
   HostOpen open_existing(const std::string& path, HostAccess access) override;
   HostOpen create(const std::string& path) override;
   HostTransfer read(HostHandle handle, std::span<std::uint8_t> into) override;
+  HostTransfer read_at(HostHandle handle, std::uint64_t offset,
+                       std::span<std::uint8_t> into) override;
   HostTransfer write(HostHandle handle, std::span<const std::uint8_t> bytes) override;
   HostResult cut_to_length_zero(HostHandle handle) override;
   HostDeviceInfo device_info(HostHandle handle) override;
