@@ -66,6 +66,8 @@ LineEnds scan_line_ends(std::string_view bytes) {
   const std::size_t mark = bytes.find(static_cast<char>(textfile::kEndOfFileMark));
   if (mark != std::string_view::npos && mark + 1 < bytes.size()) ends.mark = mark;
   bytes = bytes.substr(0, mark);
+  // A file with no CR is read with LF line ends: each of its LFs ends a line.
+  if (bytes.find('\r') == std::string_view::npos) return ends;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) {
       if (!ends.first_lf_alone) ends.first_lf_alone = i;

@@ -75,6 +75,8 @@ struct FileFailure {
   // The lines read held an LF without a CR before it: a line end of LF alone, which ends no line
   // here.
   bool lf_alone = false;
+  // The file was read with LF line ends (it holds no CR), its lines counted by them.
+  bool lf_line_ends = false;
   SameAs same_as = SameAs::open_file;
   int other_number = 0;
   // For an open, the path as typed; for an open file, empty.

@@ -22,6 +22,11 @@ inline constexpr std::uint8_t kEndOfFileMark = 0x1A;
 
 enum class Direction { reading, writing };
 
+// What ends a line that is read. A disk file that holds no CR before its end-of-file mark comes
+// from a system whose line end is LF: each LF ends a line there, as CR LF does in every other
+// file, and as a CR alone does on a device. Decided at the first read of a line.
+enum class LineEnds : std::uint8_t { undecided, cr, lf };
+
 // What a file record says of its file: a new record starts from these values, whatever buffers
 // it takes over from a record released before.
 struct RecordState {
@@ -35,6 +40,7 @@ struct RecordState {
   std::size_t position = 0;
   bool more_data = true;
   bool emptying_pending = false;
+  LineEnds line_ends = LineEnds::undecided;
   // What a failure tells of the line it came at: how many reads of a line have begun, and the LFs
   // without a CR before them that the lines took; and which read last collected its line (the
   // only reads that fail; a line straight from the buffer counts only as begun), 0 for none.

@@ -520,6 +520,10 @@ void FileTable::exchange_whole(int number, std::vector<std::uint8_t>& bytes, Whe
   impl_->lines.exchange_whole(impl_->open_record(number, where), bytes);
 }
 
+bool FileTable::reads_lf_line_ends(int number, Where where) {
+  return impl_->lines.reads_lf_line_ends(impl_->open_record(number, where), where);
+}
+
 std::string_view FileTable::read_line(int number, Where where) {
   impl_->lines.forget_line();
   return impl_->lines.read_line(impl_->open_record(number, where), where);

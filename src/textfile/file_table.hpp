@@ -103,6 +103,10 @@ class FileTable {
   // The host file an open disk file is, as the open found it (the case-blind lookup done); empty
   // for a device and a number that is not open.
   std::string_view host_path(int number) const;
+  // Whether the open file is read with LF line ends: a disk file that holds no CR before its
+  // end-of-file mark, each of whose LFs ends a line as CR LF does elsewhere. Decided at the first
+  // read of a line, or here, once, when none has been read yet. False for a file open for writing.
+  bool reads_lf_line_ends(int number, Where where = Where::current());
   // For a file read whole: how many of its bytes read a line and at end have taken so far, so
   // that the next line begins there. Nullopt for any other file.
   std::optional<std::size_t> read_offset(int number) const;

@@ -163,12 +163,12 @@ class FaultRun(ScratchCase):
         source = b"; my setup\r\nSysop Me\r\nAddress 2:332/100\r\n"
         old = b"old McMail configuration, 36 bytes\r\n"
         self.assertEqual(len(old), 36)
-        lf_map = b"1\naddress\nAddress\n"
+        lf_map = b"1\naddress\nAddress\r\n"  # LF line ends with a CR: one line
         rows = [
             # the map (None: no veskar.dat); the failure (None: the normal end), then the target
             # and the --unmatched file afterwards (OLD: as each was, 36 bytes or new and empty)
             (None, b"File not found", OLD, OLD),                          # 53 at "Sysop Me"
-            (lf_map, b"Input past end of file", OLD, OLD),                # LF line ends: 62
+            (lf_map, b"Input past end of file", OLD, OLD),                # LF alone: 62
             (b"1\r\naddress\r\n", b"Input past end of file", OLD, OLD),  # lacks its last line
             (b"1\r\naddress\r\nAddress\r\n\r\n", b"Input past end of file", OLD, OLD),
             # ... a blank line after the last entry; and with an entry that writes "Sysop Me" first
