@@ -93,4 +93,12 @@ struct FileFailure {
   void describe(const Record& record) noexcept;
 };
 
+// A file to write that was there before the run, and that a run that did not end normally left
+// as it was: not one of its bytes changed, and the lines written for it went nowhere.
+struct UnchangedFile {
+  int number = 0;
+  KeptText<kKeptPath> path;  // its host path, as the open found it
+  std::size_t lines_not_written = 0;
+};
+
 }  // namespace veskar::textfile

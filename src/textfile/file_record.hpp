@@ -49,6 +49,14 @@ struct RecordState {
   std::size_t collected = 0;
   std::string canonical;
   std::string host_path;  // of a disk file: the host file opened, as found
+  // A file to write that was there before its open, rather than made by it.
+  bool existed = false;
+  // Of an existing disk file written into a new file beside it: the new file, and the file it is
+  // to take the place of at the normal end (links followed); both empty where the file itself
+  // is written.
+  std::string replacement;
+  std::string replaced;
+  std::size_t lines_written = 0;
   std::uint64_t host_device = 0;
   std::uint64_t host_inode = 0;
   std::uint64_t host_size = 0;
@@ -66,6 +74,7 @@ struct Record : RecordState {
   std::vector<std::uint8_t> whole;
 
   bool through_host() const { return handle.valid(); }
+  bool replacing() const { return !replacement.empty(); }
   bool disk_file() const { return device == Device::none && !character_device; }
   // The bytes being read, and how far behind them a scan may load.
   std::uint8_t* bytes() { return read_whole ? whole.data() : buffer.data(); }

@@ -71,14 +71,19 @@ struct FileTable::Impl {
   // per source line, and its record (with the room for a whole file's bytes) need not be
   // allocated again every time.
   std::unique_ptr<Record> spare_record;
+  // The files to write that were there and that a run cut short left as they were, for the
+  // words said after the end: room of their own, as they are noted on the way out of a failure.
+  std::array<UnchangedFile, kUnchangedFiles> unchanged;
+  std::size_t unchanged_count = 0;
 
   Impl(platform::HostFiles& host_files, ProgramDevices console, std::size_t text_space)
       : host(host_files), devices(std::move(console)), space(text_space) {}
 
   ~Impl() {
-    // The end-of-run step has flushed what it could; here only the handles are given back.
+    // The end-of-run step has flushed what it could; here only the handles are given back, and
+    // a new file that never took its old one's place is removed.
     for (auto& record : records) {
-      if (record && record->through_host()) host.close(record->handle);
+      if (record && record->through_host()) give_back(*record);
     }
   }
 
@@ -172,17 +177,41 @@ struct FileTable::Impl {
 
   void install(int number, std::unique_ptr<Record> record, Where where) {
     if (!space.charge(kRecordCost)) {
-      if (record->through_host()) host.close(record->handle);
+      if (record->through_host()) give_back(*record);
       fail_open(FailureCode::out_of_memory, FileCause::text_space, where);
     }
     record->number = number;
     records[number] = std::move(record);
   }
 
+  // The record's host file given back: closed, or, for a new file written in an existing one's
+  // place, removed, the existing one left as it was.
+  void give_back(Record& record) {
+    if (record.replacing()) {
+      host.discard_replacement(record.handle, record.replacement);
+    } else {
+      host.close(record.handle);
+    }
+    record.handle = {};
+  }
+
+  // A file to write that was there, left as it was by a run that did not end normally.
+  void note_unchanged(const Record& record) noexcept {
+    if (unchanged_count == unchanged.size()) return;
+    UnchangedFile& file = unchanged[unchanged_count++];
+    file.number = record.number;
+    file.path.assign(record.host_path);
+    file.lines_not_written = record.lines_written;
+  }
+
   // Drops a record whose host file has failed, so that close all files does not try it again.
+  // An existing file written into a new one is left as it was.
   void release(int number) {
     Record& record = *records[number];
-    if (record.through_host()) host.close(record.handle);
+    if (record.through_host()) {
+      if (record.replacing()) note_unchanged(record);
+      give_back(record);
+    }
     if (spare_record) {
       records[number].reset();
     } else {
@@ -384,8 +413,22 @@ struct FileTable::Impl {
     }
     auto record =
         disk_record(name, opened.host_path(named), Direction::writing, opened.open.handle, info);
-    record->emptying_pending = !info.character_device;
+    record->existed = step == FileStep::open_for_writing;
+    if (record->existed && !info.character_device) write_beside(*record);
+    record->emptying_pending = !info.character_device && !record->replacing();
     install(number, std::move(record), where);
+  }
+
+  // An existing disk file is written into a new file beside it, which takes its place at the
+  // normal end only: until then, and after any other end, the old file keeps every byte. Where
+  // the host cannot make such a file, the file itself is written, as DOS wrote it.
+  void write_beside(Record& record) {
+    platform::HostReplacement made = host.make_replacement(record.host_path, record.handle);
+    if (made.error != HostError::none) return;
+    host.close(record.handle);
+    record.handle = made.handle;
+    record.replacement = std::move(made.path);
+    record.replaced = std::move(made.target);
   }
 
   // A drive other than C: exists only from its root, and there it names nothing.
@@ -466,6 +509,7 @@ struct FileTable::Impl {
     }
     put_bytes(number, record, text, where);
     put_bytes(number, record, ending, where);
+    ++record.lines_written;
     if (record.character_device) flush_or_fail(number, where);
   }
 
@@ -474,18 +518,31 @@ struct FileTable::Impl {
   void close(int number, Where where, RunEnd end = RunEnd::normal) {
     if (!valid_number(number) || !records[number]) return;
     Record& record = *records[number];
+    const bool writing = record.through_host() && record.direction == Direction::writing;
     // Still waiting to be emptied with nothing in its buffer: no line was written to it.
     const bool unwritten = record.emptying_pending && record.position == 0;
-    if (record.through_host() && record.direction == Direction::writing &&
-        !(unwritten && end == RunEnd::cut_short)) {
-      flush_or_fail(number, where);
+    if (writing && end == RunEnd::cut_short && (record.replacing() || unwritten)) {
+      // A file that was there keeps every byte: the new file written for it goes, and one that
+      // got no line is not emptied. (A file new to this run keeps the lines written, as on DOS.)
+      if (record.existed) note_unchanged(record);
+      give_back(record);
+      release(number);
+      return;
     }
+    if (writing) flush_or_fail(number, where);
     const HostHandle handle = record.handle;
     record.handle = {};
-    const platform::HostResult closed = handle.valid() ? host.close(handle) : HostError::none;
+    FileStep step = FileStep::close;
+    platform::HostResult closed = HostError::none;
+    if (handle.valid() && record.replacing()) {
+      closed = host.replace(handle, record.replacement, record.replaced);
+      if (closed.error != HostError::none) note_unchanged(record);
+    } else if (handle.valid()) {
+      closed = host.close(handle);
+    }
     const FailureCode code = closed.error == HostError::none
                                  ? FailureCode::none
-                                 : refuse_on(record, FileStep::close, closed.error, closed.code);
+                                 : refuse_on(record, step, closed.error, closed.code);
     release(number);
     if (code != FailureCode::none) raise_failure(code, where);
   }
@@ -555,6 +612,10 @@ void FileTable::note_failure(int number, FailureCode code) noexcept {
 
 const FileFailure& FileTable::failure() const noexcept {
   return impl_->failure;
+}
+
+std::span<const UnchangedFile> FileTable::unchanged_files() const noexcept {
+  return std::span(impl_->unchanged).first(impl_->unchanged_count);
 }
 
 std::string_view FileTable::host_path(int number) const {

@@ -48,6 +48,8 @@ TEST_F(FailureWords, HostRefusalsOfAnOpenFileNameItsHostPathAndStep) {
   EXPECT_EQ(words_for([&] { files_.close(kTargetFile); }),
             "veskar: /home/sysop/OUT.CFG: the disk is full (writing it)\n");
 
+  // Written in place: no new file can be made beside it.
+  host_.makes_replacements = false;
   files_.open_for_writing("OUT.CFG", kTargetFile);
   host_.close_error = HostError::io_error;
   EXPECT_EQ(words_for([&] { files_.close(kTargetFile); }),
