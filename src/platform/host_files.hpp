@@ -167,11 +167,12 @@ class HostFiles {
   // The file a path names (links followed), looked at without opening it; only the error and the
   // identity are meaningful. A host that cannot tell says `other`.
   virtual HostDeviceInfo identify(const std::string& path) = 0;
-  // Whether the file is one that the program holds open for itself: its standard input or
-  // standard output (unless that is a device such as a terminal), its own wake-up pipe. A file
-  // opened for writing must be none of them: writing the pipe that carries the answers, or the
+  // Whether the file is one that the program holds open for itself: its standard input, output
+  // or error (unless that is a device such as a terminal), its own wake-up pipe. A file opened
+  // for writing must be none of them: writing the pipe that carries the answers, or the
   // program's own, blocks for good once the pipe is full, an answers file would be emptied while
-  // it is read, and standard output's file would get the lines over what the program shows.
+  // it is read, standard output's file would get the lines over what the program shows, and
+  // standard error's the line said after a failure over the lines written.
   virtual bool held_by_program(const HostDeviceInfo& file) = 0;
   // The host's own words for a refusal's number ("No such file or directory"), with no full stop
   // at the end; empty for 0, and where the host has no words for it.

@@ -368,11 +368,12 @@ HostDeviceInfo WindowsHostFiles::identify(const std::string& path) {
 }
 
 bool WindowsHostFiles::held_by_program(const HostDeviceInfo& file) {
-  // Standard input and output, when they are files: an answers file must not be emptied while
-  // it is read, nor the file that takes what the program shows get the lines over it. A pipe
-  // has no path that the name rules could reach, and a device neither fills nor empties.
+  // The standard streams, when they are files: an answers file must not be emptied while it is
+  // read, nor the file that takes what the program shows, or the line said after a failure, get
+  // the lines over it. A pipe has no path that the name rules could reach, and a device neither
+  // fills nor empties.
   if (file.character_device) return false;
-  for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE}) {
+  for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
     const HANDLE handle = ::GetStdHandle(which);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) continue;
     if (::GetFileType(handle) != FILE_TYPE_DISK) continue;
