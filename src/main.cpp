@@ -203,6 +203,7 @@ int start_program(const cli::Options& options) {
 
   try {
     const int status = run_program(end, screen, keys, files, options, noted);
+    notes.unchanged = files.unchanged_files();
     say_what_failed(notes, *host);
     return status;
   } catch (const platform::TerminationRequested& termination) {

@@ -120,6 +120,8 @@ std::string step_words(const FileFailure& file) {
       return " (reading it)";
     case FileStep::write:
       return " (writing it)";
+    case FileStep::replace:
+      return " (putting the file written for it in its place)";
     case FileStep::close:
       break;
   }
@@ -142,7 +144,7 @@ std::string same_file_words(const FileFailure& file) {
       other = std::string(role(file.other_number)) + " (" + kept(file.other_path) + ")";
       break;
     case SameAs::held_by_program:
-      other = "the program's standard input or standard output, or its own pipe";
+      other = "the program's standard input, output or error, or its own pipe";
       break;
     case SameAs::kept_name:
       other = "the keyword map (" + kept(file.other_path) + ")";
@@ -315,21 +317,36 @@ std::string_view question_words(Question question) {
   return "a question";
 }
 
+// Each file to write that was there and that the run left as it was: a failure costs it nothing.
+std::string unchanged_words(std::span<const textfile::UnchangedFile> unchanged) {
+  std::string text;
+  for (const textfile::UnchangedFile& file : unchanged) {
+    text +=
+        "; " + std::string(role(file.number)) + " (" + shown(file.path) + ") was left as it was";
+    if (file.lines_not_written > 0) {
+      text += ", " + counted(file.lines_not_written, "line", "lines") + " not written";
+    }
+  }
+  return text;
+}
+
+std::string what_failed(const FailureNotes& notes, const platform::HostFiles& host) {
+  if (notes.file.recorded() && notes.file.code == notes.code) {
+    return subject(notes.file) + ": " + file_words(notes, host) + check_words(notes);
+  }
+  if (notes.code == FailureCode::input_past_end_of_file && notes.run.question != Question::none) {
+    return "standard input: the answers ran out at the question for " +
+           std::string(question_words(notes.run.question)) +
+           " (an answer ends with a CR; an LF does not end it)";
+  }
+  if (notes.code == FailureCode::out_of_memory) return "memory ran out";
+  return std::string(message_text(notes.code));
+}
+
 }  // namespace
 
 std::string failure_words(const FailureNotes& notes, const platform::HostFiles& host) {
-  const std::string program = "veskar: ";
-  if (notes.file.recorded() && notes.file.code == notes.code) {
-    return program + subject(notes.file) + ": " + file_words(notes, host) + check_words(notes) +
-           "\n";
-  }
-  if (notes.code == FailureCode::input_past_end_of_file && notes.run.question != Question::none) {
-    return program + "standard input: the answers ran out at the question for " +
-           std::string(question_words(notes.run.question)) +
-           " (an answer ends with a CR; an LF does not end it)\n";
-  }
-  if (notes.code == FailureCode::out_of_memory) return program + "memory ran out\n";
-  return program + std::string(message_text(notes.code)) + "\n";
+  return "veskar: " + what_failed(notes, host) + unchanged_words(notes.unchanged) + "\n";
 }
 
 }  // namespace veskar::converter

@@ -5,6 +5,7 @@
 // report alone, so the dialogue and a redirected run stay as they were.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "converter/run_failure.hpp"
@@ -20,6 +21,8 @@ struct FailureNotes {
   FailureCode code = FailureCode::none;
   textfile::FileFailure file;
   RunFailure run;
+  // The files to write that were there and that the end left as they were, once it is done.
+  std::span<const textfile::UnchangedFile> unchanged;
 };
 
 // "veskar: veskar.dat: No such file or directory (looked for in /home/sysop); see 'veskar

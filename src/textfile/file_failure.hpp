@@ -28,6 +28,7 @@ enum class FileStep : std::uint8_t {
   read,
   write,
   close,
+  replace,  // the file written for an existing one put in its place, at the normal end
 };
 
 enum class FileCause : std::uint8_t {

@@ -43,6 +43,7 @@ HostStep host_step(FileStep step) {
     case FileStep::read:
       return HostStep::read;
     case FileStep::write:
+    case FileStep::replace:  // the new file's bytes to the disk, then the rename
       return HostStep::write;
     case FileStep::close:
       break;
@@ -535,6 +536,7 @@ struct FileTable::Impl {
     FileStep step = FileStep::close;
     platform::HostResult closed = HostError::none;
     if (handle.valid() && record.replacing()) {
+      step = FileStep::replace;
       closed = host.replace(handle, record.replacement, record.replaced);
       if (closed.error != HostError::none) note_unchanged(record);
     } else if (handle.valid()) {

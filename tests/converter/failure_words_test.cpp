@@ -54,6 +54,39 @@ TEST_F(FailureWords, HostRefusalsOfAnOpenFileNameItsHostPathAndStep) {
   host_.close_error = HostError::io_error;
   EXPECT_EQ(words_for([&] { files_.close(kTargetFile); }),
             "veskar: /home/sysop/OUT.CFG: the disk or the device failed (closing it)\n");
+
+  host_.makes_replacements = true;
+  files_.open_for_writing("OUT.CFG", kTargetFile);
+  host_.replace_error = HostError::io_error;
+  FailureNotes notes;
+  notes.code = failure_of([&] { files_.close(kTargetFile); });
+  notes.file = files_.failure();
+  notes.unchanged = files_.unchanged_files();
+  EXPECT_EQ(failure_words(notes, host_),
+            "veskar: /home/sysop/OUT.CFG: the disk or the device failed (putting the file written "
+            "for it in its place); the target (/home/sysop/OUT.CFG) was left as it was\n");
+}
+
+// After any failure, each file to write that was there and that the end left as it was is
+// named, with the lines written for it that never reached it.
+TEST_F(FailureWords, TheFilesLeftAsTheyWereAreNamedWithTheLinesNotWritten) {
+  host_.add_file("/home/sysop/OUT.CFG", "old");
+  host_.add_file("/home/sysop/LEFT.TXT", "old");
+  files_.open_for_writing("OUT.CFG", kTargetFile);
+  files_.open_for_writing("LEFT.TXT", kUnmatchedFile);
+  files_.open_for_writing("NEW.CFG", 5);
+  files_.write_line(kTargetFile, "Address 1");
+  files_.write_line(kTargetFile, "Sysop Me");
+  files_.write_line(kUnmatchedFile, "Baud 1");
+  files_.write_line(5, "kept");
+  files_.close_all(textfile::RunEnd::cut_short);
+  FailureNotes notes;
+  notes.code = FailureCode::input_past_end_of_file;
+  notes.unchanged = files_.unchanged_files();
+  EXPECT_EQ(failure_words(notes, host_),
+            "veskar: Input past end of file; the target (/home/sysop/OUT.CFG) was left as it was, "
+            "2 lines not written; the --unmatched file (/home/sysop/LEFT.TXT) was left as it "
+            "was, 1 line not written\n");
 }
 
 TEST(FailureWordsAlone, AFailureThatNothingRecordedIsNamed) {
