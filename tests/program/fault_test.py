@@ -200,8 +200,8 @@ class FaultRun(ScratchCase):
                     kept = existing is not None and failure is not None
                     self.assertEqual(self.read("OUT.CFG"), existing if kept else target)
                     self.assertEqual(self.read("LEFT.TXT"), existing if kept else unmatched)
-                    self.assertEqual(sorted(os.listdir(self.dir)),
-                                     ["LEFT.TXT", "OUT.CFG", "SRC.CFG"] + (["veskar.dat"] if map_bytes else []))
+                    files = ["LEFT.TXT", "OUT.CFG", "SRC.CFG"] + (["veskar.dat"] if map_bytes else [])
+                    self.assertEqual(sorted(os.listdir(self.dir)), files)
 
     def test_a_map_of_100000_entries(self):
         entries = b"".join(b"1\r\nkey%d\r\nK%d\r\n" % (i, i) for i in range(100000))

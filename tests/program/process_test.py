@@ -641,8 +641,8 @@ class StandardStreamFiles(unittest.TestCase):
         if stdin:
             folder.write(stdin, answers)
         streams = [open(folder.path(stdin), "rb") if stdin else None] + [
-            open(os.devnull if out == os.devnull else folder.path(out), "wb") if out else subprocess.PIPE
-            for out in (stdout, stderr)]
+            open(os.devnull if out == os.devnull else folder.path(out), "wb") if out
+            else subprocess.PIPE for out in (stdout, stderr)]
         try:
             run = subprocess.run(command(BINARY) + options, cwd=folder.dir, stdin=streams[0],
                                  input=None if stdin else answers, stdout=streams[1],
