@@ -495,6 +495,36 @@ class ProcessRows(unittest.TestCase):
                 self.assertIn("out of memory", seen)
                 self.assertIn("lines kept", seen)
 
+    def test_an_allocation_that_fails_in_the_name_rules_is_out_of_memory(self):
+        # A probe makes one allocation fail, each in turn from the first time the program asks
+        # for its working directory on: those of the name rules judging the source's path, the
+        # opening of the source and what follows. Every one: "Out of memory", exit 1, nothing
+        # written, or the whole conversion where the run makes no more allocations than that.
+        # Before, one inside the name rules reached std::terminate: SIGABRT.
+        probe = os.environ.get("VESKAR_FAILING_NEW")
+        if not probe or emulated() or windows():
+            self.skipTest("the probe is preloaded into a program of this host's only")
+        f = self.folder()
+        seen = set()
+        for at in range(80):
+            with self.subTest(at=at):
+                if f.exists("OUT.CFG"):
+                    os.remove(f.path("OUT.CFG"))
+                env = dict(os.environ, LD_PRELOAD=probe, VESKAR_FAIL_NEW_AT=str(at))
+                run = subprocess.run(command(BINARY), cwd=f.dir, input=ANSWERS, env=env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60,
+                                     preexec_fn=no_core_file)
+                if run.returncode == 0:
+                    self.assertEqual(f.read("OUT.CFG"), expected_target(3))
+                    seen.add("converted")
+                    continue
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertRegex(run.stdout, report(b"Out of memory"))
+                self.assertRegex(run.stderr, rb"^veskar: .*memory ran out.*\n$")
+                self.assertFalse(f.exists("OUT.CFG") and f.read("OUT.CFG"))
+                seen.add("out of memory")
+        self.assertIn("out of memory", seen)
+
     def test_input_that_ends_at_the_key_wait_ends_normally_with_status_3(self):
         f = self.folder()
         status, out, _ = f.shell("", b"1\r")
