@@ -203,6 +203,22 @@ class FaultRun(ScratchCase):
                     files = ["LEFT.TXT", "OUT.CFG", "SRC.CFG"] + (["veskar.dat"] if map_bytes else [])
                     self.assertEqual(sorted(os.listdir(self.dir)), files)
 
+    def test_a_write_that_fails_is_reported_once(self):
+        # The --unmatched file on a device that is always full: its first line fails, after the
+        # map's record has been given back once, and the file's record is released with it, so
+        # the end neither closes it again nor reports a second failure.
+        if windows():
+            self.skipTest("a Windows host has no device that is always full")
+        self.write("SRC.CFG", b"Address 2:332/100\r\nNo entry takes this\r\n")
+        run = subprocess.run(command(BINARY) + ["--unmatched", "\\dev\\full"], cwd=self.dir,
+                             input=b"1\r SRC.CFG\rOUT.CFG\r", stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual(run.returncode, 1)
+        self.assertRegex(run.stdout, rb"this\r\n\r\nDevice I/O error in module VESKAR   at "
+                                     rb"address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+        self.assertEqual(run.stdout.count(b" in module VESKAR "), 1)
+        self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
+
     def test_a_map_of_100000_entries(self):
         entries = b"".join(b"1\r\nkey%d\r\nK%d\r\n" % (i, i) for i in range(100000))
         self.write("veskar.dat", entries + b"1\r\naddress\r\nAddr\r\n")

@@ -106,6 +106,11 @@ TEST(WriteLine, FlushFailuresReleaseTheRecord) {
     c.inject(host);
     FileTable files(host, {});
     files.open_for_writing(path, 2);
+    // A record given back before the failure, kept for the next open, as the map's is between
+    // the lines of the pass.
+    host.add_file("/home/sysop/veskar.dat", "1\r\n");
+    files.open_for_reading("veskar.dat", 3);
+    files.close(3);
     FailureCode got = FailureCode::none;
     std::size_t written = 0;
     for (int i = 0; i < 20 && got == FailureCode::none; ++i) {
