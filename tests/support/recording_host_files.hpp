@@ -153,7 +153,7 @@ class RecordingHostFiles final : public platform::HostFiles {
     record({Op::read_at, {}, into.size()});
     if (read_error != HostError::none) return {read_error, 0};
     const File& file = files.at(handles_.at(handle).path);
-    const std::size_t from = std::min<std::uint64_t>(offset, file.bytes.size());
+    const auto from = static_cast<std::size_t>(std::min<std::uint64_t>(offset, file.bytes.size()));
     const std::size_t n = std::min(into.size(), file.bytes.size() - from);
     for (std::size_t i = 0; i < n; ++i) into[i] = static_cast<std::uint8_t>(file.bytes[from + i]);
     return {HostError::none, n};
