@@ -11,17 +11,16 @@
 #include "textfile/device_table.hpp"
 #include "textfile/file_failure.hpp"
 #include "textfile/file_record.hpp"
-#include "textfile/host_failures.hpp"
 #include "textfile/host_paths.hpp"
 #include "textfile/line_reader.hpp"
 #include "textfile/name_rules.hpp"
+#include "textfile/table_failures.hpp"
 #include "textfile/write_guard.hpp"
 
 namespace veskar::textfile {
 namespace {
 
 using platform::HostAccess;
-using platform::HostCode;
 using platform::HostDeviceInfo;
 using platform::HostError;
 using platform::HostHandle;
@@ -32,25 +31,6 @@ constexpr int kLastNumber = 255;
 // Never written to "CONS:": the DOS console driver took it as a control byte.
 constexpr std::uint8_t kNeverToStandardOutput = 0xFF;
 
-// The host step of the file layer's failure table for a step of the record.
-HostStep host_step(FileStep step) {
-  switch (step) {
-    case FileStep::open_for_reading:
-      return HostStep::open_for_reading;
-    case FileStep::open_for_writing:
-    case FileStep::create:
-      return HostStep::open_for_writing;
-    case FileStep::read:
-      return HostStep::read;
-    case FileStep::write:
-    case FileStep::replace:  // the new file's bytes to the disk, then the rename
-      return HostStep::write;
-    case FileStep::close:
-      break;
-  }
-  return HostStep::close;
-}
-
 }  // namespace
 
 struct FileTable::Impl {
@@ -59,14 +39,8 @@ struct FileTable::Impl {
   TextSpace space;
   std::array<std::unique_ptr<Record>, kLastNumber + 1> records;
   HostPaths paths{host};
-  FileFailure failure;
-  LineReader lines{host, devices, space, failure};
-  // The open under way, as its caller named it: what its failures are about. A view of the
-  // caller's path, valid for the call.
-  struct Attempt {
-    std::string_view typed;
-    int number = 0;
-  } attempt;
+  TableFailures failures;
+  LineReader lines{host, devices, space, failures.record()};
   WriteGuard guard{host, paths, records};
   // The last record released, kept for the next open: the pass opens and closes the map once
   // per source line, and its record (with the room for a whole file's bytes) need not be
@@ -98,88 +72,14 @@ struct FileTable::Impl {
   }
 
   Record& open_record(int number, Where where) {
-    if (!valid_number(number) || !records[number]) fail_number(number, where);
+    if (!valid_number(number) || !records[number]) failures.fail_number(number, where);
     return *records[number];
-  }
-
-  // The failures are recorded out of the way of the hot paths: the map is opened and read for
-  // every source line.
-  [[noreturn, gnu::cold, gnu::noinline]] void fail_number(int number, Where where) {
-    failure.start(FailureCode::bad_file_name_or_number, FileCause::number, number);
-    raise_failure(FailureCode::bad_file_name_or_number, where);
-  }
-
-  // Starts the record of a failure of the open under way; the caller adds what it knows.
-  [[gnu::cold, gnu::noinline]] FileFailure& note_open(FailureCode code, FileCause cause) {
-    failure.start(code, cause, attempt.number);
-    failure.typed.assign(attempt.typed);
-    return failure;
-  }
-
-  [[noreturn, gnu::cold, gnu::noinline]] void fail_open(FailureCode code, FileCause cause,
-                                                        Where where) {
-    note_open(code, cause);
-    raise_failure(code, where);
-  }
-
-  // A host refusal of the open under way, of the host path it tried: a file's, or the host's own
-  // device behind a device of the table.
-  [[noreturn, gnu::cold, gnu::noinline]] void refuse_open(FileStep step, std::string_view host_path,
-                                                          HostError error, HostCode code,
-                                                          Where where,
-                                                          Device device = Device::none) {
-    const FailureCode raised =
-        host_failure(device == Device::none ? host_step(step) : HostStep::open_device, error);
-    FileFailure& noted = note_open(raised, FileCause::host_refused);
-    noted.step = step;
-    noted.device = device;
-    noted.path.assign(host_path);
-    noted.host_error = error;
-    noted.host_code = code;
-    raise_failure(raised, where);
-  }
-
-  // A host refusal on an open file, recorded; the caller releases the record and raises.
-  [[gnu::cold, gnu::noinline]] FailureCode refuse_on(const Record& record, FileStep step,
-                                                     HostError error, HostCode code) {
-    const FailureCode raised = host_failure(host_step(step), error, record.character_device);
-    failure.start(raised, FileCause::host_refused, record.number);
-    failure.describe(record);
-    failure.step = step;
-    failure.host_error = error;
-    failure.host_code = code;
-    return raised;
-  }
-
-  // A name the rules refuse, judged under `directory`.
-  [[noreturn, gnu::cold, gnu::noinline]] void refuse_name(FailureCode code,
-                                                          const NameBreach& breach,
-                                                          std::string_view directory, Where where) {
-    FileFailure& noted = note_open(code, FileCause::name_refused);
-    noted.breach = breach;
-    noted.path.assign(directory);
-    raise_failure(code, where);
-  }
-
-  [[noreturn, gnu::cold, gnu::noinline]] void refuse_options(FailureCode code, Device device,
-                                                             Where where) {
-    note_open(code, FileCause::device_options).device = device;
-    raise_failure(code, where);
-  }
-
-  [[noreturn, gnu::cold, gnu::noinline]] void refuse_in_use(const InUse& use, Where where) {
-    FileFailure& noted = note_open(FailureCode::file_already_open, FileCause::same_file);
-    noted.step = FileStep::open_for_writing;
-    noted.same_as = use.kind;
-    noted.other_number = use.number;
-    noted.other_path.assign(use.name);
-    raise_failure(FailureCode::file_already_open, where);
   }
 
   void install(int number, std::unique_ptr<Record> record, Where where) {
     if (!space.charge(kRecordCost)) {
       if (record->through_host()) give_back(*record);
-      fail_open(FailureCode::out_of_memory, FileCause::text_space, where);
+      failures.fail_open(FailureCode::out_of_memory, FileCause::text_space, where);
     }
     record->number = number;
     records[number] = std::move(record);
@@ -232,28 +132,30 @@ struct FileTable::Impl {
 
   // Kept inline, as the open below: the map is opened for every source line.
   [[gnu::always_inline]] CheckedPath check_open(std::string_view path, int number, Where where) {
-    attempt = {path, number};
+    failures.begin_open(path, number);
     if (path.empty()) {
-      refuse_name(FailureCode::bad_file_name_or_number, {NameRule::empty}, {}, where);
+      failures.refuse_name(FailureCode::bad_file_name_or_number, {NameRule::empty}, {}, where);
     }
     CheckedPath checked{find_device(path)};
     if (checked.device.device != Device::none) {
       if (FailureCode code = check_options(checked.device.device, checked.device.options);
           code != FailureCode::none) {
-        refuse_options(code, checked.device.device, where);
+        failures.refuse_options(code, checked.device.device, where);
       }
     } else {
       const std::optional<std::string_view> directory = paths.directory_for(path);
-      if (!directory) fail_open(FailureCode::path_not_found, FileCause::no_directory, where);
+      if (!directory)
+        failures.fail_open(FailureCode::path_not_found, FileCause::no_directory, where);
       checked.named = &paths.named(path, *directory);
       if (const FailureCode code = checked.named->name.failure; code != FailureCode::none) {
-        refuse_name(code, checked.named->name.breach, *directory, where);
+        failures.refuse_name(code, checked.named->name.breach, *directory, where);
       }
     }
     if (!valid_number(number)) {
-      fail_open(FailureCode::bad_file_name_or_number, FileCause::number, where);
+      failures.fail_open(FailureCode::bad_file_name_or_number, FileCause::number, where);
     }
-    if (records[number]) fail_open(FailureCode::file_already_open, FileCause::number, where);
+    if (records[number])
+      failures.fail_open(FailureCode::file_already_open, FileCause::number, where);
     return checked;
   }
 
@@ -290,7 +192,7 @@ struct FileTable::Impl {
       check_drive(name, file.where);
       if (const std::optional<InUse> use =
               guard.check_for_writing(name, file.number, file.path, kept, planned)) {
-        refuse_in_use(*use, file.where);
+        failures.refuse_in_use(*use, file.where);
       }
     }
   }
@@ -300,21 +202,14 @@ struct FileTable::Impl {
                                            : FileStep::open_for_writing;
   }
 
-  [[noreturn, gnu::cold, gnu::noinline]] void fail_device(FailureCode code, FileCause cause,
-                                                          Device device, Direction direction,
-                                                          Where where) {
-    FileFailure& noted = note_open(code, cause);
-    noted.device = device;
-    noted.step = opening(direction);
-    raise_failure(code, where);
-  }
-
   void open_device(Device device, int number, Direction direction, Where where) {
     if (device == Device::pipe) {
-      fail_device(FailureCode::device_unavailable, FileCause::no_device, device, direction, where);
+      failures.fail_device(FailureCode::device_unavailable, FileCause::no_device, device,
+                           opening(direction), where);
     }
     if (!(direction == Direction::reading ? serves_reading(device) : serves_writing(device))) {
-      fail_device(FailureCode::bad_file_mode, FileCause::device_mode, device, direction, where);
+      failures.fail_device(FailureCode::bad_file_mode, FileCause::device_mode, device,
+                           opening(direction), where);
     }
     auto record = new_record();
     record->direction = direction;
@@ -323,13 +218,14 @@ struct FileTable::Impl {
       // A host without such a device has it unavailable, as a PC without the card.
       const std::string port_path = host.port_path(port);
       if (port_path.empty()) {
-        fail_device(FailureCode::device_unavailable, FileCause::no_device, device, direction,
-                    where);
+        failures.fail_device(FailureCode::device_unavailable, FileCause::no_device, device,
+                             opening(direction), where);
       }
       const auto opened = host.open_existing(
           port_path, direction == Direction::reading ? HostAccess::read : HostAccess::write);
       if (opened.error != HostError::none) {
-        refuse_open(opening(direction), port_path, opened.error, opened.code, where, device);
+        failures.refuse_open(opening(direction), port_path, opened.error, opened.code, where,
+                             device);
       }
       record->handle = opened.handle;
       record->character_device = true;
@@ -345,14 +241,7 @@ struct FileTable::Impl {
     const HostDeviceInfo info = host.device_info(handle);
     if (info.error != HostError::none || info.directory) {
       host.close(handle);
-      FileFailure& noted =
-          note_open(FailureCode::path_file_access_error,
-                    info.directory ? FileCause::directory : FileCause::host_refused);
-      noted.step = step;
-      noted.path.assign(host_path);
-      noted.host_error = info.error;
-      noted.host_code = info.code;
-      raise_failure(FailureCode::path_file_access_error, where);
+      failures.refuse_opened(step, host_path, info, where);
     }
     return info;
   }
@@ -379,8 +268,8 @@ struct FileTable::Impl {
     const OpenedPath opened = paths.open(named, HostAccess::read);
     const std::string& host_path = opened.host_path(named);
     if (opened.open.error != HostError::none) {
-      refuse_open(FileStep::open_for_reading, host_path, opened.open.error, opened.open.code,
-                  where);
+      failures.refuse_open(FileStep::open_for_reading, host_path, opened.open.error,
+                           opened.open.code, where);
     }
     const HostDeviceInfo info =
         inspect(opened.open.handle, FileStep::open_for_reading, host_path, where);
@@ -391,7 +280,8 @@ struct FileTable::Impl {
   void open_disk_for_writing(const NamedPath& named, int number, Where where) {
     const NamedFile& name = named.name;
     check_drive(name, where);
-    if (const std::optional<InUse> use = guard.named_in_use(name, {})) refuse_in_use(*use, where);
+    if (const std::optional<InUse> use = guard.named_in_use(name, {}))
+      failures.refuse_in_use(*use, where);
     const std::vector<KeptFile> kept = guard.kept_files();
     // An existing file is opened and keeps its contents until the first flush; a missing one is
     // created. A refusal of either means the same failure, except that "not found" can only
@@ -403,14 +293,15 @@ struct FileTable::Impl {
       step = FileStep::create;
     }
     if (opened.open.error != HostError::none) {
-      refuse_open(step, opened.host_path(named), opened.open.error, opened.open.code, where);
+      failures.refuse_open(step, opened.host_path(named), opened.open.error, opened.open.code,
+                           where);
     }
     const HostDeviceInfo info = inspect(opened.open.handle, step, opened.host_path(named), where);
     // However the path was spelled (other letters, "/" for "\", ".\", a link), the file being
     // read must not be emptied by naming it as the target. The open above changed nothing yet.
     if (const std::optional<InUse> use = guard.in_use(info, kept, {})) {
       host.close(opened.open.handle);
-      refuse_in_use(*use, where);
+      failures.refuse_in_use(*use, where);
     }
     auto record =
         disk_record(name, opened.host_path(named), Direction::writing, opened.open.handle, info);
@@ -435,7 +326,7 @@ struct FileTable::Impl {
   // A drive other than C: exists only from its root, and there it names nothing.
   void check_drive(const NamedFile& name, Where where) {
     if (!name.on_current_drive)
-      fail_open(FailureCode::path_not_found, FileCause::other_drive, where);
+      failures.fail_open(FailureCode::path_not_found, FileCause::other_drive, where);
   }
 
   // --- writing -----------------------------------------------------------------------------
@@ -447,7 +338,7 @@ struct FileTable::Impl {
       record.emptying_pending = false;
       if (const platform::HostResult cut = host.cut_to_length_zero(record.handle);
           cut.error != HostError::none) {
-        return refuse_on(record, FileStep::write, cut.error, cut.code);
+        return failures.refuse_on(record, FileStep::write, cut.error, cut.code);
       }
     }
     if (record.position == 0) return FailureCode::none;
@@ -456,8 +347,9 @@ struct FileTable::Impl {
     const platform::HostTransfer put =
         host.write(record.handle, std::span<const std::uint8_t>(record.buffer.data(), given));
     if (put.error == HostError::none && put.bytes == given) return FailureCode::none;
-    return refuse_on(record, FileStep::write,
-                     put.error == HostError::none ? HostError::no_space : put.error, put.code);
+    return failures.refuse_on(record, FileStep::write,
+                              put.error == HostError::none ? HostError::no_space : put.error,
+                              put.code);
   }
 
   void flush_or_fail(int number, Where where) {
@@ -487,11 +379,7 @@ struct FileTable::Impl {
 
   void write_line(int number, std::string_view text, Where where) {
     Record& record = open_record(number, where);
-    if (record.direction != Direction::writing) {
-      failure.start(FailureCode::bad_file_mode, FileCause::mode, number);
-      failure.describe(record);
-      raise_failure(FailureCode::bad_file_mode, where);
-    }
+    if (record.direction != Direction::writing) failures.fail_mode(record, where);
     const std::string_view ending = line_end(record.device);
     if (record.device == Device::screen) {
       if (devices.write_screen) devices.write_screen(std::string(text) + std::string(ending));
@@ -544,7 +432,7 @@ struct FileTable::Impl {
     }
     const FailureCode code = closed.error == HostError::none
                                  ? FailureCode::none
-                                 : refuse_on(record, step, closed.error, closed.code);
+                                 : failures.refuse_on(record, step, closed.error, closed.code);
     release(number);
     if (code != FailureCode::none) raise_failure(code, where);
   }
@@ -605,7 +493,7 @@ void FileTable::close_all(RunEnd end, Where where) {
 }
 
 void FileTable::note_failure(int number, FailureCode code) noexcept {
-  FileFailure& failure = impl_->failure;
+  FileFailure& failure = impl_->failures.record();
   failure.start(code, FileCause::noted, number);
   if (Impl::valid_number(number) && impl_->records[number]) {
     failure.describe(*impl_->records[number]);
@@ -613,7 +501,7 @@ void FileTable::note_failure(int number, FailureCode code) noexcept {
 }
 
 const FileFailure& FileTable::failure() const noexcept {
-  return impl_->failure;
+  return impl_->failures.record();
 }
 
 std::span<const UnchangedFile> FileTable::unchanged_files() const noexcept {
