@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ enum class Direction { reading, writing };
 // from a system whose line end is LF: each LF ends a line there, as CR LF does in every other
 // file, and as a CR alone does on a device. Decided at the first read of a line.
 enum class LineEnds : std::uint8_t { undecided, cr, lf };
+
+// The new file that an existing file to write is written into (HostFiles::make_replacement).
+struct Replacement {
+  std::string path;
+  std::string target;
+};
 
 // What a file record says of its file: a new record starts from these values, whatever buffers
 // it takes over from a record released before.
@@ -51,11 +58,6 @@ struct RecordState {
   std::string host_path;  // of a disk file: the host file opened, as found
   // A file to write that was there before its open, rather than made by it.
   bool existed = false;
-  // Of an existing disk file written into a new file beside it: the new file, and the file it is
-  // to take the place of at the normal end (links followed); both empty where the file itself
-  // is written.
-  std::string replacement;
-  std::string replaced;
   std::size_t lines_written = 0;
   std::uint64_t host_device = 0;
   std::uint64_t host_inode = 0;
@@ -72,9 +74,14 @@ struct Record : RecordState {
   std::array<std::uint8_t, kBufferSize> buffer{};
   // A file read whole: all its bytes, in place of the buffer.
   std::vector<std::uint8_t> whole;
+  // Of an existing disk file written into a new file beside it: the new file, and the file it is
+  // to take the place of at the normal end (links followed); none where the file itself is
+  // written. Given up as the record is released, so that a new record, made for every line's
+  // map, need not.
+  std::unique_ptr<Replacement> replacement;
 
   bool through_host() const { return handle.valid(); }
-  bool replacing() const { return !replacement.empty(); }
+  bool replacing() const { return replacement != nullptr; }
   bool disk_file() const { return device == Device::none && !character_device; }
   // The bytes being read, and how far behind them a scan may load.
   std::uint8_t* bytes() { return read_whole ? whole.data() : buffer.data(); }

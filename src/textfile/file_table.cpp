@@ -89,7 +89,7 @@ struct FileTable::Impl {
   // place, removed, the existing one left as it was.
   void give_back(Record& record) {
     if (record.replacing()) {
-      host.discard_replacement(record.handle, record.replacement);
+      host.discard_replacement(record.handle, record.replacement->path);
     } else {
       host.close(record.handle);
     }
@@ -113,6 +113,7 @@ struct FileTable::Impl {
       if (record.replacing()) note_unchanged(record);
       give_back(record);
     }
+    record.replacement.reset();
     if (spare_record) {
       records[number].reset();
     } else {
@@ -315,12 +316,15 @@ struct FileTable::Impl {
   // normal end only: until then, and after any other end, the old file keeps every byte. Where
   // the host cannot make such a file, the file itself is written, as DOS wrote it.
   void write_beside(Record& record) {
+    // Its room is taken first: once the new file is made, nothing may fail before it is noted.
+    auto replacement = std::make_unique<Replacement>();
     platform::HostReplacement made = host.make_replacement(record.host_path, record.handle);
     if (made.error != HostError::none) return;
     host.close(record.handle);
     record.handle = made.handle;
-    record.replacement = std::move(made.path);
-    record.replaced = std::move(made.target);
+    replacement->path = std::move(made.path);
+    replacement->target = std::move(made.target);
+    record.replacement = std::move(replacement);
   }
 
   // A drive other than C: exists only from its root, and there it names nothing.
@@ -407,25 +411,26 @@ struct FileTable::Impl {
   void close(int number, Where where, RunEnd end = RunEnd::normal) {
     if (!valid_number(number) || !records[number]) return;
     Record& record = *records[number];
-    const bool writing = record.through_host() && record.direction == Direction::writing;
-    // Still waiting to be emptied with nothing in its buffer: no line was written to it.
-    const bool unwritten = record.emptying_pending && record.position == 0;
-    if (writing && end == RunEnd::cut_short && (record.replacing() || unwritten)) {
-      // A file that was there keeps every byte: the new file written for it goes, and one that
-      // got no line is not emptied. (A file new to this run keeps the lines written, as on DOS.)
-      if (record.existed) note_unchanged(record);
-      give_back(record);
-      release(number);
-      return;
+    FileStep step = FileStep::close;
+    if (record.through_host() && record.direction == Direction::writing) {
+      // Still waiting to be emptied with nothing in its buffer: no line was written to it.
+      const bool unwritten = record.emptying_pending && record.position == 0;
+      if (end == RunEnd::cut_short && (record.replacing() || unwritten)) {
+        // A file that was there keeps every byte: the new file written for it goes, and one that
+        // got no line is not emptied. (A file new to the run keeps the lines written, as on DOS.)
+        if (record.existed) note_unchanged(record);
+        give_back(record);
+        release(number);
+        return;
+      }
+      flush_or_fail(number, where);
+      if (record.replacing()) step = FileStep::replace;
     }
-    if (writing) flush_or_fail(number, where);
     const HostHandle handle = record.handle;
     record.handle = {};
-    FileStep step = FileStep::close;
     platform::HostResult closed = HostError::none;
-    if (handle.valid() && record.replacing()) {
-      step = FileStep::replace;
-      closed = host.replace(handle, record.replacement, record.replaced);
+    if (step == FileStep::replace) {
+      closed = host.replace(handle, record.replacement->path, record.replacement->target);
       if (closed.error != HostError::none) note_unchanged(record);
     } else if (handle.valid()) {
       closed = host.close(handle);
