@@ -419,6 +419,20 @@ test('files saved with LF line ends convert, and a failed run leaves the target 
       /; the target \(\/MCMAIL1\.CFG\) was left as it was, 1 line not written$/);
     assert.match(await page.textContent('#files'),
       new RegExp(`C:\\\\MCMAIL1\\.CFG \\(${converted.length} bytes\\)`));
+
+    // A run that ends normally puts what it wrote in the old target's place, and leaves nothing
+    // beside it.
+    await page.setInputFiles('#upload', [{ name: 'veskar.dat', mimeType: 'text/plain',
+      buffer: Buffer.from('1\nsystem\nSystem\n') }]);
+    await checkedFiles(page);
+    await start(page);
+    await answerUpToTheSource(page);
+    await answerThePaths(page, 'BINKLEY.CFG', 'MCMAIL1.CFG');
+    assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
+    assert.equal((await downloaded(page, 'C:\\MCMAIL1.CFG')).toString(),
+      'System Pinewood Point\r\n');
+    assert.equal(await page.locator('#downloads li').count(), 1, 'only the target was written');
+    assert.doesNotMatch(await page.textContent('#files'), /unfinished/);
   });
 
 test('a map with LF line ends and a CR is explained before Start', async (t) => {
