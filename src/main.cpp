@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -152,10 +153,15 @@ class FailureLine {
     }
   }
 
-  void say() const {
+  // `unchanged`: the files to write that the end left as they were.
+  void say(std::span<const textfile::UnchangedFile> unchanged) const {
     if (code_ == FailureCode::none) return;
     if (!text_.empty()) {
-      platform::write_standard_error(text_);
+      try {
+        platform::write_standard_error(explain::with_files_left(text_, unchanged, host_));
+      } catch (const std::bad_alloc&) {
+        platform::write_standard_error(text_);
+      }
       return;
     }
     platform::write_standard_error("veskar: ");
@@ -232,7 +238,7 @@ int start_program(const cli::Options& options) {
 
   try {
     const int status = run_program(end, screen, keys, files, options, record, line);
-    line.say();
+    line.say(files.unchanged_files());
     return status;
   } catch (const platform::TerminationRequested& termination) {
     try {

@@ -52,7 +52,8 @@ ROWS = [
     ("no map", {"veskar.dat": None}, answers(), [],
      "veskar: veskar.dat: there is no veskar.dat in the current directory ({dir}); start veskar "
      "where the map is, or copy it here; see 'veskar --check'"),
-    ("map with LF line ends", {"veskar.dat": MAP.replace(b"\r\n", b"\n")}, answers(), [],
+    ("map with LF line ends and one CR",
+     {"veskar.dat": MAP.replace(b"\r\n", b"\n")[:-1] + b"\r\n"}, answers(), [],
      "veskar: veskar.dat:7: the pass reads past the end of the map here, having found 1 line "
      "in it, as a line end of LF alone ends no line; give the map CR LF line ends; "
      "see 'veskar --check'"),
@@ -79,8 +80,18 @@ ROWS = [
     ("source name with a second dot", {"BINKLEY.CFG.bak": SOURCE}, answers(b"BINKLEY.CFG.bak"), [],
      'veskar: BINKLEY.CFG.bak: a name holds one ".", and byte 12 is a second one' +
      NAME_ADVICE % "BINKLEY.bak" + "; see 'veskar --check BINKLEY.CFG.bak'"),
+    ("map with LF line ends lacking a line", {"veskar.dat": b"1\naddress\nAddress\n0\nport\n"},
+     answers(), [],
+     "veskar: veskar.dat:6: the pass reads past the end of the map here, as the entry that "
+     "begins at line 4 has only 2 of its 3 lines (a blank line after the last entry counts as "
+     "one); remove lines 4 to 5, or complete the entry (kind, source keyword, target keyword); "
+     "see 'veskar --check'"),
     ("source with LF line ends, too long", {"LONG.CFG": b"Address 1\n" + b"x" * 40000 + b"\n"},
      answers(b"LONG.CFG"), [],
+     "veskar: LONG.CFG:2: the line is longer than 32766 bytes, the most a line may hold; "
+     "break it into lines; see 'veskar --check LONG.CFG'"),
+    ("source with LF line ends and one CR, too long",
+     {"LONG.CFG": b"Address 1\n" + b"x" * 40000 + b"\r\n"}, answers(b"LONG.CFG"), [],
      "veskar: LONG.CFG:1: the line is longer than 32766 bytes, the most a line may hold; "
      "the file's lines end with LF alone, which ends no line here, so they are read as one; give "
      "the file CR LF line ends; see 'veskar --check LONG.CFG'"),
@@ -145,7 +156,7 @@ ROWS = [
 ]
 
 # Rows whose standard output is held against the program's before this line was said.
-BEFORE_ROWS = {"no map": "no_map", "map with LF line ends": "lf_map",
+BEFORE_ROWS = {"no map": "no_map", "map with LF line ends and one CR": "lf_map",
                "port held in a variable": "port", "target that is the source": "same_file"}
 
 
