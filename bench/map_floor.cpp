@@ -44,8 +44,9 @@ int main(int argc, char** argv) {
   std::string last;
   long shown = 0;
   long changed = 0;
-  for (std::size_t start = 0, end; start < source.size(); start = end + 2) {
-    end = source.find("\r\n", start);
+  // Lines end with CR LF or, in a file saved so, with LF alone.
+  for (std::size_t start = 0, end; start < source.size(); start = end + 1) {
+    end = source.find('\n', start);
     if (end == std::string::npos) end = source.size();
     if (end > start && source[start] == ';') continue;
     ++shown;

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """What a whole conversion costs. First the host calls and user-space instructions per shown line
-of three whole runs, answered from a file, output redirected: a 10,000-line source (one line in
+of four whole runs, answered from a file, output redirected: a 10,000-line source (one line in
 ten a comment, a third of the rest matching no entry) through a map of 60 keywords of 3 to 11
 letters and through one of 2,000 keywords of 3 to 39 letters (kind-1 entries, each keyword
-followed by a blank, the source lines starting with a keyword in capitals), and the bundled map
-on the bundled sample. Beside them, the floor: a bare loop (map_floor) that makes, for every
+followed by a blank, the source lines starting with a keyword in capitals), the bundled map on
+the bundled sample, and the small map and its source again, saved with LF line ends. Beside them,
+the floor: a bare loop (map_floor) that makes, for every
 shown line, only what the map's rules force (open, fstat, one read, close, and the comparison
 with the last reading). Then the peak memory of runs whose maps are large, of long keywords and
 of short ones, beside a run with a one-entry map.
@@ -47,7 +48,8 @@ def distinct_keywords(count, shortest, longest):
     seen = set()
     words = []
     while len(words) < count:
-        word = "".join(rng.choice(LETTERS) for _ in range(shortest + len(words) % (longest - shortest + 1)))
+        length = shortest + len(words) % (longest - shortest + 1)
+        word = "".join(rng.choice(LETTERS) for _ in range(length))
         if word not in seen:
             seen.add(word)
             words.append(word)
@@ -60,19 +62,21 @@ def write_answers(work, source):
         out.write(b"1\r %s\rOUT.CFG\r" % source.encode())
 
 
-def keyword_workload(work, count, shortest, longest):
-    """The map and the source; returns the number of lines the program shows."""
+def keyword_workload(work, count, shortest, longest, line_end=b"\r\n"):
+    """The map and the source, their lines ended by `line_end`; returns the number of lines the
+    program shows."""
     words = distinct_keywords(count, shortest, longest)
     with open(os.path.join(work, "veskar.dat"), "wb") as out:
         for word in words:
-            out.write(b"1\r\n%s \r\n%s \r\n" % (word.encode(), word.capitalize().encode()))
+            out.write(b"1%s%s %s%s %s" % (line_end, word.encode(), line_end,
+                                          word.capitalize().encode(), line_end))
     rng = random.Random(20261222)
     shown = 0
     with open(os.path.join(work, "SOURCE.CFG"), "wb") as out:
         for line in range(LINES):
             pick = rng.randrange(30)
             if pick < 3:
-                out.write(b"; comment line %d of the configuration\r\n" % line)
+                out.write(b"; comment line %d of the configuration%s" % (line, line_end))
                 continue
             shown += 1
             if pick < 12:
@@ -84,7 +88,8 @@ def keyword_workload(work, count, shortest, longest):
                         break
             else:
                 word = rng.choice(words)
-            out.write(b"%s C:\\SOME\\PATH\\%d\\ and a text value\r\n" % (word.upper().encode(), line))
+            out.write(b"%s C:\\SOME\\PATH\\%d\\ and a text value%s" % (word.upper().encode(), line,
+                                                                       line_end))
     write_answers(work, "SOURCE.CFG")
     return shown
 
@@ -220,9 +225,14 @@ def cost_report(program, build, top):
     print("  %-38s %6s %10s %8s %8s %12s %10s" % ("", "shown", "host calls", "instr.", "index",
                                                   "map compared", "floor"))
     loop = os.path.join(ROOT, build, "bench", "map_floor")
-    workloads = [(what, lambda work, c=count, s=shortest, l=longest: keyword_workload(work, c, s, l))
+    workloads = [(what, lambda work, c=count, s=shortest, n=longest:
+                  keyword_workload(work, c, s, n))
                  for what, count, shortest, longest in KEYWORD_MAPS]
     workloads.append(("the bundled map on the bundled sample", bundled_workload))
+    # Read by their LF line ends, at the cost of CR LF ones.
+    _, count, shortest, longest = KEYWORD_MAPS[0]
+    workloads.append(("the same 60, saved with LF line ends",
+                      lambda work: keyword_workload(work, count, shortest, longest, b"\n")))
     for what, make in workloads:
         work = tempfile.mkdtemp(prefix="veskar-costs-")
         try:

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "console/screen.hpp"
-#include "converter/configuration_check.hpp"
 #include "converter/conversion_pass.hpp"
+#include "explain/check.hpp"
 #include "lifecycle/failure.hpp"
 #include "platform/byte_sink.hpp"
 #include "platform/memory_display.hpp"
@@ -143,11 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view source =
       split == std::string_view::npos ? std::string_view{} : input.substr(split + 1);
 
-  veskar::converter::Forecast forecast;
+  veskar::explain::Forecast forecast;
   {
     Files host(map, source);
     veskar::textfile::FileTable files(host, veskar::textfile::ProgramDevices{});
-    forecast = veskar::converter::check_configuration(files, host, kSource).forecast;
+    forecast = veskar::explain::check_configuration(files, host, kSource).forecast;
   }
   const Pass pass = run_pass(map, source);
 

@@ -109,6 +109,17 @@ class MemoryHostFiles : public platform::HostFiles {
     return {HostError::none, n};
   }
 
+  platform::HostTransfer read_at(HostHandle handle, std::uint64_t offset,
+                                 std::span<std::uint8_t> into) override {
+    const Open& open = handles_.at(handle);
+    if (open.directory) return {HostError::access_denied, 0};
+    const File& file = files.at(open.path);
+    const auto from = static_cast<std::size_t>(std::min<std::uint64_t>(offset, file.bytes.size()));
+    const std::size_t n = std::min(into.size(), file.bytes.size() - from);
+    std::copy_n(file.bytes.begin() + static_cast<std::ptrdiff_t>(from), n, into.begin());
+    return {HostError::none, n};
+  }
+
   platform::HostTransfer write(HostHandle handle, std::span<const std::uint8_t> bytes) override {
     Open& open = handles_.at(handle);
     if (open.directory) return {HostError::access_denied, 0};
@@ -131,6 +142,39 @@ class MemoryHostFiles : public platform::HostFiles {
     if (open.directory) return HostError::access_denied;
     files.at(open.path).bytes.clear();
     return HostError::none;
+  }
+
+  // Made beside the file under a name of its own; a file with other hard links (another path
+  // with its inode) keeps its name's file, and is written itself.
+  platform::HostReplacement make_replacement(const std::string& path,
+                                             HostHandle existing) override {
+    const std::uint64_t inode = files.at(handles_.at(existing).path).inode;
+    const bool linked = std::count_if(files.begin(), files.end(), [&](const auto& file) {
+                          return file.second.inode == inode;
+                        }) > 1;
+    platform::HostReplacement made;
+    if (linked) {
+      made.error = HostError::access_denied;
+      return made;
+    }
+    made.path = path + ".veskar-unfinished-1";
+    made.target = path;
+    add_file(made.path, {});
+    made.handle = open_handle(made.path, false).handle;
+    return made;
+  }
+
+  platform::HostResult replace(HostHandle handle, const std::string& path,
+                               const std::string& target) override {
+    handles_.erase(handle);
+    files[target] = files.at(path);
+    files.erase(path);
+    return HostError::none;
+  }
+
+  void discard_replacement(HostHandle handle, const std::string& path) override {
+    handles_.erase(handle);
+    files.erase(path);
   }
 
   platform::HostDeviceInfo device_info(HostHandle handle) override {

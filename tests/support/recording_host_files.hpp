@@ -27,8 +27,12 @@ class RecordingHostFiles final : public MemoryHostFiles {
     open_existing,
     create,
     read,
+    read_at,
     write,
     cut,
+    make_replacement,
+    replace,
+    discard_replacement,
     device_info,
     close,
     find_entry,
@@ -54,6 +58,11 @@ class RecordingHostFiles final : public MemoryHostFiles {
   HostError write_error = HostError::none;
   HostError cut_error = HostError::none;
   HostError close_error = HostError::none;
+  // A file to write that exists is written into a new file beside it, put in its place at the
+  // end; unless the host cannot make one (a directory the user may not write in), or the put
+  // fails.
+  bool makes_replacements = true;
+  HostError replace_error = HostError::none;
 
   std::vector<Call> calls_of(Op op) const {
     std::vector<Call> found;
@@ -90,6 +99,13 @@ class RecordingHostFiles final : public MemoryHostFiles {
     return MemoryHostFiles::read(handle, into);
   }
 
+  platform::HostTransfer read_at(HostHandle handle, std::uint64_t offset,
+                                 std::span<std::uint8_t> into) override {
+    record({Op::read_at, {}, into.size()});
+    if (read_error != HostError::none) return {read_error, 0};
+    return MemoryHostFiles::read_at(handle, offset, into);
+  }
+
   platform::HostTransfer write(HostHandle handle, std::span<const std::uint8_t> bytes) override {
     record({Op::write, {}, bytes.size()});
     if (write_error != HostError::none) return {write_error, 0};
@@ -107,6 +123,32 @@ class RecordingHostFiles final : public MemoryHostFiles {
     record({Op::cut, {}, 0});
     if (cut_error != HostError::none) return cut_error;
     return MemoryHostFiles::cut_to_length_zero(handle);
+  }
+
+  platform::HostReplacement make_replacement(const std::string& path,
+                                             HostHandle existing) override {
+    record({Op::make_replacement, path, 0});
+    if (!makes_replacements) {
+      platform::HostReplacement refused;
+      refused.error = HostError::access_denied;
+      return refused;
+    }
+    return MemoryHostFiles::make_replacement(path, existing);
+  }
+
+  platform::HostResult replace(HostHandle handle, const std::string& path,
+                               const std::string& target) override {
+    record({Op::replace, path, 0});
+    if (replace_error != HostError::none) {
+      MemoryHostFiles::discard_replacement(handle, path);
+      return replace_error;
+    }
+    return MemoryHostFiles::replace(handle, path, target);
+  }
+
+  void discard_replacement(HostHandle handle, const std::string& path) override {
+    record({Op::discard_replacement, path, 0});
+    MemoryHostFiles::discard_replacement(handle, path);
   }
 
   platform::HostDeviceInfo device_info(HostHandle handle) override {
