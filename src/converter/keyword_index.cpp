@@ -1,7 +1,9 @@
 #include "converter/keyword_index.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <span>
 
 #include "converter/match.hpp"
 #include "platform/cp437.hpp"
@@ -87,6 +89,53 @@ bool at_or_before(std::string_view keyword, std::string_view line, std::size_t a
          static_cast<std::uint8_t>(platform::ascii_lower(line[alike]));
 }
 
+// An entry with its keyword's first eight bytes as order_key gives them, for putting in order.
+struct Keyed {
+  std::uint64_t key;
+  std::uint32_t entry;
+};
+
+// Puts the entries in the order of their numbers' bytes from the one `shift` picks downwards,
+// each byte's entries swapped into their part of the room in place, as a flag is sorted by its
+// colours; a small part, or one whose eight bytes are all alike, is put in order by `before`. So
+// the keywords are asked for only where two share their first eight bytes, and the order of a
+// large map costs a few steps an entry and no room beside it.
+template <class Before>
+void put_in_order_by_bytes(std::span<Keyed> part, int shift, const Before& before) {
+  constexpr std::size_t kSmall = 256;
+  if (part.size() <= kSmall || shift < 0) {
+    std::sort(part.begin(), part.end(), before);
+    return;
+  }
+  const auto byte_of = [shift](const Keyed& item) {
+    return static_cast<std::size_t>((item.key >> shift) & 0xFF);
+  };
+  std::array<std::uint32_t, 257> bounds{};
+  for (const Keyed& item : part) ++bounds[byte_of(item) + 1];
+  for (std::size_t byte = 0; byte < 256; ++byte) bounds[byte + 1] += bounds[byte];
+  if (bounds[byte_of(part.front()) + 1] - bounds[byte_of(part.front())] == part.size()) {
+    put_in_order_by_bytes(part, shift - 8, before);
+    return;
+  }
+  std::array<std::uint32_t, 256> next;
+  std::copy_n(bounds.begin(), 256, next.begin());
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    while (next[byte] < bounds[byte + 1]) {
+      Keyed item = part[next[byte]];
+      for (std::size_t its = byte_of(item); its != byte; its = byte_of(item)) {
+        std::swap(item, part[next[its]++]);
+      }
+      part[next[byte]++] = item;
+    }
+  }
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    if (bounds[byte + 1] - bounds[byte] > 1) {
+      put_in_order_by_bytes(part.subspan(bounds[byte], bounds[byte + 1] - bounds[byte]), shift - 8,
+                            before);
+    }
+  }
+}
+
 }  // namespace
 
 // The room is given back too: the next map may be of another size, and a large map's index
@@ -122,12 +171,7 @@ void KeywordIndex::put_in_order() const {
   std::vector<bool> starts_group(entries_.size());
   std::size_t groups = 0;
   {
-    // Sorted with each entry's number beside it, so that the keywords' bytes are asked for only
-    // where two share their first eight; given back before the groups take their room.
-    struct Keyed {
-      std::uint64_t key;
-      std::uint32_t entry;
-    };
+    // Given back before the groups take their room.
     std::vector<Keyed> keyed;
     keyed.reserve(entries_.size());
     for (const std::uint32_t entry : entries_) {
@@ -136,7 +180,7 @@ void KeywordIndex::put_in_order() const {
     const auto same_keyword = [this](const Keyed& a, const Keyed& b) {
       return a.key == b.key && keywords_.keyword(a.entry) == keywords_.keyword(b.entry);
     };
-    std::sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
+    put_in_order_by_bytes(keyed, 56, [this](const Keyed& a, const Keyed& b) {
       if (a.key != b.key) return a.key < b.key;
       // As unsigned bytes, as the line's bytes are compared with them.
       const int order = keywords_.keyword(a.entry).compare(keywords_.keyword(b.entry));

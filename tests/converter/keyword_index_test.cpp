@@ -54,7 +54,7 @@ TEST(KeywordIndex, KeywordsThatShareALongStartAreToldApart) {
     std::vector<std::string> keywords;
     std::vector<std::string_view> lines;
   };
-  const Map maps[] = {
+  std::vector<Map> maps = {
       {{"aa", "abcdefghx", "abcdefghy"}, {"ABCDEFGHA", "ABCDEFGHX 1", "abcdefghz", "AAB"}},
       {{"abcdefghijklmnopq", "abcdefghijklmnopr", "abcdefgh", "abcdefghijklmnop",
         "abcdefghijklmnopqrstuvwxyz0", "abcdefghijklmnoa"},
@@ -65,6 +65,16 @@ TEST(KeywordIndex, KeywordsThatShareALongStartAreToldApart) {
       {{"", "\0"s, "\0\0"s, "\0\0\0\0\0\0\0\0\0"s, "a"},
        {"\0\0"sv, "\0"sv, "", "\0a"sv, "A", "\0\0\0\0\0\0\0\0\0\0"sv}},
   };
+  // Numbered keywords, more than are sorted by comparing them: put in order byte by byte through
+  // their common start, then by the counts behind it.
+  Map numbered{{},
+               {"KEYWORD123 x", "Keyword5", "keyword60", "KEYWORD9999", "KEYWORD", "KEYWORDS",
+                "K12", "k299x", "K3000"}};
+  for (int count = 0; count < 300; ++count) {
+    numbered.keywords.push_back("keyword" + std::to_string(count));
+    numbered.keywords.push_back("k" + std::to_string(count));
+  }
+  maps.push_back(numbered);
   for (const Map& map : maps) {
     Keywords keywords;
     keywords.all = map.keywords;
@@ -96,10 +106,10 @@ TEST(KeywordIndex, EntriesAddedAfterASearchAreFound) {
 }
 
 // Random keywords and lines over a small alphabet, so that prefixes, repeats, capitals and
-// bytes beside A to Z meet often; the table grows several times on the way. The long keywords
-// come in lengths past 64 and 128, where the set of lengths takes more than one word; they hold
-// no capital (a long one with a capital would match nothing), and each is often the start of
-// another with more behind it.
+// bytes beside A to Z meet often. The long keywords often share all of their first sixteen bytes
+// and more; they hold no capital (a long one with a capital would match nothing), and each is
+// often the start of another with more behind it. The many keywords of the last maps are put in
+// order byte by byte, over several rounds, before the small parts are sorted.
 TEST(KeywordIndex, AgreesWithTheMatchTestOnRandomMaps) {
   constexpr std::string_view kAlphabet = std::string_view(
       "ab@[`{ \x80\x87\x01\x00"
@@ -117,7 +127,8 @@ TEST(KeywordIndex, AgreesWithTheMatchTestOnRandomMaps) {
     bool capitals;
     std::size_t line_longest, keywords_at_most;
   };
-  const Maps kinds[] = {{"short", 6, true, 9, 300}, {"long", 100, false, 100, 60}};
+  const Maps kinds[] = {
+      {"short", 6, true, 9, 300}, {"long", 100, false, 100, 60}, {"many", 12, false, 16, 3000}};
   Keywords keywords;
   KeywordIndex index(keywords);
   std::vector<std::uint32_t> found;
