@@ -52,7 +52,8 @@ def write_workload(work):
             if pick <= 2:
                 out.write(b"Unknown%d some value that no entry carries\r\n" % rng.randrange(50))
                 continue
-            word = "".join(c.upper() if rng.randrange(2) else c for c in keyword(rng.randrange(ENTRIES)))
+            word = "".join(c.upper() if rng.randrange(2) else c
+                           for c in keyword(rng.randrange(ENTRIES)))
             out.write(b"%s C:\\SOME\\PATH\\%d\\ and a text value\r\n" % (word.encode(), line))
     with open(os.path.join(work, "answers"), "wb") as out:
         out.write(ANSWERS)
@@ -179,8 +180,8 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("shown lines: %d" % shown)
-    print("host calls per shown line:        %7.2f (the map's cycle alone: %d)" % (calls / shown,
-                                                                            MAP_CYCLE_CALLS))
+    print("host calls per shown line:        %7.2f (the map's cycle alone: %d)"
+          % (calls / shown, MAP_CYCLE_CALLS))
     print("  " + ", ".join("%s %.2f" % (name, count / shown)
                            for name, count in sorted(by_name.items(), key=lambda kv: -kv[1])
                            if count >= shown / 100))

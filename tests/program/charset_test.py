@@ -14,7 +14,6 @@ import sys
 import tempfile
 import termios
 import time
-import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from runner import command, emulated, main  # noqa: E402

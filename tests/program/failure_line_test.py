@@ -27,7 +27,8 @@ def crlf(*lines):
 
 MAP = crlf(b"1", b"address", b"Address", b"0", b"port", b"Port")
 SOURCE = crlf(b"; my node", b"Address 1:2/3", b"Port 1")
-REPORT = re.compile(rb"\r\n([A-Za-z/ ]+) in module VESKAR   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+REPORT = re.compile(rb"\r\n([A-Za-z/ ]+) in module VESKAR   at address "
+                    rb"[0-9A-F]{4}:[0-9A-F]{4}\r\n$")
 ADDRESS = re.compile(rb"at address [0-9A-F]{4}:[0-9A-F]{4}")
 FORESEEN = re.compile(rb'the conversion will stop with "([^"]+)"')
 HINT = re.compile(r"; see 'veskar --check( (?:\"(.*)\"|(\S+)))?'$")
@@ -48,7 +49,8 @@ DIR = object()
 ROWS = [
     # The map: not there, or not three-line entries with CR LF line ends.
     ("no map", {"veskar.dat": None}, answers(), [],
-     "veskar: veskar.dat: [[No such file or directory]] (looked for in {dir}); see 'veskar --check'"),
+     "veskar: veskar.dat: [[No such file or directory]] (looked for in {dir}); "
+     "see 'veskar --check'"),
     ("map with LF line ends", {"veskar.dat": MAP.replace(b"\r\n", b"\n")}, answers(), [],
      "veskar: {dir}/veskar.dat:7: the pass reads past the end of the map here, having found 1 line "
      "in it, as a line end of LF alone ends no line; give the map CR LF line ends; "
@@ -221,7 +223,8 @@ class FailureLine(ScratchCase):
         done = self.run_program(["--check"] + ([source] if source else []))
         self.assertEqual(done.returncode, 1, done.stdout)
         subject = line[len("veskar: "):line.index(": ", len("veskar: "))]
-        file, _, number = subject.rpartition(":") if re.search(r":\d+$", subject) else (subject, "", "")
+        has_line = re.search(r":\d+$", subject)
+        file, _, number = subject.rpartition(":") if has_line else (subject, "", "")
         name = re.split(r"[\\/]", file)[-1].lower()
         quoted = b'"' + report + b'"'
         found = False

@@ -79,8 +79,10 @@ def long_keywords(count=512):
     the program claims at start, so that the run can meet the limit after its start), behind one
     for "address"; and the keywords."""
     rng = random.Random(20261222)
-    keywords = [bytes(rng.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(32000)) for _ in range(count)]
-    entries = b"".join(b"1\r\n%s\r\nLong%d\r\n" % (keyword, k) for k, keyword in enumerate(keywords))
+    keywords = [bytes(rng.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(32000))
+                for _ in range(count)]
+    entries = b"".join(b"1\r\n%s\r\nLong%d\r\n" % (keyword, k)
+                       for k, keyword in enumerate(keywords))
     return b"1\r\naddress\r\nAddress\r\n" + entries, keywords
 
 
@@ -112,8 +114,8 @@ class Folder(Scratch):
     def shell(self, redirections, answers=None, seconds=30):
         """The program started by sh with the redirections, in this folder."""
         run = subprocess.run(["sh", "-c", 'exec "$@" ' + redirections, "sh"] + command(BINARY),
-                             cwd=self.dir, input=answers, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             timeout=seconds, preexec_fn=no_core_file)
+                             cwd=self.dir, input=answers, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, timeout=seconds, preexec_fn=no_core_file)
         return run.returncode, run.stdout, run.stderr
 
 
@@ -171,8 +173,8 @@ class ProcessRows(unittest.TestCase):
     def started(self, folder, answers=ANSWERS, options=(), stdout=subprocess.DEVNULL,
                 preexec_fn=no_core_file):
         """The program running in the folder, its answers given and standard input closed."""
-        proc = subprocess.Popen(command(BINARY) + list(options), cwd=folder.dir, stdin=subprocess.PIPE,
-                                stdout=stdout, preexec_fn=preexec_fn)
+        proc = subprocess.Popen(command(BINARY) + list(options), cwd=folder.dir,
+                                stdin=subprocess.PIPE, stdout=stdout, preexec_fn=preexec_fn)
         self.addCleanup(lambda: proc.poll() is None and proc.kill())
         proc.stdin.write(answers)
         proc.stdin.close()
@@ -289,8 +291,9 @@ class ProcessRows(unittest.TestCase):
         f = self.folder()
         f.write("SRC.CFG", source_lines(Folder.big_lines))
         full = expected_target(Folder.big_lines)
-        rows = [signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
-                signal.SIGPROF, signal.SIGXCPU, signal.SIGIO, signal.SIGRTMIN, signal.SIGRTMAX,
+        rows = [signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2,
+                signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU, signal.SIGIO,
+                signal.SIGRTMIN, signal.SIGRTMAX,
                 signal.SIGINT,   # sent from outside while no question waits
                 signal.SIGSEGV,  # sent by another process: no fault of the program's own
                 signal.SIGPIPE,  # ... nor the program's own write to a closed pipe

@@ -15,7 +15,8 @@ BINARY = ""
 EXAMPLES = ""
 CRLF = b"\r\n"
 
-BANNER_FIXED = {2: b"Referring to BINKLEY 2.59b and MCMAIL 1.0g4!", 7: b"", 8: b"Read the docs!!!", 9: b""}
+BANNER_FIXED = {2: b"Referring to BINKLEY 2.59b and MCMAIL 1.0g4!", 7: b"",
+                8: b"Read the docs!!!", 9: b""}
 PROMPT = b"Select Language (0 = Italian, 1 = English):"
 ITALIAN = [
     b" >>>>> ATTENZIONE <<<<<",
@@ -73,7 +74,8 @@ def split_banner(out):
 
 
 def path_dialogue(source=b"SRC.CFG", target=b"OUT.CFG"):
-    return lines(b" Enter:", b"", SOURCE_PROMPT) + b" : " + CRLF + lines(TARGET_PROMPT) + b" : " + CRLF
+    return (lines(b" Enter:", b"", SOURCE_PROMPT) + b" : " + CRLF
+            + lines(TARGET_PROMPT) + b" : " + CRLF)
 
 
 class RedirectedRun(unittest.TestCase):
@@ -116,7 +118,8 @@ class RedirectedRun(unittest.TestCase):
         self.assertEqual(run.status, 1)
         _, rest = split_banner(run.out)
         head, report = rest.split(path_dialogue(), 1)
-        self.assertRegex(report, rb"^\r\nFile not found in module VESKAR   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+        self.assertRegex(report, rb"^\r\nFile not found in module VESKAR   at address "
+                                 rb"[0-9A-F]{4}:[0-9A-F]{4}\r\n$")
         self.assertNotIn(b"Hit any key", run.out)
         self.assertEqual(run.read("OUT.CFG"), b"old\r\n")
 
@@ -140,8 +143,10 @@ class RedirectedRun(unittest.TestCase):
             # Ctrl+E leaves SRC.CFG and a blank that the text answer drops.
             ("Ctrl+Right takes 0 as a word byte", b"SRC.CFG 0X\x0b\x06\x06\x05", (), b"", None,
              SHOWN, TARGET),
-            ("byte E0h is typed like any other", b"SRC\xe0.CFG", (), b"", b"Bad file name", [], None),
-            ("byte F0h is typed like any other", b"SRC\xf0.CFG", (), b"", b"Bad file name", [], None),
+            ("byte E0h is typed like any other", b"SRC\xe0.CFG", (), b"", b"Bad file name", [],
+             None),
+            ("byte F0h is typed like any other", b"SRC\xf0.CFG", (), b"", b"Bad file name", [],
+             None),
             # The keyboard device reads the keys up to Enter as one line; the pass then asks it
             # whether it is at its end, which a keyboard cannot say.
             ("the keyboard device", b"KYBD:", (), b"Baud 300 ; fast\r", b"Illegal function call",
@@ -149,7 +154,8 @@ class RedirectedRun(unittest.TestCase):
         ]
         for what, source, dirs, more, failure, shown, target in cases:
             with self.subTest(what):
-                if source.startswith(b"\\NOSUCH") and "nosuch.cfg" in (n.lower() for n in os.listdir("/")):
+                in_root = (n.lower() for n in os.listdir("/"))
+                if source.startswith(b"\\NOSUCH") and "nosuch.cfg" in in_root:
                     self.skipTest("the root holds a NOSUCH.CFG")
                 run = self.run_program(b"1\r " + source + b"\rOUT.CFG\r" + more,
                                        files={"SRC.CFG": SOURCE}, dirs=dirs)
@@ -169,8 +175,8 @@ class RedirectedRun(unittest.TestCase):
         run = self.run_program(b"abc\r1\r SRC.CFG\rOUT.CFG\r", files={"SRC.CFG": SOURCE})
         self.assertEqual(run.status, 0, run.err)
         _, rest = split_banner(run.out)
-        self.assertTrue(rest.startswith(PROMPT + CRLF + CRLF + b"Redo from start" + CRLF + PROMPT + CRLF
-                                        + CRLF + CRLF + b"\x07" + ENGLISH[0]))
+        self.assertTrue(rest.startswith(PROMPT + CRLF + CRLF + b"Redo from start" + CRLF + PROMPT
+                                        + CRLF + CRLF + CRLF + b"\x07" + ENGLISH[0]))
         self.assertEqual(run.out.count(b"Redo from start"), 1)
         self.assertEqual(run.out.count(b"\x07"), 1)
 
