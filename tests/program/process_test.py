@@ -21,6 +21,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from prompted import Prompted  # noqa: E402
+from pty_program import PtyProgram  # noqa: E402
 from runner import command, command_line, emulated, has_tmux, main, sanitized, windows  # noqa: E402
 from scratch_case import Scratch  # noqa: E402
 from tmux_pane import Pane, quote  # noqa: E402
@@ -390,6 +391,47 @@ class ProcessRows(unittest.TestCase):
                 written = self.assert_whole_lines(f, 20000)
                 self.assertGreater(len(written), 0)
                 self.assertLess(len(written), len(expected_target(20000)))
+
+    def test_a_signal_ends_a_run_whose_terminal_does_not_drain(self):
+        # The program on a terminal that stops taking what it draws while the conversion shows
+        # its lines: nobody reads the terminal's other end (a stalled session), or its output
+        # is stopped (tcflow TCOOFF, as Scroll Lock stops the Linux console's).
+        pairs = 20000
+        f = self.folder()
+        f.write("SRC.CFG", b"".join(b"Address 2:332/%d\r\nBaud %d ; fast\r\nSysop Me %d\r\n"
+                                    % (i, 300 + i, i) for i in range(pairs)))
+        left = b"".join(b"Sysop Me %d\r\n" % i for i in range(pairs))
+        rows = [(stop, sig) for stop in ("nobody reads it", "its output stopped")
+                for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT)]
+        # Every one: death by that signal, the target and the list of unmatched lines flushed
+        # and closed first, whole; the terminal's modes back as they were, though what the
+        # screen still had to show never got there.
+        for stop, sig in rows:
+            with self.subTest(stop=stop, signal=signal.Signals(sig).name):
+                for name in ("OUT.CFG", "LEFT.TXT"):
+                    if f.exists(name):
+                        os.remove(f.path(name))
+                program = PtyProgram(BINARY, f.dir, options=["--unmatched", "LEFT.TXT"],
+                                     preexec_fn=no_core_file)
+                self.addCleanup(program.close)
+                for prompt, answer in ((PROMPT, b"1\r"), (b"<grin> ;-)", b" "),
+                                       (b"Binkley's CFG", b"SRC.CFG\r"), (b"McMail's CFG", None)):
+                    program.read_until(prompt)
+                    if answer:
+                        program.type(answer)
+                if stop == "its output stopped":
+                    termios.tcflow(program.slave, termios.TCOOFF)
+                program.type(b"OUT.CFG\r")
+                wait_in(program.proc.pid, ("wait_woken",), "a write to the terminal")
+                program.proc.send_signal(sig)
+                self.assert_ended_by(program.proc, sig, "the write to the terminal")
+                self.assertEqual(program.modes(), program.modes_at_start)
+                written = self.assert_whole_lines(f, pairs)
+                self.assertGreater(len(written), 0)
+                self.assertLess(len(written), len(expected_target(pairs)))
+                listed = f.read("LEFT.TXT")
+                self.assertTrue(left.startswith(listed) and listed.endswith(b"\r\n"), listed[-40:])
+                program.close()
 
     def test_a_signal_ignored_at_start_stays_ignored(self):
         f = self.folder()
