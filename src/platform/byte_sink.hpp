@@ -56,7 +56,9 @@ class BufferedSink : public ByteSink {
 
 // Standard output and standard error before the host's terminal is opened, for what is answered
 // before the dialogue (a start-up refusal, the usage text): it stands where the user's cursor is,
-// and nothing else of the screen changes. Each host defines them beside its sink.
+// and nothing else of the screen changes. Each host defines them beside its sink; the bytes are
+// handed over at once, without taking memory on the way, as a start-up refusal may have to be
+// written with none left.
 void write_standard_output(std::string_view bytes);
 void write_standard_error(std::string_view bytes);
 

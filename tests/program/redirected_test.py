@@ -223,17 +223,42 @@ class RedirectedRun(unittest.TestCase):
                 self.skipTest("the program runs under a wrapper")
         if sanitized(BINARY):
             self.skipTest("AddressSanitizer needs more address space than the limit leaves")
-        # Between the address space the program needs to load and the one it needs with its
-        # text space lies a limit at which it must refuse to start, whatever this host's layout.
-        outcomes = set()
-        for limit in range(2000, 40000, 500):
-            run = subprocess.run(["sh", "-c", 'ulimit -v %d && exec "$0"' % limit, BINARY],
-                                 input=b"", stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                 timeout=30)
-            outcomes.add((run.returncode, run.stdout[:20]))
-            if run.stdout.startswith(b"VESKAR"):
-                break
-        self.assertIn((1, b"\r\nOut of memory"), outcomes)
+        folder = Scratch("veskar-limits-")  # where a run's files would go
+        self.addCleanup(folder.close)
+
+        def start(limit, options):
+            """The program under a limit of the address space in KiB: None where the loader
+            could not load it (status 127), else its status and what it wrote."""
+            run = subprocess.run(["sh", "-c", 'ulimit -v %d && exec "$0" "$@"' % limit, BINARY]
+                                 + options, cwd=folder.dir, input=b"", stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, timeout=30)
+            return None if run.returncode == 127 else (run.returncode, run.stdout, run.stderr)
+
+        # Under every limit at which the program is loaded, from the least one (this host's) up
+        # to well past the one its text space needs: the start-up refusal, a line end and the
+        # message and no more, or the run, whose banner comes first; never the language
+        # runtime's own end ("terminate called ...", SIGABRT) for want of memory to report with.
+        # Near the least limit the runtime has next to no memory left; the options take some.
+        for options in ([], ["--unmatched", "LEFT.TXT"]):
+            with self.subTest(options=options):
+                low, high = 1024, 65536
+                self.assertIsNotNone(start(high, options))
+                while high - low > 1:
+                    middle = (low + high) // 2
+                    low, high = (low, middle) if start(middle, options) else (middle, high)
+                seen = set()
+                for limit in list(range(high, high + 1024, 4)) + list(range(high, 65536, 512)):
+                    outcome = start(limit, options)
+                    self.assertIsNotNone(outcome, "not loaded under %d KiB" % limit)
+                    status, out, err = outcome
+                    if out == b"\r\nOut of memory":
+                        self.assertEqual((status, err), (1, b""), "refused under %d KiB" % limit)
+                        seen.add("refused")
+                    else:
+                        self.assertTrue(out.startswith(b"VESKAR"),
+                                        "under %d KiB: %d %r %r" % (limit, status, out[:60], err))
+                        seen.add("run")
+                self.assertEqual(seen, {"refused", "run"})
 
     def test_each_bundled_sample_converts_to_its_expected_output(self):
         samples = {"BINKLEY.CFG": "MCMAIL1.CFG", "BINKXE.CFG": "MCMAILXE.CFG"}

@@ -59,11 +59,13 @@ bool FdSink::hand_over(std::string_view bytes) noexcept {
 }
 
 void write_standard_output(std::string_view bytes) {
-  FdSink(STDOUT_FILENO).write(bytes);
+  EndWait wait;
+  hand_over_until_the_end(STDOUT_FILENO, bytes, wait);
 }
 
 void write_standard_error(std::string_view bytes) {
-  FdSink(STDERR_FILENO).write(bytes);
+  EndWait wait;
+  hand_over_until_the_end(STDERR_FILENO, bytes, wait);
 }
 
 }  // namespace veskar::platform
