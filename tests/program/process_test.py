@@ -1,12 +1,14 @@
 """The edges of the process, one row each, with the expectation written next to it: closed
 standard streams, a file to write that is one of the program's own descriptors, its standard
-input's or output's file, or the keyword map, every signal whose default action ends a process,
-a file-size limit, a limit on the address space, and input that ends at the key wait. The rows
-run the real program with its streams redirected; the closed standard input, a signal, an open
-that waits, a hangup and a second terminal on standard input also run in tmux, where the
-terminal has to come back. A Windows build runs the rows of its standard streams' files under
-wine, with the streams redirected from this side as a caller of the program redirects them; the
-other rows need a POSIX process."""
+input's or output's file, or the keyword map, every signal whose default action ends a process
+(also while a question waits on a pipe that stays open, and while a terminal that does not drain
+holds a write), a file-size limit, a limit on the address space, and input that ends at the key
+wait. The rows run the real program with its streams redirected, or on a pseudo-terminal; the
+closed standard input, a signal, an open that waits, a hangup, a second terminal on standard
+input and a terminal that a background job may not read also run in tmux, where the terminal has
+to come back. A Windows build runs the rows of its standard streams' files under wine, with the
+streams redirected from this side as a caller of the program redirects them; the other rows need
+a POSIX process."""
 
 import os
 import random
@@ -392,6 +394,20 @@ class ProcessRows(unittest.TestCase):
                 self.assertGreater(len(written), 0)
                 self.assertLess(len(written), len(expected_target(20000)))
 
+    def test_a_signal_ends_a_question_that_waits_on_an_open_empty_pipe(self):
+        # The answers come from a pipe that stays open and has nothing more: the question waits
+        # for it, and a request to end ends the run there, by that signal.
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=signal.Signals(sig).name):
+                p = self.prompted(self.folder())
+                self.addCleanup(p.proc.stdout.close)
+                self.addCleanup(p.proc.stdin.close)
+                self.addCleanup(lambda p=p: p.proc.poll() is None and p.proc.kill())
+                p.wait_for(PROMPT)
+                wait_in(p.proc.pid, ("do_sys_poll",), "the wait for the answer")
+                p.proc.send_signal(sig)
+                self.assert_ended_by(p.proc, sig, "the question")
+
     def test_a_signal_ends_a_run_whose_terminal_does_not_drain(self):
         # The program on a terminal that stops taking what it draws while the conversion shows
         # its lines: nobody reads the terminal's other end (a stalled session), or its output
@@ -557,11 +573,16 @@ class TerminalRows(unittest.TestCase):
     """In tmux at 80 by 25, behind a shell that keeps the pane and writes down the status and
     the terminal's modes once the program has ended."""
 
-    def start(self, redirections="", before=""):
+    def start(self, redirections="", before="", background=False):
+        """The program in a fresh folder, with the redirections, after the commands `before`;
+        as a background job of the shell when asked."""
         folder = Folder()
         self.addCleanup(folder.close)
-        script = ("%sstty sane; cd %s && %s %s; echo $? > status; stty -a > stty; touch done"
-                  % (before, quote(folder.dir), command_line(BINARY), redirections))
+        program = "%s %s" % (command_line(BINARY), redirections)
+        if background:
+            program += " & wait $!"
+        script = ("%sstty sane; cd %s && { %s; }; echo $? > status; stty -a > stty; touch done"
+                  % (before, quote(folder.dir), program))
         pane = Pane("process", "sh", "-c", script + "; sleep 86400")
         self.addCleanup(pane.close)
         return folder, pane
@@ -597,6 +618,18 @@ class TerminalRows(unittest.TestCase):
         self.assertIn(PROMPT.decode(), screen[9])
         self.assertEqual(self.ended(folder, pane), 1)
         self.assertNotIn("Hit any key", "\n".join(pane.screen()))
+
+    def test_a_terminal_that_a_background_job_may_not_read_ends_the_input(self):
+        # Started in the background by a shell with job control, with the signals that would
+        # stop it there ignored: once a key is typed, a read of the terminal fails (EIO) at the
+        # first question, which is the end of the input, 62 and exit 1, not a wait that reads
+        # again and again.
+        folder, pane = self.start(before="set -m; trap '' TTIN TTOU; ", background=True)
+        pane.wait_text(PROMPT.decode())
+        self.addCleanup(end_group, self.program(pane))  # its own group, which outlives the pane
+        pane.literal("1")
+        pane.wait_text("Input past end of file in module VESKAR   at address")
+        self.assertEqual(self.ended(folder, pane), 1)
 
     def test_a_quit_signal_at_a_question_gives_the_terminal_back(self):
         folder, pane = self.start()
