@@ -169,7 +169,7 @@ void Terminal::restore() noexcept {
 }
 
 std::size_t FdOutput::write(std::string_view bytes) {
-  return write_to_terminal(fd_, bytes, end_wait_);
+  return write_to_terminal(fd_, bytes, terminal_ != nullptr ? terminal_->end_wait() : end_wait_);
 }
 
 void FdOutput::restore() {

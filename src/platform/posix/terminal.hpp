@@ -58,6 +58,9 @@ class Terminal {
   // After the program was stopped and continued: raw mode again, armed as before, when the
   // stop undid it (the modes saved at start stay the ones put back at the end).
   void resume_raw();
+  // The end's short wait for what is written to the terminal, its display's bytes and its exit
+  // bytes alike.
+  EndWait& end_wait() { return end_wait_; }
 
  private:
   Terminal(int fd, bool owned);
@@ -87,7 +90,7 @@ class FdOutput final : public TerminalOutput {
  private:
   int fd_;
   Terminal* terminal_;
-  EndWait end_wait_;
+  EndWait end_wait_;  // without a terminal
 };
 
 // What the program draws on, chosen by where standard output and standard input lead:
