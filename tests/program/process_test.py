@@ -427,8 +427,10 @@ class ProcessRows(unittest.TestCase):
                 for name in ("OUT.CFG", "LEFT.TXT"):
                     if f.exists(name):
                         os.remove(f.path(name))
+                # Standard error elsewhere: the words with which an emulator reports the death of
+                # its program by SIGQUIT would wait for the terminal too.
                 program = PtyProgram(BINARY, f.dir, options=["--unmatched", "LEFT.TXT"],
-                                     preexec_fn=no_core_file)
+                                     preexec_fn=no_core_file, stderr=subprocess.DEVNULL)
                 self.addCleanup(program.close)
                 for prompt, answer in ((PROMPT, b"1\r"), (b"<grin> ;-)", b" "),
                                        (b"Binkley's CFG", b"SRC.CFG\r"), (b"McMail's CFG", None)):

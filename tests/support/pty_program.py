@@ -14,12 +14,14 @@ from runner import command
 
 
 class PtyProgram:
-    def __init__(self, binary, cwd, env=None, options=(), preexec_fn=None):
+    def __init__(self, binary, cwd, env=None, options=(), preexec_fn=None, stderr=None):
+        """Standard error is the terminal too, unless given."""
         self.master, self.slave = pty.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.modes_at_start = self.modes()
         self.proc = subprocess.Popen(command(binary) + list(options), cwd=cwd, env=env,
-                                     stdin=self.slave, stdout=self.slave, stderr=self.slave,
+                                     stdin=self.slave, stdout=self.slave,
+                                     stderr=self.slave if stderr is None else stderr,
                                      start_new_session=True, preexec_fn=preexec_fn)
         self.seen = b""
 
