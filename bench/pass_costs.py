@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What a whole conversion costs. First the host calls and user-space instructions per shown line:
 the built program converts a 10,000-line source (one line in ten a comment) through a 60-entry
-map of kind-1 entries (about 1.5 KB), answered from a file, output redirected. The host calls
+map of kind-1 entries (about 1.5 KB), answered from a file, output redirected; then the same with
+the map and the source saved with LF line ends. The host calls
 stand beside the four that the map's cycle alone takes for every shown line (open, fstat, one
 read, close). Then the peak memory of runs whose maps are large, of long keywords and of short
 ones, beside a run with a one-entry map.
@@ -35,26 +36,30 @@ def keyword(entry):
     return "keyword%d" % (100 + entry)
 
 
-def write_workload(work):
-    """The map and the source; returns the number of lines the program shows."""
+def write_workload(work, line_end=b"\r\n"):
+    """The map and the source, their lines ended by `line_end`; returns the number of lines the
+    program shows."""
     with open(os.path.join(work, "veskar.dat"), "wb") as out:
         for entry in range(ENTRIES):
-            out.write(b"1\r\n%s \r\nTarget%d \r\n" % (keyword(entry).encode(), entry))
+            out.write(b"1%s%s %sTarget%d %s" % (line_end, keyword(entry).encode(), line_end,
+                                                entry, line_end))
     rng = random.Random(20261222)
     shown = 0
     with open(os.path.join(work, "SOURCE.CFG"), "wb") as out:
         for line in range(LINES):
             pick = rng.randrange(10)
             if pick == 0:
-                out.write(b"; comment line %d of the configuration\r\n" % line)
+                out.write(b"; comment line %d of the configuration%s" % (line, line_end))
                 continue
             shown += 1
             if pick <= 2:
-                out.write(b"Unknown%d some value that no entry carries\r\n" % rng.randrange(50))
+                out.write(b"Unknown%d some value that no entry carries%s"
+                          % (rng.randrange(50), line_end))
                 continue
             word = "".join(c.upper() if rng.randrange(2) else c
                            for c in keyword(rng.randrange(ENTRIES)))
-            out.write(b"%s C:\\SOME\\PATH\\%d\\ and a text value\r\n" % (word.encode(), line))
+            out.write(b"%s C:\\SOME\\PATH\\%d\\ and a text value%s" % (word.encode(), line,
+                                                                       line_end))
     with open(os.path.join(work, "answers"), "wb") as out:
         out.write(ANSWERS)
     return shown
@@ -177,6 +182,10 @@ def main():
         shown = write_workload(work)
         calls, by_name = host_calls(program, work)
         total, listing = instructions(program, work, args.top)
+        # The same files saved with LF line ends: read by them, at the cost of CR LF ones.
+        lf_shown = write_workload(work, b"\n")
+        lf_calls, _ = host_calls(program, work)
+        lf_total, _ = instructions(program, work, 0)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("shown lines: %d" % shown)
@@ -186,6 +195,8 @@ def main():
                            for name, count in sorted(by_name.items(), key=lambda kv: -kv[1])
                            if count >= shown / 100))
     print("user-space instructions per line: %7.0f" % (total / shown))
+    print("the same with LF line ends: host calls %.2f, instructions %.0f per shown line" %
+          (lf_calls / lf_shown, lf_total / lf_shown))
     if listing:
         print("\ninclusive instructions (whole run) by function:\n" + listing)
     memory_report(program)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -12,9 +13,11 @@
 #include "cli/options.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
-#include "converter/configuration_check.hpp"
 #include "converter/conversion_run.hpp"
-#include "converter/failure_words.hpp"
+#include "converter/failure_record.hpp"
+#include "explain/check.hpp"
+#include "explain/check_report.hpp"
+#include "explain/failure_line.hpp"
 #include "lifecycle/failure.hpp"
 #include "lifecycle/program_end.hpp"
 #include "platform/byte_sink.hpp"
@@ -115,9 +118,9 @@ textfile::ProgramDevices program_devices(console::Screen& screen, platform::KeyS
 int check(const cli::Options& options) {
   const auto host = platform::open_host_files(platform::drive_folder_from_environment());
   textfile::FileTable files(*host, textfile::ProgramDevices{});
-  const converter::CheckResult result =
-      converter::check_configuration(files, *host, options.check_source);
-  platform::write_standard_output(converter::check_report(result));
+  const explain::CheckResult result =
+      explain::check_configuration(files, *host, options.check_source);
+  platform::write_standard_output(explain::check_report(result));
   return static_cast<int>(result.findings.empty() ? ExitStatus::normal : ExitStatus::failure);
 }
 
@@ -142,13 +145,59 @@ std::optional<int> answer_request(const cli::Options& options) {
   return std::nullopt;
 }
 
+// The line said on standard error after a failure: made from the program's record as the first
+// failure comes (before the end's closing of the files can record a failure of its own over it),
+// said once the end is done and the screen given back. Memory that runs out for it leaves the
+// failure's name.
+class FailureLine {
+ public:
+  FailureLine(converter::FailureRecord& record, platform::HostFiles& host)
+      : record_(record), host_(host) {}
+
+  void failed(FailureCode code) {
+    if (code_ != FailureCode::none || code == FailureCode::none || code == FailureCode::break_end) {
+      return;
+    }
+    code_ = code;
+    record_.settle(code);
+    try {
+      text_ = explain::failure_line(record_, host_);
+    } catch (const std::bad_alloc&) {
+      text_.clear();
+    }
+  }
+
+  // `unchanged`: the files to write that the end left as they were.
+  void say(std::span<const textfile::UnchangedFile> unchanged) const {
+    if (code_ == FailureCode::none) return;
+    if (!text_.empty()) {
+      try {
+        platform::write_standard_error(explain::with_files_left(text_, unchanged, host_));
+      } catch (const std::bad_alloc&) {
+        platform::write_standard_error(text_);
+      }
+      return;
+    }
+    platform::write_standard_error("veskar: ");
+    platform::write_standard_error(message_text(code_));
+    platform::write_standard_error("\n");
+  }
+
+ private:
+  converter::FailureRecord& record_;
+  platform::HostFiles& host_;
+  FailureCode code_ = FailureCode::none;
+  std::string text_;
+};
+
 int run_program(ProgramEnd& end, console::Screen& screen, platform::KeySource& keys,
                 textfile::FileTable& files, const cli::Options& options,
-                converter::RunFailure& noted) {
+                converter::FailureRecord& record, FailureLine& line) {
   try {
-    converter::conversion_run(screen, keys, files, options.unmatched_path, &noted);
+    converter::conversion_run(screen, keys, files, options.unmatched_path, record);
     return end.normal_end();
   } catch (const Failure& failure) {
+    line.failed(failure.code());
     return end.failure_end(failure);
   } catch (const NormalEndRequest&) {
     const int status = end.normal_end();
@@ -158,21 +207,9 @@ int run_program(ProgramEnd& end, console::Screen& screen, platform::KeySource& k
   } catch (const std::bad_alloc&) {
     // Wherever it failed, the unwinding has given back what the steps of the run held, and the
     // report and the end sequence take no memory they cannot do without.
+    line.failed(FailureCode::out_of_memory);
     return end.failure_end(
         Failure(FailureCode::out_of_memory, FailureLocation::from(SourceLocation::current())));
-  }
-}
-
-// After a failure, once the screen is given back: what failed, on which file, and why, in one
-// line on standard error. Memory that ran out for the words leaves the failure's name.
-void say_what_failed(const converter::FailureNotes& notes, const platform::HostFiles& host) {
-  if (notes.code == FailureCode::none || notes.code == FailureCode::break_end) return;
-  try {
-    platform::write_standard_error(converter::failure_words(notes, host));
-  } catch (const std::bad_alloc&) {
-    platform::write_standard_error("veskar: ");
-    platform::write_standard_error(message_text(notes.code));
-    platform::write_standard_error("\n");
   }
 }
 
@@ -188,7 +225,9 @@ int start_program(const cli::Options& options) {
   platform::KeySource& keys = host_terminal->keys();
 
   const auto host = platform::open_host_files(platform::drive_folder_from_environment());
-  textfile::FileTable files(*host, program_devices(screen, keys));
+  converter::FailureRecord record;
+  textfile::FileTable files(*host, program_devices(screen, keys), record.file);
+  FailureLine line(record, *host);
 
   // After a stop and continue (job control) or a new window size, the terminal gets the
   // program's modes back and the screen is drawn again, at the next key wait or file call.
@@ -200,21 +239,17 @@ int start_program(const cli::Options& options) {
   ProgramConsole end_console(screen, *host_terminal);
   ProgramEnd end(end_console);
   end.register_step([&] {
-    files.close_all(end.normal() ? textfile::RunEnd::normal : textfile::RunEnd::cut_short);
-  });
-  // What the run and the files noted of a failure, kept as its report is shown: the words come
-  // after the end, when the files are closed.
-  converter::RunFailure noted;
-  converter::FailureNotes notes;
-  end.on_first_report([&](const Failure& failure) {
-    notes.code = failure.code();
-    notes.file = files.failure();
-    notes.run = noted;
+    try {
+      files.close_all(end.normal() ? textfile::RunEnd::normal : textfile::RunEnd::cut_short);
+    } catch (const Failure& failure) {
+      line.failed(failure.code());
+      throw;
+    }
   });
 
   try {
-    const int status = run_program(end, screen, keys, files, options, noted);
-    say_what_failed(notes, *host);
+    const int status = run_program(end, screen, keys, files, options, record, line);
+    line.say(files.unchanged_files());
     return status;
   } catch (const platform::TerminationRequested& termination) {
     try {

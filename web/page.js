@@ -89,13 +89,11 @@ function element(tag, text, className) {
   return made;
 }
 
-// Findings about a file that cannot be read at all have no line worth naming.
-const kWholeFile = new Set(['map_not_opened', 'source_not_opened', 'source_is_device']);
-
 // A finding about the file at `path` in the drive (null when the file is not there).
 function findingItem(finding, path) {
   const said = finding.message.charAt(0).toUpperCase() + finding.message.slice(1);
-  const item = element('li', kWholeFile.has(finding.kind) ? said : `Line ${finding.line}: ${said}`);
+  // A finding about the file as a whole (one that cannot be read at all) names no line.
+  const item = element('li', finding.line === null ? said : `Line ${finding.line}: ${said}`);
   const other = finding.nameItCouldTake?.replaceAll('\\', '/');
   if (other === undefined) return item;
   const taken = [...drive.keys()].some((name) => name.toLowerCase() === other.toLowerCase());

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "converter/configuration_check.hpp"
+#include "explain/check.hpp"
+#include "explain/findings.hpp"
 #include "lifecycle/failure.hpp"
 #include "platform/host_files.hpp"
 #include "textfile/file_table.hpp"
@@ -16,43 +17,6 @@
 namespace {
 
 using namespace veskar;
-using converter::FindingKind;
-
-std::string_view kind_name(FindingKind kind) {
-  switch (kind) {
-    case FindingKind::source_not_opened:
-      return "source_not_opened";
-    case FindingKind::source_is_device:
-      return "source_is_device";
-    case FindingKind::lf_alone:
-      return "lf_alone";
-    case FindingKind::cr_alone:
-      return "cr_alone";
-    case FindingKind::early_mark:
-      return "early_mark";
-    case FindingKind::map_not_opened:
-      return "map_not_opened";
-    case FindingKind::map_read_fails:
-      return "map_read_fails";
-    case FindingKind::kind_not_0_or_1:
-      return "kind_not_0_or_1";
-    case FindingKind::capital_letter:
-      return "capital_letter";
-    case FindingKind::empty_keyword:
-      return "empty_keyword";
-    case FindingKind::keyword_begins_another:
-      return "keyword_begins_another";
-    case FindingKind::entry_twice:
-      return "entry_twice";
-    case FindingKind::source_read_fails:
-      return "source_read_fails";
-    case FindingKind::entry_fails:
-      return "entry_fails";
-    case FindingKind::keyword_inside_word:
-      return "keyword_inside_word";
-  }
-  return "unknown";
-}
 
 // A JSON string: the bytes as they are (the check's texts are UTF-8, as the page's names are),
 // the quote, the backslash and the control bytes escaped.
@@ -87,16 +51,20 @@ std::string count(std::size_t value) {
   return std::to_string(value);
 }
 
-std::string as_json(const converter::CheckResult& result) {
+std::string as_json(const explain::CheckResult& result) {
   std::string findings;
-  for (const converter::Finding& finding : result.findings) {
+  for (const explain::Finding& finding : result.findings) {
     if (!findings.empty()) findings += ",";
-    findings += "{\"kind\":" + text(kind_name(finding.kind)) + ",\"file\":" + text(finding.file) +
-                ",\"line\":" + count(finding.line) + ",\"message\":" + text(finding.message) +
+    // The kind by its name, and no line for a finding about the whole file: both as the
+    // module's one table of the kinds says.
+    findings += "{\"kind\":" + text(explain::kind_of(finding.kind).name) +
+                ",\"file\":" + text(finding.file) +
+                ",\"line\":" + (finding.has_line() ? count(finding.line) : "null") +
+                ",\"message\":" + text(finding.message) +
                 ",\"failure\":" + failure(finding.failure) +
                 ",\"nameItCouldTake\":" + text_or_null(finding.name_it_could_take) + "}";
   }
-  const converter::Forecast& forecast = result.forecast;
+  const explain::Forecast& forecast = result.forecast;
   return "{\"mapFile\":" + text(result.map_file) + ",\"entries\":" + count(result.entries) +
          ",\"findings\":[" + findings + "],\"sourceFile\":" + text_or_null(result.source_file) +
          ",\"forecast\":{\"sourceRead\":" + (forecast.source_read ? "true" : "false") +
@@ -115,7 +83,7 @@ extern "C" const char* veskar_check(const char* source) {
   static std::string json;
   const auto host = platform::open_host_files(platform::drive_folder_from_environment());
   textfile::FileTable files(*host, textfile::ProgramDevices{});
-  json = as_json(converter::check_configuration(
+  json = as_json(explain::check_configuration(
       files, *host, source ? std::optional<std::string_view>(source) : std::nullopt));
   return json.c_str();
 }

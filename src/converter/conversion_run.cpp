@@ -17,12 +17,10 @@ void show_lines(console::Screen& screen, const std::array<std::string_view, N>& 
 }  // namespace
 
 void conversion_run(console::Screen& screen, platform::KeySource& keys, textfile::FileTable& files,
-                    std::optional<std::string_view> unmatched_path, RunFailure* failure) {
-  RunFailure unused;
-  RunFailure& noted = failure != nullptr ? *failure : unused;
+                    std::optional<std::string_view> unmatched_path, FailureRecord& record) {
   screen.clear();
   show_lines(screen, kBanner);
-  noted.question = Question::language;
+  record.question = Question::language;
   const float language = console::ask_for_number(screen, keys, kLanguagePrompt);
   screen.show_line("");
   screen.show_line("");
@@ -37,14 +35,14 @@ void conversion_run(console::Screen& screen, platform::KeySource& keys, textfile
   screen.show_line(kEnter);
   screen.show_line("");
   screen.show_line(kSourcePrompt);
-  noted.question = Question::source;
+  record.question = Question::source;
   const std::string source = console::ask_for_text(screen, keys, kPathPrompt);
-  noted.source.assign(source);
+  record.source.assign(source);
   screen.show_line(kTargetPrompt);
-  noted.question = Question::target;
+  record.question = Question::target;
   const std::string target = console::ask_for_text(screen, keys, kPathPrompt);
-  noted.question = Question::none;
-  conversion_pass(files, screen, source, target, unmatched_path, &noted);
+  record.question = Question::none;
+  conversion_pass(files, screen, source, target, unmatched_path, record);
 }
 
 }  // namespace veskar::converter

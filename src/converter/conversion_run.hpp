@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console/screen.hpp"
-#include "converter/run_failure.hpp"
+#include "converter/failure_record.hpp"
 #include "platform/keys.hpp"
 #include "textfile/file_table.hpp"
 
@@ -61,10 +61,9 @@ inline constexpr std::string_view kPathPrompt = " : ";
 
 // Returns after the conversion pass; every failure inside it is raised and never returns here.
 // The unmatched path goes to the pass as it stands; the dialogue is the same with it or without.
-// `failure`, when given, is told the question being asked, the source's path and a map entry that
-// fails, for the words after a failure.
+// `record`, whose file part `files` records into, is told the question being asked, the source's
+// path and a map entry that fails.
 void conversion_run(console::Screen& screen, platform::KeySource& keys, textfile::FileTable& files,
-                    std::optional<std::string_view> unmatched_path = std::nullopt,
-                    RunFailure* failure = nullptr);
+                    std::optional<std::string_view> unmatched_path, FailureRecord& record);
 
 }  // namespace veskar::converter

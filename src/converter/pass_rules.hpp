@@ -3,6 +3,7 @@
 // these same rules, so that what it predicts is what the pass then does.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace veskar::converter {
@@ -24,6 +25,11 @@ constexpr EntryKind entry_kind(std::string_view line) noexcept {
 
 constexpr bool is_comment(std::string_view line) noexcept {
   return !line.empty() && line.front() == ';';
+}
+
+// The map line an entry begins on, as the pass counts lines: three to an entry.
+constexpr std::size_t map_line_of(std::size_t place) noexcept {
+  return 3 * place + 1;
 }
 
 }  // namespace veskar::converter

@@ -65,10 +65,6 @@ void ProgramEnd::termination_end() {
 
 void ProgramEnd::report(const Failure& failure) {
   current_ = failure.code();
-  if (!reported_ && first_report_) {
-    reported_ = true;
-    first_report_(failure);
-  }
   console_.write_direct(FailureReport(failure.code(), failure.where()).bytes());
 }
 

@@ -64,12 +64,8 @@ class ProgramEnd {
   explicit ProgramEnd(EndConsole& console) : console_(console) {}
 
   void register_step(std::function<void()> step) { steps_.push_back(std::move(step)); }
-  // Called once, with the first failure whose report is written, before the steps of the end
-  // close anything: what the failure was about can be kept then, before a step that fails
-  // records a failure of its own. It must not throw.
-  void on_first_report(std::function<void(const Failure&)> hook) {
-    first_report_ = std::move(hook);
-  }
+  // The failure of the end under way, or of the end that is done: the last whose report was
+  // written (a step's own among them), the break end, or none.
   FailureCode current() const { return current_; }
   // Whether the end under way is the normal end: no failure, no break end, no termination.
   bool normal() const { return current_ == FailureCode::none && !terminated_; }
@@ -89,8 +85,6 @@ class ProgramEnd {
 
   EndConsole& console_;
   std::vector<std::function<void()>> steps_;
-  std::function<void(const Failure&)> first_report_;
-  bool reported_ = false;
   FailureCode current_ = FailureCode::none;
   bool terminated_ = false;
 };

@@ -179,19 +179,33 @@ TEST(ConversionPass, RunsAndFailuresOnRealFiles) {
        "",
        {"Baud 1"},
        1},
-      {"a map with LF line ends is one line, the kind of its first entry",
+      {"a map with LF line ends and no CR is read by its LF lines",
        "1\nbaud\nSpeed\n",
+       crlf({"Baud 1"}),
+       FailureCode::none,
+       crlf({"Speed 1"}),
+       {"Baud 1"},
+       1},
+      {"a map with LF line ends and one CR is one line, the kind of its first entry",
+       "1\nbaud\nSpeed\r\n",
        crlf({"Baud 1"}),
        FailureCode::input_past_end_of_file,
        "",
        {"Baud 1"},
        1},
-      {"a source with LF line ends is one line, its LF bytes kept",
+      {"a source with LF line ends and no CR is read by its LF lines",
        kBaudMap.data(),
        "Baud 1\nBaud 2\n",
        FailureCode::none,
-       "Speed 1\nBaud 2\n\r\n",
-       {"Baud 1", "Baud 2", ""},
+       crlf({"Speed 1", "Speed 2"}),
+       {"Baud 1", "Baud 2"},
+       2},
+      {"a source with LF line ends and one CR is one line, its LF bytes kept",
+       kBaudMap.data(),
+       "Baud 1\nBaud 2\r\n",
+       FailureCode::none,
+       "Speed 1\nBaud 2\r\n",
+       {"Baud 1", "Baud 2"},
        1},
       {"kinds other than 0 and 1 are read and ignored",
        crlf({"2", "baud", "Two", "1 ", "baud", "OneBlank", "", "baud", "Empty", " 1", "baud",
@@ -350,20 +364,23 @@ TEST(ConversionPass, KeptEntriesWriteWhatFreshlyReadOnesWrite) {
     const char* name;
     std::string source;
     FailureCode failure;
+    std::size_t failing_map_line;  // 0: none fails
   };
+  // The entry that fails, by the map line it begins on: "port" stands behind the entry of kind
+  // "2", which the kept map does not keep but counts.
   const Case cases[] = {
       {"every kind of line",
        crlf({"Address 1:2/3", "; comment", "", "BaudRate 9600", "ADDRESS 2:3/4", "Port 2",
              "Unknown x", "baud 38400 ; fast", "addr", "NUL 1", "lF\n\r here 2", "Last 3"}),
-       FailureCode::none},
+       FailureCode::none, 0},
       {"a numeric entry that overflows on a later line",
        crlf({"Address 1:2/3", "Port 1", "Baud 300", "Port 1E400", "Address never"}),
-       FailureCode::overflow},
+       FailureCode::overflow, 19},
       {"a numeric entry that is no number", crlf({"Port 1", "Baud 2", "Port 12.5%"}),
-       FailureCode::type_mismatch},
+       FailureCode::type_mismatch, 19},
       {"an output line past the text limit",
        crlf({"Address 1", "Address 2", std::string(32765, 'a')}),
-       FailureCode::illegal_function_call},
+       FailureCode::illegal_function_call, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -383,6 +400,10 @@ TEST(ConversionPass, KeptEntriesWriteWhatFreshlyReadOnesWrite) {
     EXPECT_EQ(with_kept.shown, read_fresh.shown);
     EXPECT_EQ(with_kept.map_opens, read_fresh.map_opens);
     EXPECT_NE(with_kept.target, "");
+    for (const PassWorld* world : {&kept, &fresh}) {
+      EXPECT_EQ(world->record().entry.map_line, c.failing_map_line);
+      EXPECT_EQ(world->record().entry.code, c.failure);
+    }
   }
 }
 

@@ -22,6 +22,7 @@
 
 #include "console/screen.hpp"
 #include "converter/conversion_pass.hpp"
+#include "converter/failure_record.hpp"
 #include "lifecycle/failure.hpp"
 #include "platform/host_files.hpp"
 #include "support/forwarding_host_files.hpp"
@@ -65,6 +66,8 @@ class PassWorld {
  public:
   const std::filesystem::path& dir() const { return scratch_.dir(); }
   void on_map_open(std::function<void(int)> hook) { host_.on_map_open(std::move(hook)); }
+  // What the last run recorded of its failure.
+  const converter::FailureRecord& record() const { return record_; }
 
   void write_file(const std::string& name, std::string_view bytes) const {
     scratch_.write(name, bytes);
@@ -79,7 +82,7 @@ class PassWorld {
                   std::optional<std::string_view> unmatched = std::nullopt) {
     PassOutcome outcome;
     try {
-      converter::conversion_pass(files_, screen_, source, target, unmatched);
+      converter::conversion_pass(files_, screen_, source, target, unmatched, record_);
     } catch (const Failure& failure) {
       outcome.failure = failure.code();
       outcome.where = failure.where();
@@ -99,7 +102,8 @@ class PassWorld {
   RecordingSink out_;
   console::Screen screen_{display_, out_, console::Redirection{}};
   MapOpenCounting host_;
-  textfile::FileTable files_{host_, textfile::ProgramDevices{}};
+  converter::FailureRecord record_;
+  textfile::FileTable files_{host_, textfile::ProgramDevices{}, record_.file};
 };
 
 // Expected screen lines are written as the source lines; the display keeps no trailing blanks.

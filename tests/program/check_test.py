@@ -17,7 +17,7 @@ BINARY = ""
 EXAMPLES = ""
 MAP = b"1\r\naddress\r\nAddress\r\n0\r\nport\r\nPort\r\n"
 SOURCE = b"; my node\r\nAddress 1:2/3\r\nPort 1\r\nBaud 9600\r\n"
-FINDING = re.compile(rb"^(.+?):(\d+): (.+)$")
+FINDING = re.compile(rb"^(.+?)(?::(\d+))?: (.+)$")
 STOP = re.compile(rb'; the conversion will (?:end normally|stop with "([^"]+)" '
                   rb'(?:before it shows a line|at .+:(\d+), after (\d+) lines? shown))\n$')
 COUNTS = re.compile(rb"\((\d+) lines? shown: (\d+) carried, (\d+) that no entry takes")
@@ -31,22 +31,27 @@ def crlf(*lines):
 
 
 # Each fixture: the files (veskar.dat among them unless it is missing), the source as typed, the
-# findings expected as (file, line, a phrase of the message), and the environment.
+# findings expected as (file, line, a phrase of the message), and the environment. A finding
+# about a whole file (one that cannot be read) has no line: None.
 FIXTURES = [
     # The map.
-    ("map with LF line ends", {"veskar.dat": MAP.replace(b"\r\n", b"\n")}, "SRC.CFG",
-     [("veskar.dat", 1, b"ends with LF alone, not CR LF (and so do 5 more): the pass reads "
+    ("map with LF line ends", {"veskar.dat": MAP.replace(b"\r\n", b"\n")}, "SRC.CFG", []),
+    ("map with LF line ends and one CR", {"veskar.dat": MAP.replace(b"\r\n", b"\n")[:-1] + b"\r\n"},
+     "SRC.CFG",
+     [("veskar.dat", 1, b"ends with LF alone, not CR LF (and so do 4 more): the pass reads "
                         b"lines 1 to 6 as one line"),
       ("veskar.dat", 7, b"reads past the end of the map here")]),
     ("map with CR line ends", {"veskar.dat": MAP.replace(b"\r\n", b"\r")}, "SRC.CFG",
      [("veskar.dat", 1, b"ends with CR alone, not CR LF (and so do 5 more)")]),
     ("map of four lines", {"veskar.dat": MAP + b"1\r\n"}, "SRC.CFG",
-     [("veskar.dat", 8, b"the entry that begins at line 7 has only 1 of its 3 lines, so")]),
+     [("veskar.dat", 8, b"the entry that begins at line 7 has only 1 of its 3 lines (a blank")]),
     ("map with a blank line behind", {"veskar.dat": MAP + b"\r\n"}, "SRC.CFG",
-     [("veskar.dat", 8, b"has only 1 of its 3 lines, an empty one")]),
+     [("veskar.dat", 8, b'stops with "Input past end of file" at the first line it shows, after '
+                        b"the entries before it have been applied: the pass reads past the end")]),
     ("empty map", {"veskar.dat": b""}, "SRC.CFG", [("veskar.dat", 1, b"the map is empty")]),
     ("no map", {"veskar.dat": None}, "SRC.CFG",
-     [("veskar.dat", 1, b'"File not found" at the first line it shows: there is no veskar.dat')]),
+     [("veskar.dat", None, b'"File not found" at the first line it shows: there is no '
+                           b"veskar.dat")]),
     ("kind with a blank", {"veskar.dat": crlf(b"1 ", b"address", b"Address")}, "SRC.CFG",
      [("veskar.dat", 1, b'the kind "1 " is neither "0" nor "1"')]),
     ("kind 2", {"veskar.dat": MAP + crlf(b"2", b"baud", b"Baud")}, "SRC.CFG",
@@ -65,8 +70,10 @@ FIXTURES = [
     ("map with a mark inside", {"veskar.dat": MAP + b"\x1a1\r\nbaud\r\nBaud\r\n"}, "SRC.CFG",
      [("veskar.dat", 7, b"an end-of-file mark (byte 0x1A) stands here with 15 bytes behind it")]),
     # The source.
-    ("source with LF line ends", {"SRC.CFG": SOURCE.replace(b"\r\n", b"\n")}, "SRC.CFG",
-     [("SRC.CFG", 1, b"lines 1 to 4 as one line of 41 bytes, a comment, so nothing of it is")]),
+    ("source with LF line ends", {"SRC.CFG": SOURCE.replace(b"\r\n", b"\n")}, "SRC.CFG", []),
+    ("source with LF line ends and one CR",
+     {"SRC.CFG": SOURCE.replace(b"\r\n", b"\n")[:-1] + b"\r\n"}, "SRC.CFG",
+     [("SRC.CFG", 1, b"lines 1 to 4 as one line of 40 bytes, a comment, so nothing of it is")]),
     ("source with one LF alone", {"SRC.CFG": crlf(b"Address 1:2/3\nPort 1", b"Baud 9600")},
      "SRC.CFG", [("SRC.CFG", 1, b"the pass reads lines 1 to 2 as one line of 20 bytes")]),
     ("source with CR line ends", {"SRC.CFG": SOURCE.replace(b"\r\n", b"\r")}, "SRC.CFG",
@@ -90,37 +97,41 @@ FIXTURES = [
     ("empty source", {"SRC.CFG": b""}, "SRC.CFG", [("SRC.CFG", 1, b"the source is empty")]),
     # The paths given.
     ("a second dot", {"BINKLEY.CFG.bak": SOURCE}, "BINKLEY.CFG.bak",
-     [("BINKLEY.CFG.bak", 1, b'a name holds one ".", and byte 12 is a second one; copy or '
-                             b'rename the file to a name DOS takes, such as "BINKLEY.bak"')]),
+     [("BINKLEY.CFG.bak", None, b'a name holds one ".", and byte 12 is a second one; copy or '
+                                b'rename the file to a name DOS takes, such as "BINKLEY.bak"')]),
     ("a long name part", {"binkley-old.cfg": SOURCE}, "binkley-old.cfg",
-     [("binkley-old.cfg", 1, b'"binkley-old" is a name part of more than 8 bytes, so DOS puts '
-                             b'a "." in before its ninth byte (byte 9, "o"), and the "." at '
-                             b'byte 12 is then a second one')]),
+     [("binkley-old.cfg", None, b'"binkley-old" is a name part of more than 8 bytes, so DOS '
+                                b'puts a "." in before its ninth byte (byte 9, "o"), and the "." '
+                                b'at byte 12 is then a second one')]),
     ("a blank in a long name", {"my binkley.cfg": SOURCE}, "my binkley.cfg",
-     [("my binkley.cfg", 1, b'"my binkley" is a name part of more than 8 bytes')]),
+     [("my binkley.cfg", None, b'"my binkley" is a name part of more than 8 bytes')]),
     ("a refused byte", {"a+b.cfg": SOURCE}, "a+b.cfg",
-     [("a+b.cfg", 1, b'byte 2 (0x2B, "+") is one that DOS refuses in a name')]),
+     [("a+b.cfg", None, b'byte 2 (0x2B, "+") is one that DOS refuses in a name')]),
     ("a control byte", {"SRC.CFG": SOURCE}, "SRC\x1b[2J.CFG",
-     [("SRC\\x1B[2J.CFG", 1, b"byte 4 (0x1B) is one that DOS refuses in a name")]),
+     [("SRC\\x1B[2J.CFG", None, b"byte 4 (0x1B) is one that DOS refuses in a name")]),
     ("a wildcard", {"SRC.CFG": SOURCE}, "SRC.C?G",
-     [("SRC.C?G", 1, b'byte 6 (0x3F, "?") is a wildcard')]),
+     [("SRC.C?G", None, b'byte 6 (0x3F, "?") is a wildcard')]),
     ("above the root", {"dos/c/SRC.CFG": SOURCE}, "\\..\\SRC.CFG",
-     [("\\..\\SRC.CFG", 1, b'the ".." at byte 2 climbs above the top of drive C:')],
+     [("\\..\\SRC.CFG", None, b'the ".." at byte 2 climbs above the top of drive C:')],
      {"VESKAR_DRIVE_C": "dos/c"}),
     ("too long", {}, "\\" + "\\".join(["ABCDEFGH"] * 15),
-     [("\\" + "\\".join(["ABCDEFGH"] * 15), 1, b"it is 137 bytes long as DOS counts it")]),
+     [("\\" + "\\".join(["ABCDEFGH"] * 15), None, b"it is 137 bytes long as DOS counts it")]),
     ("another drive", {}, "D:SRC.CFG",
-     [("D:SRC.CFG", 1, b'"Device unavailable" before it reads a line: drive D: does not exist')]),
+     [("D:SRC.CFG", None,
+       b'"Device unavailable" before it reads a line: drive D: does not exist')]),
     ("another drive from its root", {}, "D:\\SRC.CFG",
-     [("D:\\SRC.CFG", 1, b'"Path not found" before it reads a line: drive D: does not exist')]),
-    ("no such file", {}, "NONE.CFG", [("NONE.CFG", 1, b'"File not found" before it reads a line: '
-                                                      b"there is no such file")]),
+     [("D:\\SRC.CFG", None, b'"Path not found" before it reads a line: drive D: does not exist')]),
+    ("no such file", {}, "NONE.CFG",
+     [("NONE.CFG", None, b'"File not found" before it reads a line: there is no such file')]),
     ("no such directory", {}, "NODIR\\SRC.CFG",
-     [("NODIR/SRC.CFG", 1, b"a directory on its path does not exist")]),
+     [("NODIR/SRC.CFG", None, b"a directory on its path does not exist")]),
     # Nothing to find; the counts alone.
     ("a clean pair", {}, "SRC.CFG", []),
     ("the source in the drive folder", {"dos/c/BINK/Src.Cfg": SOURCE}, "\\bink\\src.cfg", [],
      {"VESKAR_DRIVE_C": "dos/c"}),
+    # A name printed holds no byte that a terminal acts on: the C1 control CSI, UTF-8 or not.
+    ("a drive folder named in bytes past ASCII", {"dos/\u00e9\u009b/SRC.CFG": SOURCE},
+     "\\SRC.CFG", [], {"VESKAR_DRIVE_C": "dos/\u00e9\u009b"}),
 ]
 
 
@@ -175,7 +186,8 @@ class Check(ScratchCase):
                 status, findings, summary = self.check(source, env)
                 self.assertEqual(status, 1 if expected else 0, findings)
                 for file, line, phrase in expected:
-                    self.assertTrue(any(f == file.encode() and int(n) == line and phrase in m
+                    number = None if line is None else str(line).encode()
+                    self.assertTrue(any(f == file.encode() and n == number and phrase in m
                                         for f, n, m in findings), (file, line, phrase, findings))
                 self.assertEqual(len(findings), len(expected), findings)
                 # The file a finding names opens from here, where there is one.
@@ -184,6 +196,9 @@ class Check(ScratchCase):
                         self.assertTrue(os.path.exists(self.path(f.decode())), f)
                 if name == "the source in the drive folder" and not windows():
                     self.assertIn(b" and dos/c/BINK/Src.Cfg (", summary)
+                if name == "a drive folder named in bytes past ASCII" and not windows():
+                    self.assertIn(b" and dos/\\xC3\\xA9\\xC2\\x9B/SRC.CFG (", summary)
+                self.assertTrue(all(0x20 <= b < 0x7F or b == 0x0A for b in summary), summary)
                 self.assert_run_as_predicted(source, env, summary, files.get("SRC.CFG", SOURCE))
 
     def assert_run_as_predicted(self, source, env, summary, source_bytes):
@@ -194,8 +209,9 @@ class Check(ScratchCase):
         self.assertIsNotNone(stop, summary)
         real_status, real_report, real_lines = self.real_run(source, env)
         real_shown = len(real_lines)
-        # A shown line that holds an LF is shown as two.
-        crlf_only = b"\n" not in source_bytes.replace(b"\r\n", b"")
+        # A shown line that holds an LF is shown as two; a file without CR has its lines by LF.
+        line_end = b"\r\n" if b"\r" in source_bytes else b"\n"
+        crlf_only = line_end == b"\n" or b"\n" not in source_bytes.replace(b"\r\n", b"")
         if stop.group(1) is None:
             self.assertEqual((real_status, real_report), (0, None))
             shown, carried, left = (int(n) for n in COUNTS.search(summary).groups())
@@ -214,7 +230,7 @@ class Check(ScratchCase):
         # shown.
         if stop.group(2) and crlf_only:
             number = int(stop.group(2))
-            lines = source_bytes.split(b"\r\n")[:source_bytes.count(b"\r\n")]
+            lines = source_bytes.split(line_end)[:source_bytes.count(line_end)]
             self.assertLessEqual(number, max(len(lines), 1))
             before = [line for line in lines[:number - 1] if not line.startswith(b";")]
             self.assertTrue(real_lines[-1:] == lines[number - 1:number] or real_lines == before,

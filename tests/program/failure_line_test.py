@@ -4,7 +4,8 @@ failure: its files, its answers, the line. Standard output stays the DOS report 
 rows it is compared byte for byte with what the program wrote before it said the line (in
 before/, the address of the report left out, as it names a line of the program's own source).
 Where the line names --check, the check run as the line says finds the same problem, at the same
-file and line, and foresees the same report."""
+file and line, names the file the same way and says its cause in the same words, and foresees the
+same report."""
 
 import os
 import re
@@ -43,63 +44,75 @@ def answers(source=b"SRC.CFG", target=b"OUT.CFG"):
 
 # Each row: the name; the files (veskar.dat, SRC.CFG as above unless given; None: no such file;
 # a value of DIR: a directory); the answers; the options; the line, where {dir} is the current
-# directory's host path and [[...]] the host's own words for a refusal (another host has its own);
+# directory's host path, {drive} what drive C: is on the host, and [[...]] the host's own words for
+# a refusal (another host has its own);
 # a mount the row needs ("SMALL": a full disk, "RO": a read-only one), which only root can make.
 DIR = object()
 ROWS = [
     # The map: not there, or not three-line entries with CR LF line ends.
     ("no map", {"veskar.dat": None}, answers(), [],
-     "veskar: veskar.dat: [[No such file or directory]] (looked for in {dir}); "
-     "see 'veskar --check'"),
-    ("map with LF line ends", {"veskar.dat": MAP.replace(b"\r\n", b"\n")}, answers(), [],
-     "veskar: {dir}/veskar.dat:7: the pass reads past the end of the map here, having found 1 line "
+     "veskar: veskar.dat: there is no veskar.dat in the current directory ({dir}); start veskar "
+     "where the map is, or copy it here; see 'veskar --check'"),
+    ("map with LF line ends and one CR",
+     {"veskar.dat": MAP.replace(b"\r\n", b"\n")[:-1] + b"\r\n"}, answers(), [],
+     "veskar: veskar.dat:7: the pass reads past the end of the map here, having found 1 line "
      "in it, as a line end of LF alone ends no line; give the map CR LF line ends; "
      "see 'veskar --check'"),
     ("map lacking a line", {"veskar.dat": MAP + crlf(b"1", b"baud")}, answers(), [],
-     "veskar: {dir}/veskar.dat:9: the pass reads past the end of the map here: the entry that "
+     "veskar: veskar.dat:9: the pass reads past the end of the map here, as the entry that "
      "begins at line 7 has only 2 of its 3 lines (a blank line after the last entry counts as "
      "one); remove lines 7 to 8, or complete the entry (kind, source keyword, target keyword); "
      "see 'veskar --check'"),
     ("empty map", {"veskar.dat": b""}, answers(), [],
-     "veskar: {dir}/veskar.dat:1: the map is empty, so the conversion stops at the first line it "
-     "shows; put its entries in it, three lines each: the kind, the source keyword, the target "
-     "keyword; see 'veskar --check'"),
+     "veskar: veskar.dat:1: the map is empty; put its entries in it, three lines each: the kind, "
+     "the source keyword, the target keyword; see 'veskar --check'"),
     # The source: not there, empty, a name the rules refuse, a line too long, a value that a
     # numeric entry cannot read.
     ("no source", {}, answers(b"NONE.CFG"), [],
-     "veskar: NONE.CFG: [[No such file or directory]] (looked for in {dir}); "
+     "veskar: NONE.CFG: there is no such file (looked for in {dir}); a path from \\ starts at "
+     "drive C:, which is {drive}, any other path at the current directory; "
      "see 'veskar --check NONE.CFG'"),
     ("no directory of the source", {}, answers(b"NODIR\\SRC.CFG"), [],
-     "veskar: NODIR\\SRC.CFG: [[No such file or directory]] (looked for in {dir}/NODIR); "
-     "see 'veskar --check NODIR/SRC.CFG'"),
+     "veskar: NODIR/SRC.CFG: a directory on its path does not exist, or is a file (looked for in "
+     "{dir}/NODIR); drive C: is {drive}; see 'veskar --check NODIR/SRC.CFG'"),
     ("empty source", {"EMPTY.CFG": b""}, answers(b"EMPTY.CFG"), [],
-     "veskar: {dir}/EMPTY.CFG:1: the source is empty; name the configuration itself; "
+     "veskar: EMPTY.CFG:1: the source is empty; name the configuration itself; "
      "see 'veskar --check EMPTY.CFG'"),
     ("source name with a second dot", {"BINKLEY.CFG.bak": SOURCE}, answers(b"BINKLEY.CFG.bak"), [],
      'veskar: BINKLEY.CFG.bak: a name holds one ".", and byte 12 is a second one' +
      NAME_ADVICE % "BINKLEY.bak" + "; see 'veskar --check BINKLEY.CFG.bak'"),
+    ("map with LF line ends lacking a line", {"veskar.dat": b"1\naddress\nAddress\n0\nport\n"},
+     answers(), [],
+     "veskar: veskar.dat:6: the pass reads past the end of the map here, as the entry that "
+     "begins at line 4 has only 2 of its 3 lines (a blank line after the last entry counts as "
+     "one); remove lines 4 to 5, or complete the entry (kind, source keyword, target keyword); "
+     "see 'veskar --check'"),
     ("source with LF line ends, too long", {"LONG.CFG": b"Address 1\n" + b"x" * 40000 + b"\n"},
      answers(b"LONG.CFG"), [],
-     "veskar: {dir}/LONG.CFG:1: the line is longer than 32766 bytes, the most a line may hold; "
+     "veskar: LONG.CFG:2: the line is longer than 32766 bytes, the most a line may hold; "
+     "break it into lines; see 'veskar --check LONG.CFG'"),
+    ("source with LF line ends and one CR, too long",
+     {"LONG.CFG": b"Address 1\n" + b"x" * 40000 + b"\r\n"}, answers(b"LONG.CFG"), [],
+     "veskar: LONG.CFG:1: the line is longer than 32766 bytes, the most a line may hold; "
      "the file's lines end with LF alone, which ends no line here, so they are read as one; give "
      "the file CR LF line ends; see 'veskar --check LONG.CFG'"),
     ("port held in a variable", {"SRC.CFG": crlf(b"; my node", b"Address 1", b"Port %PORT%")},
      answers(), [],
-     'veskar: {dir}/SRC.CFG:3: Type mismatch: the numeric entry "port" (veskar.dat:4) reads '
+     'veskar: SRC.CFG:3: Type mismatch: the numeric entry "port" (veskar.dat:4) reads '
      "\" %PORT%\" as a number and cannot; make that entry kind 1; see 'veskar --check SRC.CFG'"),
     # The same on the first line shown, where the map is read afresh, not taken from its copy.
     ("port held in a variable on the first line shown",
      {"SRC.CFG": crlf(b"; my node", b"Port %PORT%")}, answers(), [],
-     'veskar: {dir}/SRC.CFG:2: Type mismatch: the numeric entry "port" (veskar.dat:4) reads '
+     'veskar: SRC.CFG:2: Type mismatch: the numeric entry "port" (veskar.dat:4) reads '
      "\" %PORT%\" as a number and cannot; make that entry kind 1; see 'veskar --check SRC.CFG'"),
     ("number too large, behind an entry of no kind",
      {"veskar.dat": crlf(b"1 ", b"address", b"Address", b"0", b"baud", b"Baud"),
       "SRC.CFG": crlf(b"Address 1", b"Baud 1E400")}, answers(), [],
-     'veskar: {dir}/SRC.CFG:2: Overflow: the numeric entry "baud" (veskar.dat:4) reads " 1E400" '
+     'veskar: SRC.CFG:2: Overflow: the numeric entry "baud" (veskar.dat:4) reads " 1E400" '
      "as a number too large for it; make that entry kind 1; see 'veskar --check SRC.CFG'"),
     ("line to write too long", {"veskar.dat": crlf(b"1", b"x", b"X" * 32000),
                                 "SRC.CFG": crlf(b"Address 1", b"x " + b"y" * 1000)}, answers(), [],
-     'veskar: {dir}/SRC.CFG:2: Illegal function call: the entry "x" (veskar.dat:1) would write a '
+     'veskar: SRC.CFG:2: Illegal function call: the entry "x" (veskar.dat:1) would write a '
      "line of more than 32767 bytes, the most a line may hold; shorten the line or the target "
      "keyword; see 'veskar --check SRC.CFG'"),
     # The files to write: a name the rules refuse, a missing drive or directory, a file in use, a
@@ -114,9 +127,10 @@ ROWS = [
     ("target on another drive", {}, answers(target=b"D:\\OUT.CFG"), [],
      "veskar: D:\\OUT.CFG: drive D: does not exist, the only drive is C:; name the file on C:"),
     ("no directory of the target", {}, answers(target=b"OUT\\NEW.CFG"), [],
-     "veskar: OUT\\NEW.CFG: [[No such file or directory]] (opening it for writing in {dir}/OUT)"),
+     "veskar: OUT/NEW.CFG: a directory on its path does not exist, or is a file (opening it for "
+     "writing in {dir}/OUT); drive C: is {drive}"),
     ("target that is the source", {}, answers(target=b"src.cfg"), [],
-     "veskar: src.cfg: it is the same file as the source ({dir}/SRC.CFG); nothing was written; "
+     "veskar: src.cfg: it is the same file as the source (SRC.CFG); nothing was written; "
      "name another file"),
     ("target that is the map", {}, answers(target=b"VESKAR.DAT"), [],
      "veskar: VESKAR.DAT: it is the same file as the keyword map (veskar.dat); nothing was "
@@ -128,9 +142,9 @@ ROWS = [
     ("target that is a directory", {"OUT": DIR}, answers(target=b"OUT"), [],
      "veskar: OUT: [[Is a directory]] (opening it for writing in {dir})"),
     ("full disk", {}, answers(target=b"SMALL\\OUT.CFG"), [],
-     "veskar: {dir}/SMALL/OUT.CFG: [[No space left on device]] (writing it)", "SMALL"),
+     "veskar: SMALL/OUT.CFG: [[No space left on device]] (writing it)", "SMALL"),
     ("read-only disk", {}, answers(target=b"RO\\OUT.CFG"), [],
-     "veskar: RO\\OUT.CFG: [[Read-only file system]] (creating it in {dir}/RO)", "RO"),
+     "veskar: RO/OUT.CFG: [[Read-only file system]] (creating it in {dir}/RO)", "RO"),
     # Devices.
     ("printer as the source", {}, answers(b"LPT1:"), [],
      "veskar: device LPT1: it only takes output, and the source is read; name a file"),
@@ -148,7 +162,7 @@ ROWS = [
 ]
 
 # Rows whose standard output is held against the program's before this line was said.
-BEFORE_ROWS = {"no map": "no_map", "map with LF line ends": "lf_map",
+BEFORE_ROWS = {"no map": "no_map", "map with LF line ends and one CR": "lf_map",
                "port held in a variable": "port", "target that is the source": "same_file"}
 
 
@@ -186,7 +200,9 @@ class FailureLine(ScratchCase):
 
     def expected(self, line):
         """The line; on another host a pattern, as the host's words for a refusal are its own."""
-        parts = re.split(r"(\[\[.*?\]\])", line.replace("{dir}", self.host_dir()))
+        drive = "the host's own drive C:" if windows() else "the root of the file system"
+        line = line.replace("{dir}", self.host_dir()).replace("{drive}", drive)
+        parts = re.split(r"(\[\[.*?\]\])", line)
         if windows():
             return re.compile("".join("[^()]+" if p.startswith("[[") else re.escape(p)
                                       for p in parts))
@@ -219,8 +235,10 @@ class FailureLine(ScratchCase):
                 self.assert_check_finds_it(err[:-1], report.group(1))
 
     def assert_check_finds_it(self, line, report):
-        """Where the line names --check, the check finds a problem at the file and line that the
-        line names, and foresees the report that the run gave."""
+        """Where the line names --check, the check finds the same problem: at the file the line
+        names, named the same way, and at its line; said in the same words, the check's being
+        what the conversion does followed by the line's; and it foresees the report that the run
+        gave."""
         hint = HINT.search(line)
         if not hint:
             return
@@ -228,17 +246,17 @@ class FailureLine(ScratchCase):
         done = self.run_program(["--check"] + ([source] if source else []))
         self.assertEqual(done.returncode, 1, done.stdout)
         subject = line[len("veskar: "):line.index(": ", len("veskar: "))]
-        has_line = re.search(r":\d+$", subject)
-        file, _, number = subject.rpartition(":") if has_line else (subject, "", "")
-        name = re.split(r"[\\/]", file)[-1].lower()
+        at_line = re.search(r":\d+$", subject)
+        file, _, number = subject.rpartition(":") if at_line else (subject, "", "")
+        cause = line[len("veskar: ") + len(subject) + 2:hint.start()]
+        cause = cause[len(report) + 2:] if cause.startswith(report.decode() + ": ") else cause
         quoted = b'"' + report + b'"'
-        found = False
-        for finding in done.stdout.split(b"\n")[:-2]:
-            at = re.match(rb"^(.+?):(\d+): ", finding)
-            found = found or (at is not None and quoted in finding and
-                              re.split(rb"[\\/]", at.group(1))[-1].decode().lower() == name and
-                              (not number or int(at.group(2)) == int(number)))
-        self.assertTrue(found, (line, done.stdout))
+        findings = [re.match(rb"^(.+?)(?::(\d+))?: (.+)$", finding)
+                    for finding in done.stdout.split(b"\n")[:-2]]
+        self.assertTrue(any(at.group(1).decode() == file and quoted in at.group(3) and
+                            at.group(3).endswith(b": " + cause.encode()) and
+                            (at.group(2) or b"").decode() == number for at in findings),
+                        (line, done.stdout))
         if source:
             self.assertEqual(FORESEEN.search(done.stdout).group(1), report, done.stdout)
 

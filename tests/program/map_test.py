@@ -35,11 +35,13 @@ def report(message, shown=b""):
 
 
 def holds(proc, name):
-    """Whether the running program has a file of that name open."""
+    """Whether the running program has a file of that name open, or the new file it writes in
+    place of one."""
     fds = "/proc/%d/fd" % proc.pid
     for fd in os.listdir(fds):
         try:
-            if os.path.basename(os.readlink(os.path.join(fds, fd))) == name:
+            held = os.path.basename(os.readlink(os.path.join(fds, fd)))
+            if held == name or held.startswith(name + ".veskar-unfinished-"):
                 return True
         except OSError:
             pass  # closed since it was listed
@@ -178,18 +180,22 @@ class MapRun(ScratchCase):
                                  report(rb"Path/File access error", b" : \r\nBaud 1\r\n"))
                 self.assertEqual(self.read("OUT.CFG"), b"")
 
-    def test_a_termination_while_the_source_pipe_waits_keeps_a_target_that_got_no_line(self):
+    def test_a_termination_while_the_source_pipe_waits_keeps_a_target_that_was_there(self):
         old = b"old McMail configuration, 36 bytes\r\n"
         rows = [
-            # the lines fed before the signal; the target afterwards
-            ([], old),                       # opened, never written: as it was
-            ([b"Baud 1"], b"First 1\r\n"),  # a line written: emptied, and the line kept
+            # the target before the run (None: none), the lines fed before the signal; the target
+            # afterwards
+            (old, [], old),                        # opened, never written: as it was
+            (old, [b"Baud 1"], old),               # ... and so with a line written for it; before,
+                                                   # emptied, and the line kept
+            (None, [b"Baud 1"], b"First 1\r\n"),  # a new one keeps the line written
         ]
-        for fed, target in rows:
-            with self.subTest(fed=fed):
+        for before, fed, target in rows:
+            with self.subTest(before=before, fed=fed):
                 self.setUp()
                 self.write("veskar.dat", FIRST)
-                self.write("OUT.CFG", old)
+                if before is not None:
+                    self.write("OUT.CFG", before)
                 run = FedRun(self.dir)
                 for line in fed:
                     run.line(line)
@@ -201,6 +207,7 @@ class MapRun(ScratchCase):
                 self.assertEqual(run.proc.wait(timeout=10), -signal.SIGTERM)
                 run.finish()
                 self.assertEqual(self.read("OUT.CFG"), target)
+                self.assertEqual([n for n in os.listdir(self.dir) if "veskar-unfinished" in n], [])
 
     def test_sources_that_are_a_pipe_or_a_device_convert(self):
         self.write("veskar.dat", FIRST + b"1\r\naddress\r\nAddress\r\n")

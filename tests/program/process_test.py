@@ -479,8 +479,7 @@ class ProcessRows(unittest.TestCase):
         # what reached the file before stays; the host's words say which limit it was.
         self.assertEqual(run.returncode, 1)
         self.assertRegex(run.stdout, report(b"Disk full"))
-        self.assertEqual(run.stderr, b"veskar: %s/OUT.CFG: File too large (writing it)\n" %
-                         f.dir.encode())
+        self.assertEqual(run.stderr, b"veskar: OUT.CFG: File too large (writing it)\n")
         self.assertEqual(f.read("OUT.CFG"), expected_target(5000)[:limit])
 
     def test_memory_that_runs_out_is_out_of_memory_with_the_lines_written_kept(self):
@@ -557,6 +556,36 @@ class ProcessRows(unittest.TestCase):
                     outcome(high - step * (high - floor) // 8)
                 self.assertIn("out of memory", seen)
                 self.assertIn("lines kept", seen)
+
+    def test_an_allocation_that_fails_in_the_name_rules_is_out_of_memory(self):
+        # A probe makes one allocation fail, each in turn from the first time the program asks
+        # for its working directory on: those of the name rules judging the source's path, the
+        # opening of the source and what follows. Every one: "Out of memory", exit 1, nothing
+        # written, or the whole conversion where the run makes no more allocations than that.
+        # Before, one inside the name rules reached std::terminate: SIGABRT.
+        probe = os.environ.get("VESKAR_FAILING_NEW")
+        if not probe or emulated() or windows():
+            self.skipTest("the probe is preloaded into a program of this host's only")
+        f = self.folder()
+        seen = set()
+        for at in range(80):
+            with self.subTest(at=at):
+                if f.exists("OUT.CFG"):
+                    os.remove(f.path("OUT.CFG"))
+                env = dict(os.environ, LD_PRELOAD=probe, VESKAR_FAIL_NEW_AT=str(at))
+                run = subprocess.run(command(BINARY), cwd=f.dir, input=ANSWERS, env=env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60,
+                                     preexec_fn=no_core_file)
+                if run.returncode == 0:
+                    self.assertEqual(f.read("OUT.CFG"), expected_target(3))
+                    seen.add("converted")
+                    continue
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertRegex(run.stdout, report(b"Out of memory"))
+                self.assertRegex(run.stderr, rb"^veskar: .*memory ran out.*\n$")
+                self.assertFalse(f.exists("OUT.CFG") and f.read("OUT.CFG"))
+                seen.add("out of memory")
+        self.assertIn("out of memory", seen)
 
     def test_input_that_ends_at_the_key_wait_ends_normally_with_status_3(self):
         f = self.folder()
@@ -711,21 +740,22 @@ class StandardStreamFiles(unittest.TestCase):
     anything is written, on every host; a device there is no file to keep. The streams are
     redirected by this script, from outside the program, as its callers redirect them."""
 
-    def run_with(self, folder, stdin, stdout, named_as, name):
+    def run_with(self, folder, stdin, stdout, named_as, name, stderr=None):
         """Runs the program, with `name` answered as the target or given as the --unmatched file
         (the target then OUT.CFG), the answers on standard input from the file `stdin` (None: a
-        pipe) and standard output to the file `stdout` (None: a pipe); its status and what it
-        showed."""
+        pipe), standard output to the file `stdout` (None: a pipe) and standard error to the
+        file `stderr` (None: a pipe); its status and what it showed."""
         options = ["--unmatched", name] if named_as == "unmatched" else []
         answers = b"1\r SRC.CFG\r%s\r" % (name if named_as == "target" else "OUT.CFG").encode()
         if stdin:
             folder.write(stdin, answers)
-        streams = [open(folder.path(stdin), "rb") if stdin else None,
-                   open(os.devnull if stdout == os.devnull else folder.path(stdout), "wb")
-                   if stdout else subprocess.PIPE]
+        streams = [open(folder.path(stdin), "rb") if stdin else None] + [
+            open(os.devnull if out == os.devnull else folder.path(out), "wb") if out
+            else subprocess.PIPE for out in (stdout, stderr)]
         try:
             run = subprocess.run(command(BINARY) + options, cwd=folder.dir, stdin=streams[0],
-                                 input=None if stdin else answers, stdout=streams[1], timeout=60)
+                                 input=None if stdin else answers, stdout=streams[1],
+                                 stderr=streams[2], timeout=60)
         finally:
             for stream in streams:
                 if stream not in (None, subprocess.PIPE):
@@ -735,32 +765,50 @@ class StandardStreamFiles(unittest.TestCase):
 
     def test_a_file_on_a_standard_stream_is_no_file_to_write(self):
         rows = [
-            # standard input's file, standard output's (None: a pipe), named as, name; status
-            ("ANS.TXT", None, "target", "ANS.TXT", 1),       # the answers file: 55
-            (None, "LOG.TXT", "target", "LOG.TXT", 1),       # standard output's file: 55
-            (None, "LOG.TXT", "unmatched", "LOG.TXT", 1),
-            ("ANS.TXT", None, "target", "OUT.CFG", 0),       # another file beside them: converted
-            (None, "LOG.TXT", "unmatched", "LEFT.TXT", 0),
+            # standard input's file, standard output's and standard error's (None: a pipe),
+            # named as, name; status
+            ("ANS.TXT", None, None, "target", "ANS.TXT", 1),       # the answers file: 55
+            (None, "LOG.TXT", None, "target", "LOG.TXT", 1),       # standard output's file: 55
+            (None, "LOG.TXT", None, "unmatched", "LOG.TXT", 1),
+            # standard error's file: 55; before, converted, and after a failure the line said on
+            # standard error stood over the lines written
+            (None, None, "ERR.TXT", "target", "ERR.TXT", 1),
+            (None, None, "ERR.TXT", "unmatched", "ERR.TXT", 1),
+            ("ANS.TXT", None, None, "target", "OUT.CFG", 0),       # another file beside them
+            (None, "LOG.TXT", None, "unmatched", "LEFT.TXT", 0),
+            (None, None, "ERR.TXT", "unmatched", "LEFT.TXT", 0),
         ]
         if not windows():  # the names of the standard streams' own files
             rows += [
-                (None, "LOG.TXT", "target", "\\dev\\stdout", 1),
-                (None, None, "target", "\\dev\\stdout", 1),        # a pipe: 55 too
-                (None, "LOG.TXT", "unmatched", "\\dev\\stdout", 1),
-                (None, None, "unmatched", "\\dev\\stdout", 1),
-                (None, os.devnull, "target", "\\dev\\stdout", 0),  # a device: written
-                (None, os.devnull, "unmatched", "\\dev\\stdout", 0),
+                (None, "LOG.TXT", None, "target", "\\dev\\stdout", 1),
+                (None, None, None, "target", "\\dev\\stdout", 1),        # a pipe: 55 too
+                (None, "LOG.TXT", None, "unmatched", "\\dev\\stdout", 1),
+                (None, None, None, "unmatched", "\\dev\\stdout", 1),
+                (None, os.devnull, None, "target", "\\dev\\stdout", 0),  # a device: written
+                (None, os.devnull, None, "unmatched", "\\dev\\stdout", 0),
+                (None, None, "ERR.TXT", "target", "\\dev\\stderr", 1),
+                (None, None, None, "target", "\\dev\\stderr", 1),        # a pipe: 55 too
+                (None, None, None, "unmatched", "\\dev\\stderr", 1),
+                (None, None, os.devnull, "target", "\\dev\\stderr", 0),  # a device: written
+                (None, None, os.devnull, "unmatched", "\\dev\\stderr", 0),
             ]
         # 55: nothing written, the answers file as it was, standard output's file holding
-        # just what the program shows through a pipe when the source is named in its place.
-        for stdin, stdout, named_as, name, status in rows:
-            with self.subTest(stdin=stdin, stdout=stdout, named_as=named_as, name=name):
+        # just what the program shows through a pipe when the source is named in its place, and
+        # standard error's the line that says why, alone.
+        for stdin, stdout, stderr, named_as, name, status in rows:
+            with self.subTest(stdin=stdin, stdout=stdout, stderr=stderr, named_as=named_as,
+                              name=name):
                 folder = Folder()
                 self.addCleanup(folder.close)
-                got, shown, answers = self.run_with(folder, stdin, stdout, named_as, name)
+                got, shown, answers = self.run_with(folder, stdin, stdout, named_as, name, stderr)
                 self.assertEqual(got, status)
                 if stdin:
                     self.assertEqual(folder.read(stdin), answers)
+                if stderr == "ERR.TXT":
+                    said = folder.read(stderr)
+                    self.assertEqual(said.count(b"\n"), status, said)
+                    if status:
+                        self.assertIn(b"it is the same file as the program's standard", said)
                 if status == 0:
                     if named_as == "unmatched" or name == "OUT.CFG":
                         self.assertEqual(folder.read("OUT.CFG"), expected_target(3))

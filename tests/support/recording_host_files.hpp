@@ -28,8 +28,12 @@ class RecordingHostFiles final : public platform::HostFiles {
     open_existing,
     create,
     read,
+    read_at,
     write,
     cut,
+    make_replacement,
+    replace,
+    discard_replacement,
     device_info,
     close,
     find_entry,
@@ -70,6 +74,11 @@ class RecordingHostFiles final : public platform::HostFiles {
   HostError write_error = HostError::none;
   HostError cut_error = HostError::none;
   HostError close_error = HostError::none;
+  // A file to write that exists is written into a new file beside it, put in its place at the
+  // end; unless the host cannot make one (a directory the user may not write in), or the put
+  // fails.
+  bool makes_replacements = true;
+  HostError replace_error = HostError::none;
 
   RecordingHostFiles() { add_directory(working_directory); }
 
@@ -139,6 +148,17 @@ class RecordingHostFiles final : public platform::HostFiles {
     return {HostError::none, n};
   }
 
+  platform::HostTransfer read_at(HostHandle handle, std::uint64_t offset,
+                                 std::span<std::uint8_t> into) override {
+    record({Op::read_at, {}, into.size()});
+    if (read_error != HostError::none) return {read_error, 0};
+    const File& file = files.at(handles_.at(handle).path);
+    const auto from = static_cast<std::size_t>(std::min<std::uint64_t>(offset, file.bytes.size()));
+    const std::size_t n = std::min(into.size(), file.bytes.size() - from);
+    for (std::size_t i = 0; i < n; ++i) into[i] = static_cast<std::uint8_t>(file.bytes[from + i]);
+    return {HostError::none, n};
+  }
+
   platform::HostTransfer write(HostHandle handle, std::span<const std::uint8_t> bytes) override {
     record({Op::write, {}, bytes.size()});
     if (write_error != HostError::none) return {write_error, 0};
@@ -165,6 +185,45 @@ class RecordingHostFiles final : public platform::HostFiles {
     if (cut_error != HostError::none) return cut_error;
     files.at(handles_.at(handle).path).bytes.clear();
     return HostError::none;
+  }
+
+  // A file with other hard links (another path with its inode) keeps its name's file.
+  platform::HostReplacement make_replacement(const std::string& path,
+                                             HostHandle existing) override {
+    record({Op::make_replacement, path, 0});
+    const std::uint64_t inode = files.at(handles_.at(existing).path).inode;
+    const bool linked = std::count_if(files.begin(), files.end(), [&](const auto& file) {
+                          return file.second.inode == inode;
+                        }) > 1;
+    platform::HostReplacement made;
+    if (!makes_replacements || linked) {
+      made.error = HostError::access_denied;
+      return made;
+    }
+    made.path = path + ".veskar-unfinished-1";
+    made.target = path;
+    add_file(made.path, {});
+    made.handle = open_handle(made.path, false).handle;
+    return made;
+  }
+
+  platform::HostResult replace(HostHandle handle, const std::string& path,
+                               const std::string& target) override {
+    record({Op::replace, path, 0});
+    handles_.erase(handle);
+    if (replace_error != HostError::none) {
+      files.erase(path);
+      return replace_error;
+    }
+    files[target] = files.at(path);
+    files.erase(path);
+    return HostError::none;
+  }
+
+  void discard_replacement(HostHandle handle, const std::string& path) override {
+    record({Op::discard_replacement, path, 0});
+    handles_.erase(handle);
+    files.erase(path);
   }
 
   platform::HostDeviceInfo device_info(HostHandle handle) override {

@@ -1,18 +1,21 @@
 // The check of a configuration as data: the findings with their file, line and failure, and the
 // forecast, as a caller other than the command line (the page) takes them. What each finding
 // says, and that its prediction is what the real run does, the whole-program test covers.
+#include "explain/check.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "converter/configuration_check.hpp"
+#include "explain/check_report.hpp"
 #include "platform/host_files.hpp"
 #include "support/scratch_directory.hpp"
 #include "textfile/file_table.hpp"
 
-namespace veskar::converter {
+namespace veskar::explain {
 namespace {
 
 TEST(ConfigurationCheck, FindingsAndForecastAreData) {
@@ -97,5 +100,27 @@ TEST(ConfigurationCheck, ARefusedNameComesWithTheNameItCouldTake) {
   EXPECT_EQ(missing.findings[0].name_it_could_take, std::nullopt);
 }
 
+// A finding says whether it has a line as its kind says: one about a whole file prints none.
+// The kinds' names are what the page knows them by, one each.
+TEST(ConfigurationCheck, AFindingAboutAWholeFileNamesNoLine) {
+  std::set<std::string_view> names;
+  for (const FindingKindName& kind : kFindingKinds) {
+    EXPECT_TRUE(names.insert(kind.name).second) << kind.name;
+    const Finding finding{kind.kind, "F.CFG", 3, "said", FailureCode::none, std::nullopt};
+    EXPECT_EQ(finding_line(finding), kind.has_line ? "F.CFG:3: said\n" : "F.CFG: said\n")
+        << kind.name;
+  }
+  testing::ScratchDirectory scratch("veskar-check-");
+  const auto host = platform::open_host_files();
+  textfile::FileTable files(*host, {});
+  const CheckResult result = check_configuration(files, *host, "NOSUCH.CFG");
+  ASSERT_EQ(result.findings.size(), 2u);
+  EXPECT_EQ(result.findings[0].kind, FindingKind::map_not_opened);
+  EXPECT_FALSE(result.findings[0].has_line());
+  EXPECT_TRUE(check_report(result).starts_with("veskar.dat: the conversion stops with"));
+  EXPECT_EQ(result.findings[1].kind, FindingKind::source_not_opened);
+  EXPECT_TRUE(finding_line(result.findings[1]).starts_with("NOSUCH.CFG: the conversion stops"));
+}
+
 }  // namespace
-}  // namespace veskar::converter
+}  // namespace veskar::explain

@@ -1,26 +1,22 @@
-// veskar --check: what the conversion pass will make of the keyword map and, when one is named,
-// of a source configuration, found before a run and said in words, each finding at the file and
-// line it is about. The check reads the files through the file table and judges them by the
-// pass's own rules (the entry kinds, the comment test, the match test, the number text, the name
-// rules), so what it predicts is what the pass then does; it opens nothing for writing.
-//
-// The findings are plain data, so that a caller other than the command line (the page, as files
-// are added) can show them as it likes; check_report() gives the printed form.
+// What veskar --check finds, as plain data, so that a caller other than the command line (the
+// page, as files are added) can show it as it likes: the findings, each at the file and, where it
+// is about one, the line, and the forecast of the conversion. The kinds of finding are listed
+// once, below, with the name a caller knows them by and whether they are about a line.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lifecycle/failure.hpp"
-#include "platform/host_files.hpp"
-#include "textfile/file_table.hpp"
 
-namespace veskar::converter {
+namespace veskar::explain {
 
-enum class FindingKind {
+enum class FindingKind : std::uint8_t {
   // The paths.
   source_not_opened,  // the name breaks a DOS rule, or the host refuses the file
   source_is_device,   // the check reads files only
@@ -42,15 +38,57 @@ enum class FindingKind {
   keyword_inside_word,  // an entry takes a line whose word goes on behind its keyword
 };
 
+struct FindingKindName {
+  FindingKind kind;
+  std::string_view name;
+  // A finding of this kind is about a line of its file; else about the file as a whole (one that
+  // cannot be read at all, a device), and it names no line.
+  bool has_line;
+};
+
+// Every kind, in the order of the enum.
+inline constexpr std::array<FindingKindName, 15> kFindingKinds{{
+    {FindingKind::source_not_opened, "source_not_opened", false},
+    {FindingKind::source_is_device, "source_is_device", false},
+    {FindingKind::lf_alone, "lf_alone", true},
+    {FindingKind::cr_alone, "cr_alone", true},
+    {FindingKind::early_mark, "early_mark", true},
+    {FindingKind::map_not_opened, "map_not_opened", false},
+    {FindingKind::map_read_fails, "map_read_fails", true},
+    {FindingKind::kind_not_0_or_1, "kind_not_0_or_1", true},
+    {FindingKind::capital_letter, "capital_letter", true},
+    {FindingKind::empty_keyword, "empty_keyword", true},
+    {FindingKind::keyword_begins_another, "keyword_begins_another", true},
+    {FindingKind::entry_twice, "entry_twice", true},
+    {FindingKind::source_read_fails, "source_read_fails", true},
+    {FindingKind::entry_fails, "entry_fails", true},
+    {FindingKind::keyword_inside_word, "keyword_inside_word", true},
+}};
+
+constexpr const FindingKindName& kind_of(FindingKind kind) noexcept {
+  return kFindingKinds[static_cast<std::size_t>(kind)];
+}
+
+constexpr bool kinds_follow_the_enum() {
+  for (std::size_t row = 0; row < kFindingKinds.size(); ++row) {
+    if (static_cast<std::size_t>(kFindingKinds[row].kind) != row) return false;
+  }
+  return true;
+}
+static_assert(kinds_follow_the_enum(),
+              "a row of kFindingKinds stands where another kind's belongs");
+
 struct Finding {
   FindingKind kind;
-  std::string file;                         // as an editor opens it from the working directory
-  std::size_t line;                         // from 1
-  std::string message;                      // what will happen; what to do
+  std::string file;     // as the user names it (printed_path.hpp), its bytes as they are
+  std::size_t line;     // from 1, for a kind that has a line; 0 for one about the whole file
+  std::string message;  // what will happen; what to do
   FailureCode failure = FailureCode::none;  // the failure the pass raises for it, if any
   // A name the rules refuse: one that they take, made of it as DOS cut long names, when a new
   // name mends the breach.
   std::optional<std::string> name_it_could_take;
+
+  bool has_line() const noexcept { return kind_of(kind).has_line; }
 };
 
 // What a conversion of the source with this map will come to.
@@ -74,16 +112,4 @@ struct CheckResult {
   Forecast forecast;                       // when a source was named
 };
 
-// Reads veskar.dat in the working directory and, when given, the source (a DOS path, as the
-// dialogue's answers are), each as the pass would open it. `host` is the one the table works on.
-CheckResult check_configuration(textfile::FileTable& files, platform::HostFiles& host,
-                                std::optional<std::string_view> source_path);
-
-// "FILE:LINE: message", the form compilers and linters use, with a line end.
-std::string finding_line(const Finding& finding);
-// One line: how many findings, the map's entries, the source's counts and the forecast.
-std::string summary_line(const CheckResult& result);
-// Every finding line, then the summary line.
-std::string check_report(const CheckResult& result);
-
-}  // namespace veskar::converter
+}  // namespace veskar::explain

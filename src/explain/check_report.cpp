@@ -1,0 +1,50 @@
+#include "explain/check_report.hpp"
+
+#include "explain/phrases.hpp"
+
+namespace veskar::explain {
+
+std::string finding_line(const Finding& finding) {
+  const std::string at = finding.has_line() ? ":" + number(finding.line) : std::string();
+  return escaped(finding.file) + at + ": " + finding.message + "\n";
+}
+
+std::string summary_line(const CheckResult& result) {
+  const std::size_t count = result.findings.size();
+  std::string text = "veskar: " + (count == 0 ? std::string("no findings")
+                                              : counted(count, "finding", "findings"));
+  text +=
+      " in " + escaped(result.map_file) + " (" + counted(result.entries, "entry", "entries") + ")";
+  if (result.source_file) {
+    const Forecast& forecast = result.forecast;
+    const std::string source = escaped(*result.source_file);
+    text += " and " + source;
+    if (!forecast.source_read) {
+      text += " (not read)";
+      if (forecast.failure == FailureCode::none) return text + "\n";
+    } else {
+      text += " (" + counted(forecast.shown, "line", "lines") +
+              " shown: " + number(forecast.carried) + " carried, " + number(forecast.unmatched) +
+              " that no entry takes, which --unmatched lists)";
+    }
+    text += "; the conversion will ";
+    if (forecast.failure == FailureCode::none) {
+      text += "end normally";
+    } else {
+      text += "stop with " + failure_name(forecast.failure);
+      text += forecast.failure_line == 0
+                  ? std::string(" before it shows a line")
+                  : " at " + source + ":" + number(forecast.failure_line) + ", after " +
+                        counted(forecast.shown_before_failure, "line", "lines") + " shown";
+    }
+  }
+  return text + "\n";
+}
+
+std::string check_report(const CheckResult& result) {
+  std::string text;
+  for (const Finding& finding : result.findings) text += finding_line(finding);
+  return text + summary_line(result);
+}
+
+}  // namespace veskar::explain
