@@ -84,7 +84,7 @@ FIXTURES = [
      "SRC.CFG", [("SRC.CFG", 2, b"so nothing of line 2 behind it is read")]),
     ("port held in a variable", {"SRC.CFG": crlf(b"Address 1", b"Port %PORT%", b"Port %X%")},
      "SRC.CFG", [("SRC.CFG", 2, b'"Type mismatch": the numeric entry "port" (veskar.dat:4) '
-                               b'reads " %PORT%" as a number and cannot; make that entry kind 1'),
+                  b'reads " %PORT%" as a number and cannot; make that entry kind 1'),
                  ("SRC.CFG", 3, b'"Type mismatch"')]),
     ("number too large", {"veskar.dat": crlf(b"0", b"baud", b"Baud"),
                           "SRC.CFG": crlf(b"Address 1", b"Baud 1E400")}, "SRC.CFG",

@@ -113,7 +113,8 @@ class Unmatched(Scratch):
         # the kind of the map's entry for sysop; every one: both Sysop lines listed
         for kind in (b"2", b" 1"):
             with self.subTest(kind=kind):
-                self.write("veskar.dat", kind + b"\r\nsysop\r\nSysop\r\n1\r\naddress\r\nAddress\r\n")
+                self.write("veskar.dat",
+                           kind + b"\r\nsysop\r\nSysop\r\n1\r\naddress\r\nAddress\r\n")
                 done = run(["--unmatched", "LEFT.TXT"], answers=ANSWERS, cwd=self.dir)
                 self.assertEqual(done.returncode, 0, done.stdout[-300:])
                 self.assertEqual(self.read("LEFT.TXT"), b"Sysop Me\r\nSysop You\r\n")
@@ -131,7 +132,8 @@ class Unmatched(Scratch):
 
     def test_the_list_and_the_target_are_both_checked_before_either_is_opened(self):
         old = b"old McMail configuration, 36 bytes\r\n"
-        address = rb"\r\nFile already open in module VESKAR   at address ([0-9A-F]{4}:[0-9A-F]{4})\r\n$"
+        address = (rb"\r\nFile already open in module VESKAR   at address "
+                   rb"([0-9A-F]{4}:[0-9A-F]{4})\r\n$")
         rows = [
             # --unmatched, the target answer, the file refused (the list or the target); every
             # one 55, nothing written and nothing made: the source, the map and the old target
@@ -158,8 +160,8 @@ class Unmatched(Scratch):
                 for name in set(os.listdir(self.dir)) - {"BINKLEY.CFG", "veskar.dat"}:
                     os.remove(self.path(name))
                 self.write("MCMAIL1.CFG", old)
-                done = run(["--unmatched=" + unmatched], answers=b"1\r BINKLEY.CFG\r" + target + b"\r",
-                           cwd=self.dir)
+                done = run(["--unmatched=" + unmatched],
+                           answers=b"1\r BINKLEY.CFG\r" + target + b"\r", cwd=self.dir)
                 self.assertEqual(done.returncode, 1)
                 step = re.search(address, done.stdout)
                 self.assertIsNotNone(step, done.stdout[-200:])
@@ -167,7 +169,8 @@ class Unmatched(Scratch):
                 self.assertEqual(self.read("BINKLEY.CFG"), example("BINKLEY.CFG"))
                 self.assertEqual(self.read("veskar.dat"), example("veskar.dat"))
                 self.assertEqual(self.read("MCMAIL1.CFG"), old)
-                self.assertEqual(sorted(os.listdir(self.dir)), ["BINKLEY.CFG", "MCMAIL1.CFG", "veskar.dat"])
+                self.assertEqual(sorted(os.listdir(self.dir)),
+                                 ["BINKLEY.CFG", "MCMAIL1.CFG", "veskar.dat"])
 
 
 class DriveFolder(Scratch):
@@ -189,10 +192,11 @@ class DriveFolder(Scratch):
         return run(answers=answers, cwd=self.path(cwd), env_extra={"VESKAR_DRIVE_C": folder})
 
     def test_paths_from_the_root_are_inside_the_folder_and_relative_ones_stay_here(self):
-        cases = [(b"C:\\BINK\\BINKLEY.CFG", b"\\MCM\\MCMAIL1.CFG", "dos/c/MCM/MCMAIL1.CFG", "work"),
-                 (b"/bink/binkley.cfg", b"OUT.CFG", "work/OUT.CFG", "work"),
-                 (b"\\BINK\\..\\BINK\\.\\BINKLEY.CFG", b"c:\\mcm\\NEW.CFG", "dos/c/MCM/NEW.CFG", "work"),
-                 (b"BINKLEY.CFG", b"..\\MCM\\HERE.CFG", "dos/c/MCM/HERE.CFG", "dos/c/BINK")]
+        cases = [
+            (b"C:\\BINK\\BINKLEY.CFG", b"\\MCM\\MCMAIL1.CFG", "dos/c/MCM/MCMAIL1.CFG", "work"),
+            (b"/bink/binkley.cfg", b"OUT.CFG", "work/OUT.CFG", "work"),
+            (b"\\BINK\\..\\BINK\\.\\BINKLEY.CFG", b"c:\\mcm\\NEW.CFG", "dos/c/MCM/NEW.CFG", "work"),
+            (b"BINKLEY.CFG", b"..\\MCM\\HERE.CFG", "dos/c/MCM/HERE.CFG", "dos/c/BINK")]
         for source, target, written, cwd in cases:
             with self.subTest(source=source, target=target):
                 done = self.convert(source, target, cwd=cwd)
@@ -200,15 +204,18 @@ class DriveFolder(Scratch):
                 self.assertEqual(self.read(written), example("MCMAIL1.CFG.expected"))
 
     def test_the_folder_top_holds_and_the_guard_sees_through_spellings(self):
-        cases = [(b"\\..\\BINK\\BINKLEY.CFG", b"OUT.CFG", "work", b"Bad file name"),
-                 (b"\\BINK\\BINKLEY.CFG", b"..\\dos\\c\\bink\\binkley.cfg", "work", b"File already open"),
-                 (b"\\BINK\\BINKLEY.CFG", b"binkley.cfg", "dos/c/BINK", b"File already open"),
-                 (b"..\\..\\..\\work\\veskar.dat", b"OUT.CFG", "dos/c/BINK", b"Bad file name")]
+        cases = [
+            (b"\\..\\BINK\\BINKLEY.CFG", b"OUT.CFG", "work", b"Bad file name"),
+            (b"\\BINK\\BINKLEY.CFG", b"..\\dos\\c\\bink\\binkley.cfg", "work",
+             b"File already open"),
+            (b"\\BINK\\BINKLEY.CFG", b"binkley.cfg", "dos/c/BINK", b"File already open"),
+            (b"..\\..\\..\\work\\veskar.dat", b"OUT.CFG", "dos/c/BINK", b"Bad file name")]
         for source, target, cwd, report in cases:
             with self.subTest(source=source, target=target, cwd=cwd):
                 done = self.convert(source, target, cwd=cwd)
                 self.assertEqual(done.returncode, 1)
-                self.assertRegex(done.stdout, b"\r\n" + report + rb" in module VESKAR   at address ")
+                self.assertRegex(done.stdout,
+                                 b"\r\n" + report + rb" in module VESKAR   at address ")
                 self.assertEqual(self.read("dos/c/BINK/BINKLEY.CFG"), example("BINKLEY.CFG"))
 
     def test_a_folder_that_is_not_there_is_a_path_not_found(self):
@@ -260,7 +267,8 @@ class DriveFolder(Scratch):
         for folder in ("", "/"):
             with self.subTest(folder=folder):
                 if folder == "" and windows():
-                    self.skipTest("on Windows drive C: is the Windows drive C: unless a folder is named")
+                    self.skipTest("on Windows drive C: is the Windows drive C: "
+                                  "unless a folder is named")
                 done = self.convert(source, b"OUT.CFG", folder=folder)
                 self.assertEqual(done.returncode, 0, done.stdout[-300:])
                 self.assertEqual(self.read("work/OUT.CFG"), example("MCMAIL1.CFG.expected"))

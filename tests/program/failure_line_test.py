@@ -28,7 +28,8 @@ def crlf(*lines):
 
 MAP = crlf(b"1", b"address", b"Address", b"0", b"port", b"Port")
 SOURCE = crlf(b"; my node", b"Address 1:2/3", b"Port 1")
-REPORT = re.compile(rb"\r\n([A-Za-z/ ]+) in module VESKAR   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+REPORT = re.compile(rb"\r\n([A-Za-z/ ]+) in module VESKAR   at address "
+                    rb"[0-9A-F]{4}:[0-9A-F]{4}\r\n$")
 ADDRESS = re.compile(rb"at address [0-9A-F]{4}:[0-9A-F]{4}")
 FORESEEN = re.compile(rb'the conversion will stop with "([^"]+)"')
 HINT = re.compile(r"; see 'veskar --check( (?:\"(.*)\"|(\S+)))?'$")
@@ -98,6 +99,11 @@ ROWS = [
     ("port held in a variable", {"SRC.CFG": crlf(b"; my node", b"Address 1", b"Port %PORT%")},
      answers(), [],
      'veskar: SRC.CFG:3: Type mismatch: the numeric entry "port" (veskar.dat:4) reads '
+     "\" %PORT%\" as a number and cannot; make that entry kind 1; see 'veskar --check SRC.CFG'"),
+    # The same on the first line shown, where the map is read afresh, not taken from its copy.
+    ("port held in a variable on the first line shown",
+     {"SRC.CFG": crlf(b"; my node", b"Port %PORT%")}, answers(), [],
+     'veskar: SRC.CFG:2: Type mismatch: the numeric entry "port" (veskar.dat:4) reads '
      "\" %PORT%\" as a number and cannot; make that entry kind 1; see 'veskar --check SRC.CFG'"),
     ("number too large, behind an entry of no kind",
      {"veskar.dat": crlf(b"1 ", b"address", b"Address", b"0", b"baud", b"Baud"),
@@ -253,6 +259,17 @@ class FailureLine(ScratchCase):
                         (line, done.stdout))
         if source:
             self.assertEqual(FORESEEN.search(done.stdout).group(1), report, done.stdout)
+
+    def test_a_long_name_is_cut_with_dots_only_where_it_is_cut(self):
+        # The line keeps the first 512 bytes of a name as it was typed, the room held for it
+        # whatever memory is left; "..." stands for what did not fit, and for nothing else.
+        self.set_up({}, None)
+        for length, shown in ((511, "A" * 511), (512, "A" * 512), (513, "A" * 512 + "...")):
+            with self.subTest(length=length):
+                done = self.run_program(["--unmatched", "A" * length], answers())
+                self.assertEqual(done.returncode, 1, done.stdout[-200:])
+                self.assertTrue(done.stderr.decode().startswith("veskar: %s: " % shown),
+                                done.stderr[:40] + b"..." + done.stderr[500:])
 
     def test_no_line_after_the_normal_end_or_the_break(self):
         self.set_up({}, None)

@@ -61,7 +61,8 @@ class FaultRun(ScratchCase):
         run = subprocess.run(command(BINARY), cwd=self.dir, input=b"1\r SRC.CFG\rSMALL\\OUT.CFG\r",
                              stdout=subprocess.PIPE, timeout=60)
         self.assertEqual(run.returncode, 1)
-        self.assertRegex(run.stdout, rb"\r\nDisk full in module VESKAR   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+        self.assertRegex(run.stdout, rb"\r\nDisk full in module VESKAR   at address "
+                                     rb"[0-9A-F]{4}:[0-9A-F]{4}\r\n$")
         written = self.read(os.path.join("small", "OUT.CFG"))
         self.assertGreater(len(written), 0)
         self.assertEqual(len(written) % 512, 0)
@@ -97,7 +98,8 @@ class FaultRun(ScratchCase):
         with open(os.path.join(self.dir, "answers"), "wb") as f:
             f.write(b"1\r SRC.CFG\rOUT.CFG\r")
         with open(os.path.join(self.dir, "answers"), "rb") as answers:
-            proc = subprocess.Popen(command(BINARY), cwd=self.dir, stdin=answers, stdout=subprocess.PIPE)
+            proc = subprocess.Popen(command(BINARY), cwd=self.dir, stdin=answers,
+                                    stdout=subprocess.PIPE)
             proc.stdout.read(100)
             proc.stdout.close()
             self.assertEqual(proc.wait(timeout=60), 0)
@@ -107,7 +109,8 @@ class FaultRun(ScratchCase):
         # The terminal's Ctrl+Break is an interrupt signal; it must end a question that waits for
         # more answers on a pipe that stays open, not leave it waiting for the pipe to close.
         if windows():
-            self.skipTest("a Windows program has no interrupt signal: Ctrl+Break comes from its console")
+            self.skipTest("a Windows program has no interrupt signal: "
+                          "Ctrl+Break comes from its console")
         self.write("SRC.CFG", source_lines(3))
         p = Prompted(BINARY, self.dir)
         self.addCleanup(lambda: p.proc.poll() is None and p.proc.kill())
@@ -128,9 +131,10 @@ class FaultRun(ScratchCase):
         """Runs the program; returns its status, its standard output and its peak resident memory
         in KiB, as GNU time reports it (0 where GNU time is missing)."""
         report = os.path.join(self.dir, "peak")
-        timer = ["/usr/bin/time", "-f", "%M", "-o", report] if os.path.exists("/usr/bin/time") else []
-        run = subprocess.run(timer + command(BINARY), cwd=self.dir, input=answers, stdout=subprocess.PIPE,
-                             timeout=60)
+        timer = (["/usr/bin/time", "-f", "%M", "-o", report]
+                 if os.path.exists("/usr/bin/time") else [])
+        run = subprocess.run(timer + command(BINARY), cwd=self.dir, input=answers,
+                             stdout=subprocess.PIPE, timeout=60)
         peak = int(self.read("peak").split()[-1]) if timer else 0
         return run.returncode, run.stdout, peak
 
@@ -188,19 +192,21 @@ class FaultRun(ScratchCase):
                     if existing is not None:
                         self.write("OUT.CFG", existing)
                         self.write("LEFT.TXT", existing)
-                    run = subprocess.run(command(BINARY) + ["--unmatched", "LEFT.TXT"], cwd=self.dir,
-                                         input=b"1\r SRC.CFG\rOUT.CFG\r", stdout=subprocess.PIPE,
-                                         timeout=60)
+                    run = subprocess.run(command(BINARY) + ["--unmatched", "LEFT.TXT"],
+                                         cwd=self.dir, input=b"1\r SRC.CFG\rOUT.CFG\r",
+                                         stdout=subprocess.PIPE, timeout=60)
                     if failure is None:
                         self.assertEqual(run.returncode, 0, run.stdout[-200:])
                     else:
                         self.assertEqual(run.returncode, 1)
                         self.assertRegex(run.stdout, rb"Sysop Me\r\n\r\n" + failure +
-                                         rb" in module VESKAR   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+                                         rb" in module VESKAR   at address "
+                                         rb"[0-9A-F]{4}:[0-9A-F]{4}\r\n$")
                     kept = existing is not None and failure is not None
                     self.assertEqual(self.read("OUT.CFG"), existing if kept else target)
                     self.assertEqual(self.read("LEFT.TXT"), existing if kept else unmatched)
-                    files = ["LEFT.TXT", "OUT.CFG", "SRC.CFG"] + (["veskar.dat"] if map_bytes else [])
+                    files = (["LEFT.TXT", "OUT.CFG", "SRC.CFG"]
+                             + (["veskar.dat"] if map_bytes else []))
                     self.assertEqual(sorted(os.listdir(self.dir)), files)
 
     def test_a_write_that_fails_is_reported_once(self):

@@ -22,7 +22,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from runner import command, emulated, main, windows  # noqa: E402
+from runner import command, main, windows  # noqa: E402
 from scratch_case import ScratchCase  # noqa: E402
 
 BINARY = ""

@@ -1,12 +1,14 @@
 """The edges of the process, one row each, with the expectation written next to it: closed
 standard streams, a file to write that is one of the program's own descriptors, its standard
-input's or output's file, or the keyword map, every signal whose default action ends a process,
-a file-size limit, a limit on the address space, and input that ends at the key wait. The rows
-run the real program with its streams redirected; the closed standard input, a signal, an open
-that waits, a hangup and a second terminal on standard input also run in tmux, where the
-terminal has to come back. A Windows build runs the rows of its standard streams' files under
-wine, with the streams redirected from this side as a caller of the program redirects them; the
-other rows need a POSIX process."""
+input's or output's file, or the keyword map, every signal whose default action ends a process
+(also while a question waits on a pipe that stays open, and while a terminal that does not drain
+holds a write), a file-size limit, a limit on the address space, and input that ends at the key
+wait. The rows run the real program with its streams redirected, or on a pseudo-terminal; the
+closed standard input, a signal, an open that waits, a hangup, a second terminal on standard
+input and a terminal that a background job may not read also run in tmux, where the terminal has
+to come back. A Windows build runs the rows of its standard streams' files under wine, with the
+streams redirected from this side as a caller of the program redirects them; the other rows need
+a POSIX process."""
 
 import os
 import random
@@ -21,6 +23,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from prompted import Prompted  # noqa: E402
+from pty_program import PtyProgram  # noqa: E402
 from runner import command, command_line, emulated, has_tmux, main, sanitized, windows  # noqa: E402
 from scratch_case import Scratch  # noqa: E402
 from tmux_pane import Pane, quote  # noqa: E402
@@ -79,8 +82,10 @@ def long_keywords(count=512):
     the program claims at start, so that the run can meet the limit after its start), behind one
     for "address"; and the keywords."""
     rng = random.Random(20261222)
-    keywords = [bytes(rng.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(32000)) for _ in range(count)]
-    entries = b"".join(b"1\r\n%s\r\nLong%d\r\n" % (keyword, k) for k, keyword in enumerate(keywords))
+    keywords = [bytes(rng.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(32000))
+                for _ in range(count)]
+    entries = b"".join(b"1\r\n%s\r\nLong%d\r\n" % (keyword, k)
+                       for k, keyword in enumerate(keywords))
     return b"1\r\naddress\r\nAddress\r\n" + entries, keywords
 
 
@@ -112,8 +117,8 @@ class Folder(Scratch):
     def shell(self, redirections, answers=None, seconds=30):
         """The program started by sh with the redirections, in this folder."""
         run = subprocess.run(["sh", "-c", 'exec "$@" ' + redirections, "sh"] + command(BINARY),
-                             cwd=self.dir, input=answers, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             timeout=seconds, preexec_fn=no_core_file)
+                             cwd=self.dir, input=answers, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, timeout=seconds, preexec_fn=no_core_file)
         return run.returncode, run.stdout, run.stderr
 
 
@@ -171,8 +176,8 @@ class ProcessRows(unittest.TestCase):
     def started(self, folder, answers=ANSWERS, options=(), stdout=subprocess.DEVNULL,
                 preexec_fn=no_core_file):
         """The program running in the folder, its answers given and standard input closed."""
-        proc = subprocess.Popen(command(BINARY) + list(options), cwd=folder.dir, stdin=subprocess.PIPE,
-                                stdout=stdout, preexec_fn=preexec_fn)
+        proc = subprocess.Popen(command(BINARY) + list(options), cwd=folder.dir,
+                                stdin=subprocess.PIPE, stdout=stdout, preexec_fn=preexec_fn)
         self.addCleanup(lambda: proc.poll() is None and proc.kill())
         proc.stdin.write(answers)
         proc.stdin.close()
@@ -289,8 +294,9 @@ class ProcessRows(unittest.TestCase):
         f = self.folder()
         f.write("SRC.CFG", source_lines(Folder.big_lines))
         full = expected_target(Folder.big_lines)
-        rows = [signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
-                signal.SIGPROF, signal.SIGXCPU, signal.SIGIO, signal.SIGRTMIN, signal.SIGRTMAX,
+        rows = [signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2,
+                signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU, signal.SIGIO,
+                signal.SIGRTMIN, signal.SIGRTMAX,
                 signal.SIGINT,   # sent from outside while no question waits
                 signal.SIGSEGV,  # sent by another process: no fault of the program's own
                 signal.SIGPIPE,  # ... nor the program's own write to a closed pipe
@@ -387,6 +393,63 @@ class ProcessRows(unittest.TestCase):
                 written = self.assert_whole_lines(f, 20000)
                 self.assertGreater(len(written), 0)
                 self.assertLess(len(written), len(expected_target(20000)))
+
+    def test_a_signal_ends_a_question_that_waits_on_an_open_empty_pipe(self):
+        # The answers come from a pipe that stays open and has nothing more: the question waits
+        # for it, and a request to end ends the run there, by that signal.
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=signal.Signals(sig).name):
+                p = self.prompted(self.folder())
+                self.addCleanup(p.proc.stdout.close)
+                self.addCleanup(p.proc.stdin.close)
+                self.addCleanup(lambda p=p: p.proc.poll() is None and p.proc.kill())
+                p.wait_for(PROMPT)
+                wait_in(p.proc.pid, ("do_sys_poll",), "the wait for the answer")
+                p.proc.send_signal(sig)
+                self.assert_ended_by(p.proc, sig, "the question")
+
+    def test_a_signal_ends_a_run_whose_terminal_does_not_drain(self):
+        # The program on a terminal that stops taking what it draws while the conversion shows
+        # its lines: nobody reads the terminal's other end (a stalled session), or its output
+        # is stopped (tcflow TCOOFF, as Scroll Lock stops the Linux console's).
+        pairs = 20000
+        f = self.folder()
+        f.write("SRC.CFG", b"".join(b"Address 2:332/%d\r\nBaud %d ; fast\r\nSysop Me %d\r\n"
+                                    % (i, 300 + i, i) for i in range(pairs)))
+        left = b"".join(b"Sysop Me %d\r\n" % i for i in range(pairs))
+        rows = [(stop, sig) for stop in ("nobody reads it", "its output stopped")
+                for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT)]
+        # Every one: death by that signal, the target and the list of unmatched lines flushed
+        # and closed first, whole; the terminal's modes back as they were, though what the
+        # screen still had to show never got there.
+        for stop, sig in rows:
+            with self.subTest(stop=stop, signal=signal.Signals(sig).name):
+                for name in ("OUT.CFG", "LEFT.TXT"):
+                    if f.exists(name):
+                        os.remove(f.path(name))
+                # Standard error elsewhere: the words with which an emulator reports the death of
+                # its program by SIGQUIT would wait for the terminal too.
+                program = PtyProgram(BINARY, f.dir, options=["--unmatched", "LEFT.TXT"],
+                                     preexec_fn=no_core_file, stderr=subprocess.DEVNULL)
+                self.addCleanup(program.close)
+                for prompt, answer in ((PROMPT, b"1\r"), (b"<grin> ;-)", b" "),
+                                       (b"Binkley's CFG", b"SRC.CFG\r"), (b"McMail's CFG", None)):
+                    program.read_until(prompt)
+                    if answer:
+                        program.type(answer)
+                if stop == "its output stopped":
+                    termios.tcflow(program.slave, termios.TCOOFF)
+                program.type(b"OUT.CFG\r")
+                wait_in(program.proc.pid, ("wait_woken",), "a write to the terminal")
+                program.proc.send_signal(sig)
+                self.assert_ended_by(program.proc, sig, "the write to the terminal")
+                self.assertEqual(program.modes(), program.modes_at_start)
+                written = self.assert_whole_lines(f, pairs)
+                self.assertGreater(len(written), 0)
+                self.assertLess(len(written), len(expected_target(pairs)))
+                listed = f.read("LEFT.TXT")
+                self.assertTrue(left.startswith(listed) and listed.endswith(b"\r\n"), listed[-40:])
+                program.close()
 
     def test_a_signal_ignored_at_start_stays_ignored(self):
         f = self.folder()
@@ -541,11 +604,16 @@ class TerminalRows(unittest.TestCase):
     """In tmux at 80 by 25, behind a shell that keeps the pane and writes down the status and
     the terminal's modes once the program has ended."""
 
-    def start(self, redirections="", before=""):
+    def start(self, redirections="", before="", background=False):
+        """The program in a fresh folder, with the redirections, after the commands `before`;
+        as a background job of the shell when asked."""
         folder = Folder()
         self.addCleanup(folder.close)
-        script = ("%sstty sane; cd %s && %s %s; echo $? > status; stty -a > stty; touch done"
-                  % (before, quote(folder.dir), command_line(BINARY), redirections))
+        program = "%s %s" % (command_line(BINARY), redirections)
+        if background:
+            program += " & wait $!"
+        script = ("%sstty sane; cd %s && { %s; }; echo $? > status; stty -a > stty; touch done"
+                  % (before, quote(folder.dir), program))
         pane = Pane("process", "sh", "-c", script + "; sleep 86400")
         self.addCleanup(pane.close)
         return folder, pane
@@ -581,6 +649,18 @@ class TerminalRows(unittest.TestCase):
         self.assertIn(PROMPT.decode(), screen[9])
         self.assertEqual(self.ended(folder, pane), 1)
         self.assertNotIn("Hit any key", "\n".join(pane.screen()))
+
+    def test_a_terminal_that_a_background_job_may_not_read_ends_the_input(self):
+        # Started in the background by a shell with job control, with the signals that would
+        # stop it there ignored: once a key is typed, a read of the terminal fails (EIO) at the
+        # first question, which is the end of the input, 62 and exit 1, not a wait that reads
+        # again and again.
+        folder, pane = self.start(before="set -m; trap '' TTIN TTOU; ", background=True)
+        pane.wait_text(PROMPT.decode())
+        self.addCleanup(end_group, self.program(pane))  # its own group, which outlives the pane
+        pane.literal("1")
+        pane.wait_text("Input past end of file in module VESKAR   at address")
+        self.assertEqual(self.ended(folder, pane), 1)
 
     def test_a_quit_signal_at_a_question_gives_the_terminal_back(self):
         folder, pane = self.start()

@@ -337,6 +337,11 @@ test('the loaded sample is fine, and on two lines converts to its expected targe
     /Fine: the conversion will carry 27 of its 55 lines shown; no entry takes the other 28\./);
   assert.equal(await page.textContent('#check-status'),
     'Checked the map and 2 sources: nothing found.');
+  // Beside the samples, the map's explanation, the same bytes as the packages give.
+  await page.waitForFunction(() => !document.querySelector('#explained').hidden);
+  const explained = await page.request.get(await page.$eval('#explained', (link) => link.href));
+  assert.ok(explained.ok(), 'the explanation is there');
+  assert.deepEqual(await explained.body(), fs.readFileSync(path.join(examples, 'README.md')));
 
   await start(page);
   await answerUpToTheSource(page);
