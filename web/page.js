@@ -382,8 +382,15 @@ $('upload').addEventListener('change', async (event) => {
   event.target.value = '';
 });
 
+// The samples and their explanation, as the build names them (the same as the packages offer).
+const samples = fetch('examples/samples.json').then((response) => response.json());
+samples.then(({ explained }) => {
+  $('explained').href = `examples/${explained}`;
+  $('explained').hidden = false;
+});
+
 $('sample').addEventListener('click', async () => {
-  for (const name of ['veskar.dat', 'BINKLEY.CFG', 'BINKXE.CFG']) {
+  for (const name of (await samples).files) {
     const response = await fetch(`examples/${name}`);
     drive.set(name, new Uint8Array(await response.arrayBuffer()));
     written.delete(name);

@@ -45,7 +45,7 @@ platform::HostOpen CheckReads::open_existing(const std::string& path, platform::
   }
   std::optional<std::uint64_t> cut;
   if (cut_ && cut_->host_path == path) cut = cut_->size;
-  open_.push_back({opened.handle, path, 0, cut});
+  open_.push_back({opened.handle, path, 0, 0, cut});
   return opened;
 }
 
@@ -55,28 +55,44 @@ CheckReads::Open* CheckReads::open_file(HostHandle handle) {
   return file == open_.end() ? nullptr : &*file;
 }
 
-platform::HostTransfer CheckReads::read(HostHandle handle, std::span<std::uint8_t> into) {
-  Open* const file = open_file(handle);
-  if (file && file->cut)
-    into = into.first(std::min<std::uint64_t>(into.size(), *file->cut - file->read));
-  const platform::HostTransfer got =
-      into.empty() ? platform::HostTransfer{} : host_.read(handle, into);
-  if (!file) return got;
+platform::HostTransfer CheckReads::counted(Open& file, std::uint64_t& count,
+                                           const platform::HostTransfer& got) {
   if (got.error == HostError::would_wait) {
-    leave_unread(Unread::would_wait, file->host_path);
+    leave_unread(Unread::would_wait, file.host_path);
     return {HostError::other, 0};
   }
-  file->read += got.bytes;
+  count += got.bytes;
   read_in_all_ += got.bytes;
-  if (file->read > most_of_a_file_) {
-    leave_unread(Unread::endless, file->host_path);
+  if (count > most_of_a_file_) {
+    leave_unread(Unread::endless, file.host_path);
     return {HostError::other, 0};
   }
   if (read_in_all_ > most_in_all_) {
-    leave_unread(Unread::enough_read, file->host_path);
+    leave_unread(Unread::enough_read, file.host_path);
     return {HostError::other, 0};
   }
   return got;
+}
+
+// A file cut short ends at the cut for both ways of reading it.
+platform::HostTransfer CheckReads::read(HostHandle handle, std::span<std::uint8_t> into) {
+  Open* const file = open_file(handle);
+  if (!file) return host_.read(handle, into);
+  if (file->cut) into = into.first(std::min<std::uint64_t>(into.size(), *file->cut - file->read));
+  return counted(*file, file->read,
+                 into.empty() ? platform::HostTransfer{} : host_.read(handle, into));
+}
+
+platform::HostTransfer CheckReads::read_at(HostHandle handle, std::uint64_t offset,
+                                           std::span<std::uint8_t> into) {
+  Open* const file = open_file(handle);
+  if (!file) return host_.read_at(handle, offset, into);
+  if (file->cut) {
+    const std::uint64_t left = *file->cut - std::min(offset, *file->cut);
+    into = into.first(std::min<std::uint64_t>(into.size(), left));
+  }
+  return counted(*file, file->read_ahead,
+                 into.empty() ? platform::HostTransfer{} : host_.read_at(handle, offset, into));
 }
 
 platform::HostResult CheckReads::close(HostHandle handle) {

@@ -65,12 +65,24 @@ class CheckReads final : public platform::HostFiles {
   platform::HostOpen open_existing(const std::string& path, platform::HostAccess access) override;
   platform::HostOpen create(const std::string&) override { return refused(); }
   platform::HostTransfer read(platform::HostHandle handle, std::span<std::uint8_t> into) override;
+  platform::HostTransfer read_at(platform::HostHandle handle, std::uint64_t offset,
+                                 std::span<std::uint8_t> into) override;
   platform::HostTransfer write(platform::HostHandle, std::span<const std::uint8_t>) override {
     return {platform::HostError::access_denied, 0};
   }
   platform::HostResult cut_to_length_zero(platform::HostHandle) override {
     return platform::HostError::access_denied;
   }
+  platform::HostReplacement make_replacement(const std::string&, platform::HostHandle) override {
+    platform::HostReplacement refused;
+    refused.error = platform::HostError::access_denied;
+    return refused;
+  }
+  platform::HostResult replace(platform::HostHandle, const std::string&,
+                               const std::string&) override {
+    return platform::HostError::access_denied;
+  }
+  void discard_replacement(platform::HostHandle, const std::string&) override {}
   platform::HostDeviceInfo device_info(platform::HostHandle handle) override {
     return host_.device_info(handle);
   }
@@ -94,6 +106,7 @@ class CheckReads final : public platform::HostFiles {
     platform::HostHandle handle;
     std::string host_path;
     std::uint64_t read = 0;
+    std::uint64_t read_ahead = 0;      // to tell its line ends, apart from its reading
     std::optional<std::uint64_t> cut;  // where it ends
   };
   struct Cut {
@@ -101,6 +114,10 @@ class CheckReads final : public platform::HostFiles {
     std::uint64_t size;
   };
   Open* open_file(platform::HostHandle handle);
+  // Counts what a read gave against the limits: the bytes as the host gave them, or a refusal
+  // of this layer's.
+  platform::HostTransfer counted(Open& file, std::uint64_t& count,
+                                 const platform::HostTransfer& got);
 
   // The check writes nothing: a file to write is refused as access denied.
   static platform::HostOpen refused() { return {platform::HostError::access_denied, {}}; }

@@ -75,11 +75,17 @@ TEST(Options, CommandLines) {
        std::nullopt,
        "veskar: unexpected argument '-': the paths are asked for by the dialogue "
        "(see 'veskar --help')\n"},
-      // What reaches the terminal from the command line holds no control byte.
+      // What reaches the terminal from the command line holds no control byte; a blank and the
+      // rest of printable ASCII are shown as they are.
       {{"-\x1B[2J\\\xE9"},
        Request::usage_error,
        std::nullopt,
        "veskar: unknown option '-\\x1B[2J\\x5C\\xE9' (see 'veskar --help')\n"},
+      {{"MY BINK.CFG~\x1F\x7F"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: unexpected argument 'MY BINK.CFG~\\x1F\\x7F': the paths are asked for by the "
+       "dialogue (see 'veskar --help')\n"},
   };
   for (const OptionsCase& c : cases) {
     std::string trace;
