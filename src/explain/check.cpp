@@ -18,6 +18,7 @@ CheckResult check_with(textfile::FileTable& files, platform::HostFiles& host,
   result.findings = std::move(map.findings);
   result.map_file = map.file;
   result.entries = map.entries;
+  result.map_lf_line_ends = map.lf_line_ends;
   if (source_path) {
     SourceForecast source = forecast_source(files, host, paths, *source_path, map, reads);
     result.source_file = std::move(source.file);

@@ -52,9 +52,19 @@ std::string summary_line(const CheckResult& result) {
   return text + "\n";
 }
 
+std::string lf_line_ends_note(std::string_view file) {
+  return escaped(file) +
+         ": note: it holds no CR, so it is read with LF line ends, each LF ending a line, as on "
+         "the system that saved it\n";
+}
+
 std::string check_report(const CheckResult& result) {
   std::string text;
   for (const Finding& finding : result.findings) text += finding_line(finding);
+  if (result.map_lf_line_ends) text += lf_line_ends_note(result.map_file);
+  if (result.source_file && result.forecast.lf_line_ends) {
+    text += lf_line_ends_note(*result.source_file);
+  }
   return text + summary_line(result);
 }
 

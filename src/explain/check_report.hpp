@@ -13,7 +13,9 @@ namespace veskar::explain {
 std::string finding_line(const Finding& finding);
 // One line: how many findings, the map's entries, the source's counts and the forecast.
 std::string summary_line(const CheckResult& result);
-// Every finding line, then the summary line.
+// The note for a file read with LF line ends, as it holds no CR: "FILE: note: ...".
+std::string lf_line_ends_note(std::string_view file);
+// Every finding line, the notes, then the summary line.
 std::string check_report(const CheckResult& result);
 
 // The check's own refusals, one line each on standard error, when it cannot finish: held in

@@ -107,6 +107,7 @@ struct Forecast {
   bool source_read = false;
   bool map_unread = false;    // the map was not read to its end, so the source is not read either
   bool stopped = false;       // the check stopped before the source's end
+  bool lf_line_ends = false;  // the source holds no CR, and is read with LF line ends
   std::size_t shown = 0;      // lines of the source that are not comments
   std::size_t carried = 0;    // of those, lines that some entry takes
   std::size_t unmatched = 0;  // lines that no entry takes: what --unmatched lists
@@ -121,6 +122,9 @@ struct CheckResult {
   std::vector<Finding> findings;
   std::string map_file;  // as the findings name it
   std::size_t entries = 0;
+  // A file that holds no CR is read with LF line ends, each LF ending a line: no fault, but
+  // what the check says of it, as a note.
+  bool map_lf_line_ends = false;
   std::optional<std::string> source_file;  // when a source was named
   Forecast forecast;                       // when a source was named
 };

@@ -40,6 +40,14 @@ bool LineWalk::at_end() {
   return files_.at_end(number_);
 }
 
+bool reads_lf_line_ends(textfile::FileTable& files, int number, const LineWalk& walk) {
+  try {
+    return walk.holds_lf() && files.reads_lf_line_ends(number);
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
 void line_end_findings(const LineWalk& walk, const std::string& file,
                        std::vector<Finding>& findings) {
   if (!walk.whole()) return;

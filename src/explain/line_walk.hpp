@@ -29,6 +29,11 @@ class LineWalk {
   std::size_t next_line();
   std::string_view read();
   bool at_end();
+  // Whether it holds an LF: in its bytes, for a file read whole; else as far as it was read,
+  // where a line read with LF line ends ended at one.
+  bool holds_lf() const {
+    return whole_ ? whole_->find('\n') != std::string_view::npos : reads_ > 1;
+  }
 
   // The line of the pass that held the first LF alone, once read: where it begins and ends in
   // the editor, how long it is and whether it is a comment.
@@ -49,6 +54,10 @@ class LineWalk {
   std::size_t reads_ = 0;
   std::optional<Span> span_;
 };
+
+// Whether the walk's file is read with LF line ends and holds one, so that they count; false
+// where that cannot be told, as a read failed (a failure said already).
+bool reads_lf_line_ends(textfile::FileTable& files, int number, const LineWalk& walk);
 
 // The findings of the walk's line ends (LF alone, CR alone, an end-of-file mark with bytes
 // behind it), for the file named `file`, added to `findings`.

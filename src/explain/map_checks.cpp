@@ -192,6 +192,7 @@ class MapCheck {
           failure.code());
     }
     if (walk) line_end_findings(*walk, checked_.file, checked_.findings);
+    if (walk) checked_.lf_line_ends = reads_lf_line_ends(files_, kMapFile, *walk);
   }
 
   // A failure that is the check's own limit, not the map's: said as such.

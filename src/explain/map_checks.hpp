@@ -24,6 +24,7 @@ struct MapChecked {
   // The check left it unread, or stopped reading it (a finding says why): the conversion would
   // read it without end, or wait, and there is nothing to forecast.
   bool unread = false;
+  bool lf_line_ends = false;  // it holds no CR, and is read with LF line ends
   // The failure that ends every reading of it, and, for a map read whole, how many of its bytes
   // come before the entry whose read fails: the entries that each reading applies first.
   FailureCode failure = FailureCode::none;

@@ -183,6 +183,7 @@ class Forecaster {
     }
     if (forecast.stopped) forecast.source_read = false;
     if (walk) line_end_findings(*walk, result_.file, result_.findings);
+    if (walk) forecast.lf_line_ends = reads_lf_line_ends(files_, kSourceFile, *walk);
     files_.close(kSourceFile);
   }
 

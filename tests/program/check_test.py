@@ -21,6 +21,8 @@ EXAMPLES = ""
 MAP = b"1\r\naddress\r\nAddress\r\n0\r\nport\r\nPort\r\n"
 SOURCE = b"; my node\r\nAddress 1:2/3\r\nPort 1\r\nBaud 9600\r\n"
 FINDING = re.compile(rb"^(.+?)(?::(\d+))?: (.+)$")
+NOTE = re.compile(rb"^(.+?): note: it holds no CR, so it is read with LF line ends, each LF "
+                  rb"ending a line, as on the system that saved it$")
 STOP = re.compile(rb'; (?:the conversion will (?:end normally|stop with "([^"]+)" '
                   rb'(?:before it shows a line|at .+:(\d+), after (\d+) lines? shown))'
                   rb'|(the target will be empty): [^;]+)\n$')
@@ -202,11 +204,17 @@ class Check(ScratchCase):
             if data is not None:
                 self.write(name, data)
 
-    def check(self, source, env):
+    def check(self, source, env, notes=None):
+        """The exit status, the findings (file, line, message) and the last line; the files
+        that a note says are read with LF line ends go into `notes`."""
         done = self.run_program(["--check", source], env_extra=env)
         self.assertEqual(done.stderr, b"")
         *findings, summary = done.stdout.split(b"\n")[:-1]
-        return done.returncode, [FINDING.match(f).groups() for f in findings], summary + b"\n"
+        noted = [f for f in findings if NOTE.match(f)]
+        if notes is not None:
+            notes.extend(NOTE.match(f).group(1) for f in noted)
+        findings = [FINDING.match(f).groups() for f in findings if f not in noted]
+        return done.returncode, findings, summary + b"\n"
 
     def real_run(self, source, env, unmatched=False):
         answers = b"1\r " + source.encode() + b"\rOUT.CFG\r"
@@ -224,8 +232,14 @@ class Check(ScratchCase):
             env = fixture[4] if len(fixture) > 4 else {}
             with self.subTest(name):
                 self.set_up_fixture(files)
-                status, findings, summary = self.check(source, env)
+                notes = []
+                status, findings, summary = self.check(source, env, notes)
                 self.assertEqual(status, 1 if expected else 0, findings)
+                # A file read whose lines end with LF, as it holds no CR, is a note, no finding.
+                every = {"veskar.dat": MAP, "SRC.CFG": SOURCE, **files}
+                read = ["veskar.dat"] + (["SRC.CFG"] if source == "SRC.CFG" else [])
+                self.assertEqual(notes, [name.encode() for name in read if every.get(name)
+                                         and b"\n" in every[name] and b"\r" not in every[name]])
                 for file, line, phrase in expected:
                     number = None if line is None else str(line).encode()
                     self.assertTrue(any(f == file.encode() and n == number and phrase in m
