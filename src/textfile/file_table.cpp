@@ -280,8 +280,15 @@ struct FileTable::Impl {
     }
     const HostDeviceInfo info =
         inspect(opened.open.handle, FileStep::open_for_reading, host_path, where);
-    install(number, disk_record(name, host_path, Direction::reading, opened.open.handle, info),
-            where);
+    std::unique_ptr<Record> record;
+    try {
+      record = disk_record(name, host_path, Direction::reading, opened.open.handle, info);
+    } catch (...) {
+      // Memory that runs out for the record must not cost the host a handle.
+      host.close(opened.open.handle);
+      throw;
+    }
+    install(number, std::move(record), where);
   }
 
   void open_disk_for_writing(const NamedPath& named, int number, Where where) {
