@@ -10,8 +10,30 @@
 namespace veskar::explain {
 namespace {
 
+// The files it opened are closed whatever ends it: memory that runs out, a request to end.
+void close_after(textfile::FileTable& files) noexcept {
+  try {
+    files.close_all();
+  } catch (...) {
+    // Each file's record is released as it is closed, whatever the close came to.
+  }
+}
+
+CheckResult check_through(textfile::FileTable& files, platform::HostFiles& host,
+                          std::optional<std::string_view> source_path, CheckReads* reads);
+
 CheckResult check_with(textfile::FileTable& files, platform::HostFiles& host,
                        std::optional<std::string_view> source_path, CheckReads* reads) {
+  try {
+    return check_through(files, host, source_path, reads);
+  } catch (...) {
+    close_after(files);
+    throw;
+  }
+}
+
+CheckResult check_through(textfile::FileTable& files, platform::HostFiles& host,
+                          std::optional<std::string_view> source_path, CheckReads* reads) {
   const PathPrinter paths(host.current_directory());
   MapChecked map = check_map(files, host, paths, reads);
   CheckResult result;

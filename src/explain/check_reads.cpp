@@ -35,6 +35,10 @@ platform::HostOpen CheckReads::open_existing(const std::string& path, platform::
       info.error == HostError::none && info.character_device) {
     return leave_unread(byte_stream(info), path);
   }
+  // Its room is taken before the host is asked: once open, nothing may fail before it is noted.
+  Open file{{}, path, 0, 0, std::nullopt};
+  if (cut_ && cut_->host_path == path) file.cut = cut_->size;
+  open_.reserve(open_.size() + 1);
   const platform::HostOpen opened = host_.open_existing(path, platform::HostAccess::look);
   if (opened.error != HostError::none) return opened;
   const platform::HostDeviceInfo info = host_.device_info(opened.handle);
@@ -43,9 +47,8 @@ platform::HostOpen CheckReads::open_existing(const std::string& path, platform::
     return info.character_device ? leave_unread(byte_stream(info), path)
                                  : leave_unread(Unread::too_large, path, info.size);
   }
-  std::optional<std::uint64_t> cut;
-  if (cut_ && cut_->host_path == path) cut = cut_->size;
-  open_.push_back({opened.handle, path, 0, 0, cut});
+  file.handle = opened.handle;
+  open_.push_back(std::move(file));
   return opened;
 }
 
