@@ -66,20 +66,33 @@ class MapTexts {
   std::string copied_;
 };
 
-// Twenty bytes. A text's size is below 0x8000 (a line is shorter than the text limit), so the top
-// bit of each size tells the kind.
+// Sixteen bytes. A text's size is below 0x8000 (a line is shorter than the text limit), so the
+// top bit of each size tells the kind; the keyword's line is its kind's and a few more, where the
+// kind's line holds no LF alone, and both fit one word below 2^26 lines, a map of 64 MiB.
 class MapEntry {
  public:
+  // Lines that do not fit the word: held apart, in the map's order, by the entry's number.
+  struct FarLines {
+    std::uint32_t entry;
+    std::size_t line;
+    std::size_t keyword_line;
+  };
+
   MapEntry(EntryKind kind, MapTexts::Text keyword, MapTexts::Text target, std::size_t line,
-           std::size_t keyword_line)
+           std::size_t keyword_line, std::vector<FarLines>& far, std::size_t number)
       : keyword_at_(keyword.at),
         target_at_(target.at),
-        line_(static_cast<std::uint32_t>(line)),
-        keyword_line_(static_cast<std::uint32_t>(keyword_line)),
         keyword_size_(
             static_cast<std::uint16_t>(keyword.size | (kind == EntryKind::other ? kMark : 0))),
         target_size_(
-            static_cast<std::uint16_t>(target.size | (kind == EntryKind::numeric ? kMark : 0))) {}
+            static_cast<std::uint16_t>(target.size | (kind == EntryKind::numeric ? kMark : 0))) {
+    const std::size_t more = keyword_line - line;
+    if (line < kLineLimit && more < kMoreLimit) {
+      lines_ = static_cast<std::uint32_t>(line | more << kLineBits);
+    } else {
+      far.push_back({static_cast<std::uint32_t>(number), line, keyword_line});
+    }
+  }
 
   EntryKind kind() const {
     if (keyword_size_ & kMark) return EntryKind::other;
@@ -92,20 +105,27 @@ class MapEntry {
   MapTexts::Text target() const {
     return {target_at_, static_cast<std::uint16_t>(target_size_ & ~kMark)};
   }
-  // Of its kind, as an editor counts them; the keyword and the target follow.
-  std::size_t line() const { return line_; }
-  std::size_t keyword_line() const { return keyword_line_; }
+  // Of its kind, as an editor counts them, and of its keyword; nullopt where they are held apart.
+  std::optional<std::pair<std::size_t, std::size_t>> lines() const {
+    if (lines_ == kFar) return std::nullopt;
+    const std::size_t line = lines_ & (kLineLimit - 1);
+    return std::pair(line, line + (lines_ >> kLineBits));
+  }
 
  private:
   static constexpr std::uint16_t kMark = 0x8000;
+  static constexpr unsigned kLineBits = 26;
+  static constexpr std::size_t kLineLimit = std::size_t{1} << kLineBits;
+  static constexpr std::size_t kMoreLimit = (std::size_t{1} << (32 - kLineBits)) - 1;
+  static constexpr std::uint32_t kFar = 0xFFFFFFFFu;
 
   std::uint32_t keyword_at_;
   std::uint32_t target_at_;
-  std::uint32_t line_;
-  std::uint32_t keyword_line_;
   std::uint16_t keyword_size_;
   std::uint16_t target_size_;
+  std::uint32_t lines_ = kFar;
 };
+static_assert(sizeof(MapEntry) == 16);
 
 class MapCheck {
  public:
@@ -163,6 +183,14 @@ class MapCheck {
     try {
       walk.emplace(files_, kMapFile);
       texts_.start(walk->whole());
+      // As many entries as its line ends allow at most, so that the room is not taken twice over
+      // while it grows.
+      if (const std::optional<std::string_view>& bytes = walk->whole()) {
+        const auto ends =
+            static_cast<std::size_t>(std::max(std::count(bytes->begin(), bytes->end(), '\r'),
+                                              std::count(bytes->begin(), bytes->end(), '\n')));
+        entries_.reserve(ends / 3 + 1);
+      }
       do {
         entry_start = files_.read_offset(kMapFile);
         EntryKind kind = EntryKind::other;
@@ -174,7 +202,7 @@ class MapCheck {
           if (got == 0 || kind != EntryKind::other) fields[got] = texts_.place(line);
         }
         entries_.emplace_back(kind, kind == EntryKind::other ? fields[0] : fields[1], fields[2],
-                              field_lines[0], field_lines[1]);
+                              field_lines[0], field_lines[1], far_lines_, entries_.size());
       } while (!walk->at_end());
     } catch (const Failure& failure) {
       if (left_unread()) return;
@@ -206,6 +234,16 @@ class MapCheck {
 
   std::string_view keyword(std::uint32_t entry) const { return texts_[entries_[entry].keyword()]; }
 
+  std::pair<std::size_t, std::size_t> lines(std::uint32_t entry) const {
+    if (const auto packed = entries_[entry].lines()) return *packed;
+    const auto far = std::lower_bound(
+        far_lines_.begin(), far_lines_.end(), entry,
+        [](const MapEntry::FarLines& lines, std::uint32_t number) { return lines.entry < number; });
+    return {far->line, far->keyword_line};
+  }
+  std::size_t line(std::uint32_t entry) const { return lines(entry).first; }
+  std::size_t keyword_line(std::uint32_t entry) const { return lines(entry).second; }
+
   // The entries that can match a line, in the order of their keywords, those with one keyword
   // in the order of their kinds and target keywords, then of the map: each entry that stands
   // twice follows the first of its kind straight away, and the keywords that one keyword begins
@@ -227,30 +265,36 @@ class MapCheck {
     return order;
   }
 
-  // For each entry, the first before it with the same kind, source keyword and target keyword:
-  // its number and one, or 0.
-  std::vector<std::uint32_t> first_alike(const std::vector<std::uint32_t>& order) const {
-    std::vector<std::uint32_t> first(entries_.size(), 0);
+  // The entries that stand twice, each with the first before it of the same kind, source keyword
+  // and target keyword, in the map's order: few, as a rule, so nothing is held for the others.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> entries_twice(
+      const std::vector<std::uint32_t>& order) const {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> twice;
+    std::size_t first = 0;
     for (std::size_t k = 1; k < order.size(); ++k) {
       const auto [key, kind, target, i] = fields(order[k]);
-      const auto [key_before, kind_before, target_before, before] = fields(order[k - 1]);
-      if (kind == kind_before && key == key_before && target == target_before) {
-        first[i] = first[before] != 0 ? first[before] : before + 1;
+      const auto [key_first, kind_first, target_first, at_first] = fields(order[first]);
+      if (kind == kind_first && key == key_first && target == target_first) {
+        twice.emplace_back(i, at_first);
+      } else {
+        first = k;
       }
     }
-    return first;
+    std::sort(twice.begin(), twice.end());
+    return twice;
   }
 
   void check_entries() {
     const std::vector<std::uint32_t> order = in_keyword_order();
-    const std::vector<std::uint32_t> alike = first_alike(order);
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> twice = entries_twice(order);
+    auto next_twice = twice.begin();
     for (std::uint32_t i = 0; i < entries_.size(); ++i) {
       const MapEntry& entry = entries_[i];
       const std::string_view key = keyword(i);
       if (entry.kind() == EntryKind::other) {
-        add(FindingKind::kind_not_0_or_1, entry.line(),
+        add(FindingKind::kind_not_0_or_1, line(i),
             "the kind " + quoted(key) + " is neither \"0\" nor \"1\": the entry (" +
-                lines_text(entry.line(), entry.line() + 2) +
+                lines_text(line(i), line(i) + 2) +
                 ") is read and does nothing; write 0 or 1 alone on the line");
         continue;
       }
@@ -259,7 +303,7 @@ class MapCheck {
       if (!keyword_matches(key, key)) {
         std::string lowered(key);
         for (char& c : lowered) c = platform::ascii_lower(c);
-        add(FindingKind::capital_letter, entry.keyword_line(),
+        add(FindingKind::capital_letter, keyword_line(i),
             "the source keyword " + quoted(key) +
                 " holds a capital letter: it never matches, since a line's capitals are lowered "
                 "before the comparison; write it in small letters, " +
@@ -272,19 +316,20 @@ class MapCheck {
         sizes[key.size()] = true;
       }
       if (key.empty()) {
-        add(FindingKind::empty_keyword, entry.keyword_line(),
+        add(FindingKind::empty_keyword, keyword_line(i),
             "the source keyword is empty: the entry takes every line that is shown and writes " +
                 quoted(texts_[entry.target()]) + " followed by " +
                 (entry.kind() == EntryKind::numeric ? "the line read as a number"
                                                     : "the whole line") +
-                "; write its keyword, or remove the entry (" +
-                lines_text(entry.line(), entry.line() + 2) + ")");
+                "; write its keyword, or remove the entry (" + lines_text(line(i), line(i) + 2) +
+                ")");
       }
-      if (alike[i] != 0) {
-        add(FindingKind::entry_twice, entry.line(),
-            "this entry (" + lines_text(entry.line(), entry.line() + 2) + ") stands at line " +
-                number(entries_[alike[i] - 1].line()) +
+      if (next_twice != twice.end() && next_twice->first == i) {
+        add(FindingKind::entry_twice, line(i),
+            "this entry (" + lines_text(line(i), line(i) + 2) + ") stands at line " +
+                number(line(next_twice->second)) +
                 " too: each line it takes is written twice; remove one of them");
+        ++next_twice;
       }
     }
     keywords_that_begin_others(order);
@@ -313,16 +358,16 @@ class MapCheck {
       const auto others = static_cast<std::size_t>(begun_end - equal_end);
       if (!key.empty() && key.back() != ' ' && others > 0) {
         // The first of the keywords it begins, by the entry that stands first in the map.
-        const MapEntry& other = entries_[*std::min_element(
+        const std::uint32_t other = *std::min_element(
             equal_end, std::find_if(equal_end, begun_end, [&](std::uint32_t entry) {
               return keyword(entry) != keyword(*equal_end);
-            }))];
+            }));
         same.assign(run, equal_end);
         std::sort(same.begin(), same.end());
         for (const std::uint32_t entry : same) {
-          add(FindingKind::keyword_begins_another, entries_[entry].keyword_line(),
+          add(FindingKind::keyword_begins_another, keyword_line(entry),
               "the source keyword " + quoted(key) + " begins the keyword " +
-                  quoted(keyword(*equal_end)) + " of the entry at line " + number(other.line()) +
+                  quoted(keyword(*equal_end)) + " of the entry at line " + number(line(other)) +
                   (others > 1 ? " (and " + number(others - 1) + " more)" : std::string()) +
                   " with no blank to end it: it takes every line that entry takes too; if it is "
                   "meant for the word alone, end it with a blank, " +
@@ -339,6 +384,7 @@ class MapCheck {
   MapChecked checked_;
   MapTexts texts_;
   std::vector<MapEntry> entries_;
+  std::vector<MapEntry::FarLines> far_lines_;
 };
 
 }  // namespace
