@@ -121,7 +121,8 @@ int check(const cli::Options& options) {
   try {
     const auto host = platform::open_host_files(platform::drive_folder_from_environment());
     const explain::CheckResult result = explain::check_configuration(*host, options.check_source);
-    platform::write_standard_output(explain::check_report(result));
+    explain::write_check_report(
+        result, [](std::string_view piece) { platform::write_standard_output(piece); });
     platform::termination_point();
     return static_cast<int>(result.findings.empty() ? ExitStatus::normal : ExitStatus::failure);
   } catch (const platform::TerminationRequested& termination) {

@@ -58,14 +58,31 @@ std::string lf_line_ends_note(std::string_view file) {
          "the system that saved it\n";
 }
 
+void write_check_report(const CheckResult& result,
+                        const std::function<void(std::string_view)>& write) {
+  // Given on in pieces of some size: a map with a finding on every entry says much.
+  constexpr std::size_t kPiece = 64 * 1024;
+  std::string text;
+  const auto add = [&](const std::string& line) {
+    text += line;
+    if (text.size() >= kPiece) {
+      write(text);
+      text.clear();
+    }
+  };
+  for (const Finding& finding : result.findings) add(finding_line(finding));
+  if (result.map_lf_line_ends) add(lf_line_ends_note(result.map_file));
+  if (result.source_file && result.forecast.lf_line_ends) {
+    add(lf_line_ends_note(*result.source_file));
+  }
+  text += summary_line(result);
+  write(text);
+}
+
 std::string check_report(const CheckResult& result) {
   std::string text;
-  for (const Finding& finding : result.findings) text += finding_line(finding);
-  if (result.map_lf_line_ends) text += lf_line_ends_note(result.map_file);
-  if (result.source_file && result.forecast.lf_line_ends) {
-    text += lf_line_ends_note(*result.source_file);
-  }
-  return text + summary_line(result);
+  write_check_report(result, [&](std::string_view piece) { text += piece; });
+  return text;
 }
 
 }  // namespace veskar::explain

@@ -1,6 +1,7 @@
 // The check's findings and forecast as veskar --check prints them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ std::string summary_line(const CheckResult& result);
 std::string lf_line_ends_note(std::string_view file);
 // Every finding line, the notes, then the summary line.
 std::string check_report(const CheckResult& result);
+// The same, given to `write` piece by piece rather than held whole.
+void write_check_report(const CheckResult& result,
+                        const std::function<void(std::string_view)>& write);
 
 // The check's own refusals, one line each on standard error, when it cannot finish: held in
 // place, as memory may have run out.
