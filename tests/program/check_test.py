@@ -104,8 +104,9 @@ FIXTURES = [
     ("source with one LF alone, its count", {"SRC.CFG": crlf(b"Address 1\nPort 1")}, "SRC.CFG",
      [("SRC.CFG", 1, b"this line ends with LF alone, not CR LF: the pass reads lines 1 to 2")]),
     ("a keyword inside a word that ends in 0", {"SRC.CFG": crlf(b"Address 1", b"Port0 1")},
-     "SRC.CFG", [("SRC.CFG", 2, b'the numeric entry "port" (veskar.dat:4) takes this line too, '
-                               b'its keyword ending inside the word "Port0"')]),
+     "SRC.CFG",
+     [("SRC.CFG", 2, b'the numeric entry "port" (veskar.dat:4) takes this line too, its keyword '
+                     b'ending inside the word "Port0"')]),
     ("a name the shell must quote", {"A!B.CFG": crlf(b"Address 1\nPort 1")}, "A!B.CFG",
      [("A!B.CFG", 1, b"give the file CR LF line ends, for example with: sed -i 's/\\r*$/\\r/' "
                      b"'A!B.CFG'")]),
