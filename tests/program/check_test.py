@@ -483,12 +483,19 @@ class CheckEnds(ScratchCase):
                 self.assertTrue((summary + b"\n").endswith(tail), summary)
 
     def wchan_of(self, process, word):
-        """Waits until the process waits in the kernel at a place whose name holds the word."""
+        """Waits until the process waits in the kernel at a place whose name holds the word;
+        skips the test where the kernel does not name the place."""
+        named = False
         for _ in range(1200):
             with open("/proc/%d/wchan" % process.pid) as f:
-                if word in f.read():
-                    return True
+                place = f.read()
+            if word in place:
+                return True
+            named = named or place not in ("", "0")
             time.sleep(0.05)
+        if not named:
+            process.kill()
+            self.skipTest("the kernel does not say where a process waits")
         return False
 
     def test_a_writer_waiting_on_a_named_pipe_still_waits(self):
