@@ -363,7 +363,7 @@ std::string unread_cause(const UnreadFile& file) {
       return "it holds " + number(static_cast<std::size_t>(file.size)) + " bytes, more than the " +
              most +
              " that the check reads of a file: far more than a configuration holds, and a "
-             "conversion, which reads the map again for every line it shows, would take hours "
+             "conversion, which reads the map again for every line it shows, would take long "
              "over it; name the configuration itself";
     case Unread::endless:
       return "it gives more than the " + most +
@@ -378,7 +378,7 @@ std::string unread_cause(const UnreadFile& file) {
   return "the check has read " + number(static_cast<std::size_t>(kMostReadInAll >> 20)) +
          " MiB in all by here, and reads no further: the conversion reads the map again for "
          "every line it shows, all of it where it cannot keep its entries (a map too large to "
-         "keep, or one whose reading fails), and would take hours over these files";
+         "keep, or one whose reading fails), and would take long over these files";
 }
 
 FindingKind unread_kind(Unread why) {
