@@ -10,7 +10,8 @@
 namespace veskar::explain {
 
 CheckResult check_configuration(textfile::FileTable& files, platform::HostFiles& host,
-                                std::optional<std::string_view> source_path) {
+                                std::optional<std::string_view> source_path,
+                                LineFollower* follower) {
   const PathPrinter paths(host.current_directory());
   MapChecked map = check_map(files, host, paths);
   CheckResult result;
@@ -19,7 +20,7 @@ CheckResult check_configuration(textfile::FileTable& files, platform::HostFiles&
   result.entries = map.entries;
   if (source_path) {
     SourceForecast source =
-        forecast_source(files, host, paths, *source_path, escaped(result.map_file));
+        forecast_source(files, host, paths, *source_path, escaped(result.map_file), follower);
     result.source_file = std::move(source.file);
     result.forecast = source.forecast;
     for (Finding& finding : source.findings) result.findings.push_back(std::move(finding));

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "explain/findings.hpp"
+#include "explain/source_forecast.hpp"
 #include "platform/host_files.hpp"
 #include "textfile/file_table.hpp"
 
@@ -16,7 +17,9 @@ namespace veskar::explain {
 
 // Reads veskar.dat in the working directory and, when given, the source (a DOS path, as the
 // dialogue's answers are), each as the pass would open it. `host` is the one the table works on.
+// A `follower` hears of the source's lines as the forecast walks them.
 CheckResult check_configuration(textfile::FileTable& files, platform::HostFiles& host,
-                                std::optional<std::string_view> source_path);
+                                std::optional<std::string_view> source_path,
+                                LineFollower* follower = nullptr);
 
 }  // namespace veskar::explain

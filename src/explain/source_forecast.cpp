@@ -25,8 +25,8 @@ bool is_word_byte(char c) {
 class Forecaster {
  public:
   Forecaster(textfile::FileTable& files, const platform::HostFiles& host, const PathPrinter& paths,
-             std::string_view map_file)
-      : files_(files), context_{host, paths}, map_file_(map_file) {}
+             std::string_view map_file, LineFollower* follower)
+      : files_(files), context_{host, paths}, map_file_(map_file), follower_(follower) {}
 
   SourceForecast run(std::string_view typed) {
     result_.file = std::string(typed);
@@ -37,8 +37,9 @@ class Forecaster {
   }
 
   // The map cycle's output: what the pass would write is counted, not written.
-  void write(const AppliedEntry& entry, std::string_view line, std::string_view) {
+  void write(const AppliedEntry& entry, std::string_view line, std::string_view made) {
     matched_ = true;
+    if (follower_) follower_->entry_wrote(entry, line, made);
     inside_word(entry, line);
   }
   void fail(const AppliedEntry& entry, std::string_view line, const Failure& raised) {
@@ -48,6 +49,7 @@ class Forecaster {
         "the conversion stops here with " + failure_name(raised.code()) + ": " +
             entry_cause(raised.code(), named(entry), rest),
         raised.code());
+    if (follower_) follower_->entry_failed(entry, raised.code(), result_.findings.back().message);
     stop(raised.code(), line_);
     inside_word(entry, line);
   }
@@ -108,6 +110,7 @@ class Forecaster {
       do {
         line_ = walk.next_line();
         line.assign(walk.read());
+        if (follower_) follower_->line_read(line_, line);
         if (converter::is_comment(line)) continue;
         ++forecast.shown;
         matched_ = false;
@@ -121,6 +124,7 @@ class Forecaster {
           // The map cannot be opened or read: every reading of it fails, the first one at the
           // first line shown. What fails is the map's finding.
           close_map();
+          if (follower_) follower_->map_failed(failure.code());
           stop(failure.code(), line_);
         }
         ++(matched_ ? forecast.carried : forecast.unmatched);
@@ -151,6 +155,7 @@ class Forecaster {
       what += " while it reads this line";
     }
     add(FindingKind::source_read_fails, line_, what + ": " + file_cause(record, context_), code);
+    if (follower_) follower_->read_failed(line_, code, result_.findings.back().message);
     stop(code, line_);
   }
 
@@ -172,6 +177,7 @@ class Forecaster {
   textfile::FileTable& files_;
   CauseContext context_;
   std::string map_file_;
+  LineFollower* follower_;
   SourceForecast result_;
   std::size_t line_ = 0;  // the editor line of the line being forecast
   bool matched_ = false;  // an entry's keyword began it
@@ -181,8 +187,8 @@ class Forecaster {
 
 SourceForecast forecast_source(textfile::FileTable& files, const platform::HostFiles& host,
                                const PathPrinter& paths, std::string_view typed,
-                               std::string_view map_file) {
-  return Forecaster(files, host, paths, map_file).run(typed);
+                               std::string_view map_file, LineFollower* follower) {
+  return Forecaster(files, host, paths, map_file, follower).run(typed);
 }
 
 }  // namespace veskar::explain
