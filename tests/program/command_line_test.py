@@ -71,7 +71,9 @@ class Options(Scratch):
     def test_a_wrong_command_line_is_one_line_on_standard_error_and_status_2(self):
         cases = [(["--bogus"], b"unknown option '--bogus'"),
                  (["-x", "--help"], b"unknown option '-x'"),
-                 (["BINKLEY.CFG"], b"unexpected argument 'BINKLEY.CFG'"),
+                 (["BINKLEY.CFG"], b"one path given ('BINKLEY.CFG'): a conversion without "
+                                   b"the dialogue takes two, SOURCE and TARGET"),
+                 (["A", "B", "--check"], b"unexpected argument 'A': option '--check' takes"),
                  (["--unmatched"], b"option '--unmatched' needs a file name")]
         for args, named in cases:
             with self.subTest(args=args):
