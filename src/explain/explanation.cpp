@@ -27,6 +27,7 @@ class Explainer final : public LineFollower {
     now.line = line;
     now.text.assign(text);
     now.fate = converter::is_comment(text) ? LineFate::comment : LineFate::left;
+    now.shown = now.fate != LineFate::comment;
     now.after_stop = stopped_;
   }
 

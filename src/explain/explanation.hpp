@@ -41,6 +41,7 @@ struct ExplainedLine {
   std::size_t line = 0;  // the editor line the pass's line begins on
   std::string text;      // as the pass reads it, its bytes as they are
   LineFate fate = LineFate::left;
+  bool shown = false;  // on the screen: read, and no comment
   // A run stops before it: at a line above (it would go as said if the run went on).
   bool after_stop = false;
   std::vector<TakingEntry> entries;  // in map order; for a line it stops at, those before
