@@ -43,6 +43,7 @@ self.onmessage = async ({ data }) => {
   let before = new Map();
   let finished = false;
   const said = []; // the lines of standard error
+  const read = []; // the paths the run opened to read
   const finish = (status, problem) => {
     if (finished) return;
     finished = true;
@@ -57,7 +58,7 @@ self.onmessage = async ({ data }) => {
     } catch (error) {
       problem = problem ?? `the files could not be read back: ${error}`;
     }
-    postMessage({ kind: 'exit', status, problem, changed, said: said.join('\n') });
+    postMessage({ kind: 'exit', status, problem, changed, said: said.join('\n'), read });
   };
 
   try {
@@ -69,6 +70,12 @@ self.onmessage = async ({ data }) => {
     });
     putFiles(program.FS, data.files);
     before = allFiles(program.FS);
+    // The files the run opens to read, in order: the page learns which source it converted.
+    const open = program.FS.open;
+    program.FS.open = (path, flags, ...rest) => {
+      if (typeof flags === 'number' ? (flags & 3) === 0 : flags === 'r') read.push(String(path));
+      return open.call(program.FS, path, flags, ...rest);
+    };
     program.callMain([]);
   } catch (error) {
     finish(null, `the program stopped unexpectedly (${error})`);
