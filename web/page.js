@@ -372,13 +372,14 @@ function showWritten(changed, status) {
     changed.length > 0 ? 'The run created or changed these files:' : 'The run wrote no file.';
 }
 
-// The outcome of a run (its status in words, the line under the screen, the files to download,
-// down to the end of the page) comes into view when the run ends, with as much of the screen
+// The outcome of a run (its status in words, the line under the screen, the files to download) comes into view when the run ends, with as much of the screen
 // above it as the window has room for: below the fold, the run would look as if it had come to
 // nothing.
 function showOutcome() {
   const top = ($('said').hidden ? $('status') : $('said')).getBoundingClientRect().top;
-  const bottom = document.querySelector('main').getBoundingClientRect().bottom;
+  // A little room below the last download, as the page's own margin gave it before the
+  // workbench came after it.
+  const bottom = $('downloads').closest('section').getBoundingClientRect().bottom + 24;
   const below = bottom - document.documentElement.clientHeight;
   window.scrollBy(0, Math.min(Math.max(below, 0), top));
 }
@@ -786,8 +787,8 @@ async function addSample(names) {
   const list = (files) => files.map(dosPath).join(', ');
   $('sample-status').textContent = (added.length > 0 ? `Added the sample's ${list(added)}. `
     : 'Nothing added. ') +
-    (kept.length > 0 ? `Your own ${list(kept)} ${kept.length === 1 ? 'stays' : 'stay'}; the ` +
-      `sample's is not added${kept.length === 1 ? '' : ' for them'}.` : '');
+    (kept.length > 0 ? `Kept as ${kept.length === 1 ? 'it is' : 'they are'}: ${list(kept)}, ` +
+      'whose names the page has already.' : '');
   if (added.length > 0) driveChanged();
 }
 

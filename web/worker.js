@@ -2,6 +2,8 @@
 // (the root of its in-memory file system, the root of drive C:), the screen goes to the page and
 // the keys come from it while the program runs; at the end, the files that the run created or
 // changed go back to the page with the exit status and what the program said on standard error.
+// The page starts it with no arguments; its test gives it some, as a command line would (standard
+// output, here the page's screen, then holds what the command line prints).
 import createVeskar from './veskar.mjs';
 import { putFiles } from './drive.js';
 import { KeyRing } from './keyring.js';
@@ -76,7 +78,7 @@ self.onmessage = async ({ data }) => {
       if (typeof flags === 'number' ? (flags & 3) === 0 : flags === 'r') read.push(String(path));
       return open.call(program.FS, path, flags, ...rest);
     };
-    program.callMain([]);
+    program.callMain(data.args ?? []);
   } catch (error) {
     finish(null, `the program stopped unexpectedly (${error})`);
   }
