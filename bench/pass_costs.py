@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
-"""What a whole conversion costs. First the host calls and user-space instructions per shown line:
-the built program converts a 10,000-line source (one line in ten a comment) through a 60-entry
-map of kind-1 entries (about 1.5 KB), answered from a file, output redirected. The host calls
-stand beside the four that the map's cycle alone takes for every shown line (open, fstat, one
-read, close). Then the peak memory of runs whose maps are large, of long keywords and of short
-ones, beside a run with a one-entry map.
+"""What a whole conversion costs. First the host calls and user-space instructions per shown line
+of four whole runs, answered from a file, output redirected: a 10,000-line source (one line in
+ten a comment, a third of the rest matching no entry) through a map of 60 keywords of 3 to 11
+letters and through one of 2,000 keywords of 3 to 39 letters (kind-1 entries, each keyword
+followed by a blank, the source lines starting with a keyword in capitals), the bundled map on
+the bundled sample, and the small map and its source again, saved with LF line ends. Beside them,
+the floor: a bare loop (map_floor) that makes, for every
+shown line, only what the map's rules force (open, fstat, one read, close, and the comparison
+with the last reading). Then the peak memory of runs whose maps are large, of long keywords and
+of short ones, beside a run with a one-entry map.
 
     cmake --preset default && cmake --build --preset default && python3 bench/pass_costs.py [build]
 
 Host calls are counted by strace -f -c over the whole run, start-up included; instructions by
-valgrind's callgrind (user space only, and the same count on every run of the same binary);
-peak memory is the run's largest resident set, as the kernel reports it for the finished child.
+valgrind's callgrind (user space only, and the same count on every run of the same binary), with
+the shares of the keyword index's lookup and of the comparison of the map's bytes; peak memory is
+the run's largest resident set, as the kernel reports it for the finished child.
 --top N also lists the N functions that spend the most instructions, with what they call;
 --memory-only skips the counts.
 """
@@ -26,37 +31,76 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MAP_CYCLE_CALLS = 4
-ENTRIES = 60
 LINES = 10_000
 ANSWERS = b"1\r SOURCE.CFG\rOUT.CFG\r"
+LETTERS = "abcdefghijklmnopqrstuvwxyz"
+
+# (what, keywords, shortest, longest)
+KEYWORD_MAPS = (
+    ("60 keywords of 3 to 11 letters", 60, 3, 11),
+    ("2,000 keywords of 3 to 39 letters", 2_000, 3, 39),
+)
 
 
-def keyword(entry):
-    return "keyword%d" % (100 + entry)
+def distinct_keywords(count, shortest, longest):
+    """Random keywords of small letters, as many of each length as the count allows."""
+    rng = random.Random(count)
+    seen = set()
+    words = []
+    while len(words) < count:
+        length = shortest + len(words) % (longest - shortest + 1)
+        word = "".join(rng.choice(LETTERS) for _ in range(length))
+        if word not in seen:
+            seen.add(word)
+            words.append(word)
+    rng.shuffle(words)
+    return words
 
 
-def write_workload(work):
-    """The map and the source; returns the number of lines the program shows."""
+def write_answers(work, source):
+    with open(os.path.join(work, "answers"), "wb") as out:
+        out.write(b"1\r %s\rOUT.CFG\r" % source.encode())
+
+
+def keyword_workload(work, count, shortest, longest, line_end=b"\r\n"):
+    """The map and the source, their lines ended by `line_end`; returns the number of lines the
+    program shows."""
+    words = distinct_keywords(count, shortest, longest)
     with open(os.path.join(work, "veskar.dat"), "wb") as out:
-        for entry in range(ENTRIES):
-            out.write(b"1\r\n%s \r\nTarget%d \r\n" % (keyword(entry).encode(), entry))
+        for word in words:
+            out.write(b"1%s%s %s%s %s" % (line_end, word.encode(), line_end,
+                                          word.capitalize().encode(), line_end))
     rng = random.Random(20261222)
     shown = 0
     with open(os.path.join(work, "SOURCE.CFG"), "wb") as out:
         for line in range(LINES):
-            pick = rng.randrange(10)
-            if pick == 0:
-                out.write(b"; comment line %d of the configuration\r\n" % line)
+            pick = rng.randrange(30)
+            if pick < 3:
+                out.write(b"; comment line %d of the configuration%s" % (line, line_end))
                 continue
             shown += 1
-            if pick <= 2:
-                out.write(b"Unknown%d some value that no entry carries\r\n" % rng.randrange(50))
-                continue
-            word = "".join(c.upper() if rng.randrange(2) else c for c in keyword(rng.randrange(ENTRIES)))
-            out.write(b"%s C:\\SOME\\PATH\\%d\\ and a text value\r\n" % (word.encode(), line))
-    with open(os.path.join(work, "answers"), "wb") as out:
-        out.write(ANSWERS)
+            if pick < 12:
+                # A word that no keyword with its blank begins.
+                while True:
+                    word = "".join(rng.choice(LETTERS)
+                                   for _ in range(rng.randint(shortest, longest)))
+                    if not any((word + " ").startswith(w + " ") for w in words):
+                        break
+            else:
+                word = rng.choice(words)
+            out.write(b"%s C:\\SOME\\PATH\\%d\\ and a text value%s" % (word.upper().encode(), line,
+                                                                       line_end))
+    write_answers(work, "SOURCE.CFG")
     return shown
+
+
+def bundled_workload(work):
+    for name in ("veskar.dat", "BINKLEY.CFG"):
+        shutil.copy(os.path.join(ROOT, "examples", name), os.path.join(work, name))
+    write_answers(work, "BINKLEY.CFG")
+    with open(os.path.join(work, "BINKLEY.CFG"), "rb") as source:
+        lines = source.read().split(b"\r\n")
+    return sum(1 for line in lines[:-1] if not line.startswith(b";"))
 
 
 def run(command, work):
@@ -145,20 +189,75 @@ def host_calls(program, work):
     return sum(by_name.values()), by_name
 
 
-def instructions(program, work, top):
+# The parts of a line's cost that are named apart: the lookup among the keywords, and the
+# comparison of the map's fresh reading with the kept one.
+SHARES = (("the index's find", "KeywordIndex::find("), ("comparing the map", "KeptMap::holds("))
+
+
+def instructions(command, work, top=0, answered=True):
+    """The run's user-space instructions, the inclusive ones of each of SHARES, and with --top the
+    listing of the functions that spend the most."""
     out = os.path.join(work, "callgrind.out")
-    run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, program], work)
+    command = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] + command
+    if answered:
+        run(command, work)
+    else:
+        subprocess.run(command, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=True)
     total = 0
     for row in open(out):
         if row.startswith("totals:") or row.startswith("summary:"):
             total = int(row.split()[1])
-    listing = ""
-    if top:
-        listing = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", out],
-                                 capture_output=True, text=True).stdout
-        rows = [r for r in listing.splitlines() if re.match(r"^\s*[\d,]+ \(", r)]
-        listing = "\n".join(rows[:top])
-    return total, listing
+    listing = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", out],
+                             capture_output=True, text=True).stdout
+    rows = [r for r in listing.splitlines() if re.match(r"^\s*[\d,]+ \(", r)]
+    shares = {}
+    for what, name in SHARES:
+        # A function that has code of other files inlined is listed once for each; the largest
+        # inclusive figure is the whole function's.
+        shares[what] = max([int(r.split()[0].replace(",", "")) for r in rows if name in r],
+                           default=0)
+    return total, shares, "\n".join(rows[:top])
+
+
+def cost_report(program, build, top):
+    print("per shown line of a whole run:")
+    print("  %-38s %6s %10s %8s %8s %12s %10s" % ("", "shown", "host calls", "instr.", "index",
+                                                  "map compared", "floor"))
+    loop = os.path.join(ROOT, build, "bench", "map_floor")
+    workloads = [(what, lambda work, c=count, s=shortest, n=longest:
+                  keyword_workload(work, c, s, n))
+                 for what, count, shortest, longest in KEYWORD_MAPS]
+    workloads.append(("the bundled map on the bundled sample", bundled_workload))
+    # Read by their LF line ends, at the cost of CR LF ones.
+    _, count, shortest, longest = KEYWORD_MAPS[0]
+    workloads.append(("the same 60, saved with LF line ends",
+                      lambda work: keyword_workload(work, count, shortest, longest, b"\n")))
+    for what, make in workloads:
+        work = tempfile.mkdtemp(prefix="veskar-costs-")
+        try:
+            shown = make(work)
+            calls, by_name = host_calls(program, work)
+            total, shares, listing = instructions([program], work, top)
+            source = "SOURCE.CFG" if os.path.exists(os.path.join(work, "SOURCE.CFG")) \
+                else "BINKLEY.CFG"
+            loop_total = instructions([loop, "veskar.dat", source], work, answered=False)[0]
+            loop_bare = instructions([loop, "veskar.dat", source, "--no-compare"], work,
+                                     answered=False)[0]
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        print("  %-38s %6d %10.2f %8.0f %8.0f %12.0f %10.0f" % (
+            what, shown, calls / shown, total / shown, shares["the index's find"] / shown,
+            shares["comparing the map"] / shown, (loop_total - loop_bare) / shown))
+        print("  %-38s host calls: %s; the bare loop: %.0f" % (
+            "", ", ".join("%s %.2f" % (name, count / shown)
+                          for name, count in sorted(by_name.items(), key=lambda kv: -kv[1])
+                          if count >= shown / 100), loop_total / shown))
+        if listing:
+            print("\ninclusive instructions (whole run) by function:\n" + listing + "\n")
+    print("(index: the keyword index's lookup; map compared: the fresh reading of the map "
+          "compared with the kept one; floor: that comparison alone in the bare loop, which "
+          "makes the map's cycle of %d host calls and nothing else)" % MAP_CYCLE_CALLS)
 
 
 def main():
@@ -168,25 +267,8 @@ def main():
     parser.add_argument("--memory-only", action="store_true")
     args = parser.parse_args()
     program = os.path.join(ROOT, args.build, "veskar")
-    if args.memory_only:
-        memory_report(program)
-        return 0
-    work = tempfile.mkdtemp(prefix="veskar-costs-")
-    try:
-        shown = write_workload(work)
-        calls, by_name = host_calls(program, work)
-        total, listing = instructions(program, work, args.top)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("shown lines: %d" % shown)
-    print("host calls per shown line:        %7.2f (the map's cycle alone: %d)" % (calls / shown,
-                                                                            MAP_CYCLE_CALLS))
-    print("  " + ", ".join("%s %.2f" % (name, count / shown)
-                           for name, count in sorted(by_name.items(), key=lambda kv: -kv[1])
-                           if count >= shown / 100))
-    print("user-space instructions per line: %7.0f" % (total / shown))
-    if listing:
-        print("\ninclusive instructions (whole run) by function:\n" + listing)
+    if not args.memory_only:
+        cost_report(program, args.build, args.top)
     memory_report(program)
     return 0
 

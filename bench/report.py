@@ -28,7 +28,8 @@ def run_benchmark(name, *extra):
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        cwd=tempfile.gettempdir())
         results = json.load(open(out.name))["benchmarks"]
-    return {r["name"].split("/")[0]: r for r in results if r.get("run_type", "iteration") == "iteration"}
+    return {r["name"].split("/")[0]: r
+            for r in results if r.get("run_type", "iteration") == "iteration"}
 
 
 def ns(result):
@@ -66,7 +67,8 @@ def sample_conversion_peak():
                 dst.write(src.read())
         report = os.path.join(work, "peak")
         subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report, VESKAR], cwd=work,
-                       input=b"1\r BINKLEY.CFG\rMCMAIL1.CFG\r", stdout=subprocess.DEVNULL, check=True)
+                       input=b"1\r BINKLEY.CFG\rMCMAIL1.CFG\r", stdout=subprocess.DEVNULL,
+                       check=True)
         return int(open(report).read().split()[-1])
 
 
@@ -74,12 +76,17 @@ def main():
     rows = []
     num = run_benchmark("bench_numtext", "--benchmark_repetitions=3")
     for what, ours, peers in (
-            ("read config-like texts", "BM_ReadConfig_Veskar", ("BM_ReadConfig_FromChars", "BM_ReadConfig_Strtod")),
-            ("read 17-digit decimals", "BM_ReadLong_Veskar", ("BM_ReadLong_FromChars", "BM_ReadLong_Strtod")),
-            ("write random doubles", "BM_WriteRandom_Veskar", ("BM_WriteRandom_ToChars", "BM_WriteRandom_Snprintf")),
-            ("write small integers", "BM_WriteSmall_Veskar", ("BM_WriteSmall_ToChars", "BM_WriteSmall_Snprintf"))):
+            ("read config-like texts", "BM_ReadConfig_Veskar",
+             ("BM_ReadConfig_FromChars", "BM_ReadConfig_Strtod")),
+            ("read 17-digit decimals", "BM_ReadLong_Veskar",
+             ("BM_ReadLong_FromChars", "BM_ReadLong_Strtod")),
+            ("write random doubles", "BM_WriteRandom_Veskar",
+             ("BM_WriteRandom_ToChars", "BM_WriteRandom_Snprintf")),
+            ("write small integers", "BM_WriteSmall_Veskar",
+             ("BM_WriteSmall_ToChars", "BM_WriteSmall_Snprintf"))):
         mine = ns(num[ours])
-        cells = ["%.1f ns" % mine] + ["%.1f ns (%.2f×)" % (ns(num[p]), ns(num[p]) / mine) for p in peers]
+        cells = ["%.1f ns" % mine] + ["%.1f ns (%.2f×)" % (ns(num[p]), ns(num[p]) / mine)
+                                      for p in peers]
         rows.append((what, *cells))
     print("## Numbers (time per number; × = peer time / ours, above 1 means we are faster)\n")
     print("| case | veskar | from_chars / to_chars | strtod / snprintf |")
@@ -88,7 +95,8 @@ def main():
         print("| " + " | ".join(row) + " |")
 
     conv = run_benchmark("bench_conversion")
-    ours, bare, awk = (ns(conv[k]) / 1e6 for k in ("BM_conversion_pass", "BM_bare_loop", "BM_awk_baseline"))
+    ours, bare, awk = (ns(conv[k]) / 1e6
+                       for k in ("BM_conversion_pass", "BM_bare_loop", "BM_awk_baseline"))
     print("\n## Conversion of 100,000 lines with a 60-entry map, read for every line\n")
     print("| what | time | time / bare loop's |")
     print("|---|---|---|")
@@ -106,10 +114,11 @@ def main():
     print("|---|---|---|---|")
     for what, ours, base, unit, scale in (
             ("read a 100,000-line file", "BM_ReadLines", "BM_ReadLinesBaseline", "ms", 1e6),
-            ("open, read whole, close a 2 KB map, once", "BM_MapCycle", "BM_MapCycleBaseline", "µs", 1e3)):
-        print("| %s | %.2f %s | %.2f %s | %.2f |" % (what, ns(files[ours]) / scale, unit,
-                                                    ns(files[base]) / scale, unit,
-                                                    ns(files[ours]) / ns(files[base])))
+            ("open, read whole, close a 2 KB map, once", "BM_MapCycle", "BM_MapCycleBaseline",
+             "µs", 1e3)):
+        print("| %s | %.2f %s | %.2f %s | %.2f |"
+              % (what, ns(files[ours]) / scale, unit, ns(files[base]) / scale, unit,
+                 ns(files[ours]) / ns(files[base])))
     calls = files["BM_MapCycle"].get("host_calls_per_cycle")
     if calls:
         print("\nHost calls per map cycle: %d." % calls)
@@ -133,7 +142,8 @@ def main():
     print("\n## The whole program\n")
     print("| what | figure |")
     print("|---|---|")
-    print("| start-up to the language prompt on a pseudo-terminal (median of 20) | %.1f ms |" % startup_to_first_screen())
+    print("| start-up to the language prompt on a pseudo-terminal (median of 20) | %.1f ms |"
+          % startup_to_first_screen())
     print("| peak resident memory converting the sample | %d KiB |" % sample_conversion_peak())
 
 

@@ -1,19 +1,22 @@
 # What `cmake --install` puts in place, and the Debian package that CPack makes of the same
 # (`cpack -G DEB` in the release build directory). The man page, the changelog and the map's
-# explanation are installed compressed, as Debian wants them.
+# explanation are installed compressed, as Debian wants them. A Windows build installs the folder
+# of the Windows zip instead (packaging/release): the program, the README and the licence beside
+# the samples, so that it runs on them where it is unpacked, and the map's explanation as
+# SAMPLES.md, the README's own name being taken.
 find_program(VESKAR_GZIP gzip)
 set(VESKAR_PACKAGE_CONTACT "veskar developers <veskar@example.org>"
     CACHE STRING "The maintainer named in the Debian package")
 
 set(docs)
-foreach(page doc/veskar.1 packaging/changelog examples/README.md)
+foreach(page ${CMAKE_SOURCE_DIR}/doc/veskar.1 ${CMAKE_SOURCE_DIR}/packaging/changelog
+             ${VESKAR_SAMPLES_EXPLAINED})
   get_filename_component(name ${page} NAME)
   set(compressed ${CMAKE_BINARY_DIR}/${name}.gz)
   add_custom_command(OUTPUT ${compressed}
-                     COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/${page}
-                             -DOUTPUT=${compressed} -DGZIP=${VESKAR_GZIP}
-                             -P ${CMAKE_SOURCE_DIR}/cmake/gzip.cmake
-                     DEPENDS ${CMAKE_SOURCE_DIR}/${page} ${CMAKE_SOURCE_DIR}/cmake/gzip.cmake
+                     COMMAND ${CMAKE_COMMAND} -DSOURCE=${page} -DOUTPUT=${compressed}
+                             -DGZIP=${VESKAR_GZIP} -P ${CMAKE_SOURCE_DIR}/cmake/gzip.cmake
+                     DEPENDS ${page} ${CMAKE_SOURCE_DIR}/cmake/gzip.cmake
                      VERBATIM)
   list(APPEND docs ${compressed})
 endforeach()
@@ -21,12 +24,18 @@ add_custom_target(veskar_compressed_docs ALL DEPENDS ${docs})
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-install(TARGETS veskar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_BINARY_DIR}/veskar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES examples/veskar.dat examples/BINKLEY.CFG examples/BINKXE.CFG
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/veskar)
-install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz
-              ${CMAKE_BINARY_DIR}/README.md.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(WIN32)
+  install(TARGETS veskar RUNTIME DESTINATION .)
+  install(FILES README.md LICENSE ${VESKAR_SAMPLES} DESTINATION .)
+  install(FILES ${VESKAR_SAMPLES_EXPLAINED} DESTINATION . RENAME SAMPLES.md)
+else()
+  install(TARGETS veskar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CMAKE_BINARY_DIR}/veskar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${VESKAR_SAMPLES} DESTINATION ${CMAKE_INSTALL_DATADIR}/veskar)
+  get_filename_component(explained ${VESKAR_SAMPLES_EXPLAINED} NAME)
+  install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+                ${CMAKE_BINARY_DIR}/${explained}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME veskar)

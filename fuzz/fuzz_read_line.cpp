@@ -1,6 +1,7 @@
 // Read a line and at end over arbitrary file contents, as a disk file and as a character
 // device. Whatever the bytes, the lines must come out whole: no byte but a NUL, an end-of-file
-// mark or a line-end CR (with the LF behind it) is ever lost, and the reader stops at the end.
+// mark or a line end (a CR with the LF behind it; an LF, in a file without CR) is ever lost, and
+// the reader stops at the end.
 // A disk file is also read whole at once, which must give the same lines and the same end.
 #include <cstddef>
 #include <cstdint>

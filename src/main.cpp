@@ -1,9 +1,11 @@
 // veskar: wires the layers together, makes the start-up checks, runs the conversion and ends
 // the program through its one end sequence.
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -82,13 +84,26 @@ class ProgramConsole final : public EndConsole {
   platform::HostTerminal& host_;
 };
 
-// The text space is asked of the host whole at start, as DOS took its data area: a host that
-// refuses so much (a limit on the address space, a system that does not overcommit) refuses to
-// start rather than fail in the middle of a conversion. Where the host overcommits memory the
-// claim only shows that the addresses are there, not that the pages will be.
-bool claim_text_space() {
-  std::unique_ptr<char[]> space(new (std::nothrow) char[textfile::kTextSpaceBytes]);
+// Memory is asked of the host at start, and given back: the text space whole, as DOS took its
+// data area, so that a host that refuses so much (a limit on the address space, a system that
+// does not overcommit) refuses to start rather than fail in the middle of a conversion. Where the
+// host overcommits memory the claim only shows that the addresses are there, not that the pages
+// will be. By malloc, not new: a new that fails throws, and where memory is that short the
+// exception itself may find none, which ends the program in std::terminate.
+bool claimed(std::size_t bytes) {
+  void* space = std::malloc(bytes);
+  std::free(space);
   return space != nullptr;
+}
+
+// Less room than this at start leaves the language runtime none for an exception: a shortage
+// could not even be reported, so nothing is begun, whatever the command line asks.
+constexpr std::size_t kRoomToStart = 256 * 1024;
+
+// The start-up refusal, written without taking memory.
+int refuse_to_start() {
+  platform::write_standard_output(FailureReport(FailureCode::startup_out_of_memory, {}).bytes());
+  return static_cast<int>(ExitStatus::failure);
 }
 
 // What the devices "SCRN:", "CONS:" and "KYBD:" reach: the screen, standard output through the
@@ -169,10 +184,15 @@ class FailureLine {
     }
   }
 
-  void say() const {
+  // `unchanged`: the files to write that the end left as they were.
+  void say(std::span<const textfile::UnchangedFile> unchanged) const {
     if (code_ == FailureCode::none) return;
     if (!text_.empty()) {
-      platform::write_standard_error(text_);
+      try {
+        platform::write_standard_error(explain::with_files_left(text_, unchanged, host_));
+      } catch (const std::bad_alloc&) {
+        platform::write_standard_error(text_);
+      }
       return;
     }
     platform::write_standard_error("veskar: ");
@@ -227,10 +247,7 @@ int start_program(const cli::Options& options) {
   platform::install_signal_handlers();
   // The start-up checks come before the terminal is touched: a refusal stands where the user's
   // cursor is, and nothing else of the screen changes. There is nothing to close yet.
-  if (!claim_text_space()) {
-    platform::write_standard_output(FailureReport(FailureCode::startup_out_of_memory, {}).bytes());
-    return static_cast<int>(ExitStatus::failure);
-  }
+  if (!claimed(textfile::kTextSpaceBytes)) return refuse_to_start();
   const auto host_terminal = platform::open_host_terminal();
   const console::Redirection redirection{host_terminal->input_redirected(),
                                          host_terminal->output_redirected()};
@@ -257,7 +274,7 @@ int start_program(const cli::Options& options) {
     const int status = run_program(end, line, [&] {
       converter::conversion_run(screen, keys, files, options.unmatched_path, record);
     });
-    line.say();
+    line.say(files.unchanged_files());
     return status;
   } catch (const platform::TerminationRequested& termination) {
     try {
@@ -303,7 +320,8 @@ class NoKeys final : public platform::KeySource {
 // redirected, and "KYBD:" has no keys: reading it ends the input at once.
 int convert_without_dialogue(const cli::Options& options) {
   platform::install_signal_handlers();
-  if (!claim_text_space()) {
+  // The refusal is the line on standard error alone: standard output stays the devices'.
+  if (!claimed(textfile::kTextSpaceBytes)) {
     platform::write_standard_error("veskar: ");
     platform::write_standard_error(message_text(FailureCode::startup_out_of_memory));
     platform::write_standard_error("\n");
@@ -330,7 +348,7 @@ int convert_without_dialogue(const cli::Options& options) {
       converter::conversion_pass(files, shown, *options.source_path, *options.target_path,
                                  options.unmatched_path, record);
     });
-    line.say();
+    line.say(files.unchanged_files());
     return status;
   } catch (const platform::TerminationRequested& termination) {
     try {
@@ -345,8 +363,9 @@ int convert_without_dialogue(const cli::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::claim_standard_descriptors();
+  if (!claimed(kRoomToStart)) return refuse_to_start();
   try {
-    platform::claim_standard_descriptors();
     const cli::Options options =
         cli::parse_options(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
     if (const std::optional<int> status = answer_request(options)) return *status;
@@ -355,7 +374,6 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // Memory ran out before the run began (the run reports it as its own failure): a start-up
     // refusal, written once the console, if it was opened, has been given back.
-    platform::write_standard_output(FailureReport(FailureCode::startup_out_of_memory, {}).bytes());
-    return static_cast<int>(ExitStatus::failure);
+    return refuse_to_start();
   }
 }

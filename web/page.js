@@ -84,7 +84,8 @@ let checked = null; // what it found for the drive as it is: { map, sources: pat
 
 const dosPath = (path) => `C:\\${path.replaceAll('/', '\\')}`;
 const counted = (n, one, many) => `${n} ${n === 1 ? one : many}`;
-const isMap = (path) => path.toLowerCase() === 'veskar.dat';
+const kMapName = 'veskar.dat';
+const isMap = (path) => path.toLowerCase() === kMapName;
 
 function element(tag, text, className) {
   const made = document.createElement(tag);
@@ -797,8 +798,15 @@ $('upload').addEventListener('change', async (event) => {
   event.target.value = '';
 });
 
-$('sample').addEventListener('click', () => addSample(['veskar.dat', 'BINKLEY.CFG', 'BINKXE.CFG']));
-$('sample-map').addEventListener('click', () => addSample(['veskar.dat']));
+// The samples and their explanation, as the build names them (the same as the packages offer).
+const samples = fetch('examples/samples.json').then((response) => response.json());
+samples.then(({ explained }) => {
+  $('explained').href = `examples/${explained}`;
+  $('explained').hidden = false;
+});
+
+$('sample').addEventListener('click', async () => addSample((await samples).files));
+$('sample-map').addEventListener('click', () => addSample([kMapName]));
 
 $('start').addEventListener('click', start);
 

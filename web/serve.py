@@ -23,6 +23,7 @@ class IsolatedHandler(http.server.SimpleHTTPRequestHandler):
         ".wasm": "application/wasm",
         ".css": "text/css",
         ".html": "text/html; charset=utf-8",
+        ".md": "text/plain; charset=utf-8",  # the samples' explanation, read as it is
     }
 
     def end_headers(self):

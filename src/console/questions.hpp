@@ -1,5 +1,6 @@
-// The two questions of the console: a prompt, one answer line, the check, and "Redo from start"
-// until the answer is good.
+// The console's questions, of two kinds: a number (the notice's language) and a text (the paths
+// of the source and of the target), three questions in a run. Each is a prompt, one answer line,
+// the check, and "Redo from start" until the answer is good.
 #pragma once
 
 #include <string>

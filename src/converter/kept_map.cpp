@@ -15,12 +15,15 @@ void KeptMap::start(std::string_view bytes) {
   size_ = bytes.size();
   // The last reading's entries are given back before the new ones take their room, which is
   // taken at once for as many as the bytes can hold (three lines each, every line but the last
-  // ended by a CR): a large map then holds no spare room, and no room twice while it grows.
+  // ended by a CR, or by an LF in a map without CR): a large map then holds no spare room, and
+  // no room twice while it grows.
   copied_ = {};
   entries_ = {};
   others_.clear();
   index_.clear();
-  const auto most = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\r')) / 3 + 1;
+  auto ends = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\r'));
+  if (ends == 0) ends = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  const std::size_t most = ends / 3 + 1;
   entries_.reserve(most);
   index_.reserve(most);
 }

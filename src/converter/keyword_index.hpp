@@ -1,12 +1,21 @@
 // The source keywords of the map entries that the pass keeps, for finding the entries whose
 // keyword begins a source line without trying every entry on every line. The index holds entry
-// numbers only, never a keyword's bytes: a hash table of the distinct keywords, and the set of
-// lengths they come in. A line is looked up at each of those lengths, the hash of its start
-// (A to Z lowered) carried on from one length to the next, so the search costs as many steps as
-// the line has bytes up to the longest keyword, however many entries the map holds, and the
-// memory grows with the number of entries, not with their bytes.
+// numbers, never a keyword's bytes beyond its first eight: the entries in the order of their
+// keywords' bytes, and for each distinct keyword the longest other keyword that begins it.
+//
+// The keywords that begin a line begin one another, and the longest of them is found from the
+// last keyword that sorts at or before the line: it, or the longest keyword that begins it and
+// is no longer than what it shares with the line. So a line costs a search among the keywords
+// of its first byte, whose steps compare their first eight bytes held as numbers (for keywords
+// that share those with others, the next eight too; the bytes behind only for the keywords that
+// share all of them with the line), and then one step for each keyword that matches. The bytes
+// compared are at most the line's up to the longest keyword; how many lengths the keywords come
+// in does not count. The memory is sixteen bytes for each distinct keyword, eight more for one
+// that shares its first eight bytes with another, and four for each entry; the order is made at
+// the first search after entries were added, once for each reading of the map.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -35,32 +44,43 @@ class KeywordIndex {
   // no line (the line's capitals are lowered, the keyword's are not) and is left out.
   void add(std::uint32_t entry);
   // Into `found` (emptied first), in the order they were added: every entry whose keyword
-  // keyword_matches the line.
+  // keyword_matches the line. The first search after an add puts the keywords in order.
   void find(std::string_view line, std::vector<std::uint32_t>& found) const;
 
  private:
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
-  std::size_t slot_of(std::uint64_t hash) const {
-    return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15u) >> shift_);
+  std::string_view keyword_of(std::uint32_t group) const {
+    return keywords_.keyword(entries_[starts_[group]]);
   }
-  // The slot that holds the entries of this keyword, or the free slot where they would go.
-  std::size_t slot_for(std::string_view keyword, std::uint64_t hash) const;
-  // To `size` slots, a power of two that holds the keywords at most half full.
-  void rehash(std::size_t size);
-  // Appends the entries with the keyword of `newest`, the last of them added, in map order.
-  void take(std::uint32_t newest, std::vector<std::uint32_t>& found) const;
+  void put_in_order() const;
 
   const KeywordSource& keywords_;
-  // By distinct keyword: the entry added last with it; kNone marks a free slot. A power of two
-  // in size, at most half full.
-  std::vector<std::uint32_t> slots_;
-  std::size_t distinct_ = 0;
-  int shift_ = 64;  // 64 minus the bits of a slot number
-  // By entry: the entry before it with the same keyword, or kNone.
-  std::vector<std::uint32_t> earlier_;
-  // Bit n set: some keyword is n bytes long.
-  std::vector<std::uint64_t> lengths_;
+  // Ordered by the first search after the adds; only the order changes, never what is held.
+  mutable bool ordered_ = true;
+  // The entries, ordered by their keywords' bytes and, for one keyword, by their numbers.
+  mutable std::vector<std::uint32_t> entries_;
+  // By group of entries with one keyword, in the keywords' order: where it starts in entries_;
+  // one more at the end, where the last group ends.
+  mutable std::vector<std::uint32_t> starts_;
+  // By group: the group of the longest keyword that begins this one, or kNone.
+  mutable std::vector<std::uint32_t> shorter_;
+  // By group: the first eight bytes of the keyword as a number that sorts as they do
+  // (order_key), so that a search compares numbers in one array until the keywords that share
+  // those bytes with the line.
+  mutable std::vector<std::uint64_t> keys_;
+  // The runs of groups whose keywords share their first eight bytes: the first group of each,
+  // and where the numbers of its groups' next eight bytes stand in next_keys_.
+  struct Run {
+    std::uint32_t first;
+    std::uint32_t place;
+  };
+  mutable std::vector<Run> runs_;
+  mutable std::vector<std::uint64_t> next_keys_;
+  // By byte: the first group whose keyword begins with that byte or a higher one; the empty
+  // keyword, when there is one, is group 0 and stands before all of them.
+  mutable std::array<std::uint32_t, 257> first_of_byte_{};
+  mutable bool has_empty_ = false;
 };
 
 }  // namespace veskar::converter

@@ -112,6 +112,8 @@ std::string step_phrase(const FileFailure& file, const PathPrinter& paths) {
       return " (reading it)";
     case FileStep::write:
       return " (writing it)";
+    case FileStep::replace:
+      return " (putting the file written for it in its place)";
     case FileStep::close:
       break;
   }
@@ -153,7 +155,7 @@ std::string same_file_cause(const FileFailure& file, const PathPrinter& paths) {
       other = std::string(role(file.other_number)) + " (" + escaped_copy(file.other_path) + ")";
       break;
     case SameAs::held_by_program:
-      other = "the program's standard input or standard output, or its own pipe";
+      other = "the program's standard input, output or error, or its own pipe";
       break;
     case SameAs::kept_name:
       other = "the keyword map (" + escaped_copy(file.other_path) + ")";

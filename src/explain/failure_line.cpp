@@ -62,6 +62,10 @@ std::string check_hint(const FailureRecord& record) {
   return "; see 'veskar --check " + for_command_line(source) + "'";
 }
 
+std::string_view role(int number) {
+  return number == converter::kUnmatchedFile ? "the --unmatched file" : "the target";
+}
+
 std::string_view question_phrase(Question question) {
   switch (question) {
     case Question::language:
@@ -94,6 +98,23 @@ std::string failure_line(const FailureRecord& record, platform::HostFiles& host)
   }
   if (record.code() == FailureCode::out_of_memory) return program + "memory ran out\n";
   return program + std::string(message_text(record.code())) + "\n";
+}
+
+std::string with_files_left(std::string line, std::span<const textfile::UnchangedFile> unchanged,
+                            platform::HostFiles& host) {
+  if (unchanged.empty()) return line;
+  const PathPrinter paths(host.current_directory());
+  std::string left;
+  for (const textfile::UnchangedFile& file : unchanged) {
+    left += "; " + std::string(role(file.number)) + " (" + paths.printed(file.path.view()) +
+            (file.path.cut() ? "..." : "") + ") was left as it was";
+    if (file.lines_not_written > 0) {
+      left += ", " + counted(file.lines_not_written, "line", "lines") + " not written";
+    }
+  }
+  const bool ended = !line.empty() && line.back() == '\n';
+  if (ended) line.pop_back();
+  return line + left + (ended ? "\n" : "");
 }
 
 }  // namespace veskar::explain

@@ -5,10 +5,12 @@
 // were.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "converter/failure_record.hpp"
 #include "platform/host_files.hpp"
+#include "textfile/file_failure.hpp"
 
 namespace veskar::explain {
 
@@ -17,5 +19,12 @@ namespace veskar::explain {
 // failure the record holds (settled). Every byte that was typed or read is printed. `host` is
 // the one the files were opened on, which has the words for its refusals.
 std::string failure_line(const converter::FailureRecord& record, platform::HostFiles& host);
+
+// The line with, before its line end, each file to write that was there and that the end left
+// as it was, with the lines written for it that never reached it: "; the target (MCMAIL1.CFG) was
+// left as it was, 2 lines not written". Known only once the end has closed the files, after the
+// line was made.
+std::string with_files_left(std::string line, std::span<const textfile::UnchangedFile> unchanged,
+                            platform::HostFiles& host);
 
 }  // namespace veskar::explain

@@ -5,8 +5,8 @@
 namespace veskar::platform {
 namespace {
 constexpr std::size_t kFlushAt = 8192;
-// What the end sequence of a request to end gives standard output, in all: a run ended from
-// outside is gone within a second.
+// What the end sequence of a request to end gives an output, in all: a run ended from outside is
+// gone within a second.
 constexpr std::chrono::milliseconds kEndWait{200};
 }  // namespace
 
@@ -27,7 +27,7 @@ void BufferedSink::last_flush() noexcept {
   buffer_.clear();
 }
 
-std::optional<std::chrono::milliseconds> BufferedSink::wait_left() noexcept {
+std::optional<std::chrono::milliseconds> EndWait::left() noexcept {
   if (!termination_taken()) return std::nullopt;
   const auto now = std::chrono::steady_clock::now();
   if (!give_up_at_) give_up_at_ = now + kEndWait;

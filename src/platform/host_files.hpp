@@ -105,6 +105,15 @@ struct HostDeviceInfo {
   std::uint64_t size = 0;
 };
 
+// A new file made beside an existing one, to be written in its place (make_replacement).
+struct HostReplacement {
+  HostError error = HostError::none;  // none: made; anything else: nothing was made
+  HostCode code = 0;
+  HostHandle handle;
+  std::string path;    // the new file
+  std::string target;  // the file it is to take the place of: the one the name leads to
+};
+
 // Every call is the host's to answer, none has a default: a stand-in or a wrapper answers each
 // one, so that a guard of the host's is never passed over unseen.
 class HostFiles {
@@ -120,9 +129,29 @@ class HostFiles {
   virtual HostOpen create(const std::string& path) = 0;
   // Up to into.size() bytes; zero bytes is the end of the file.
   virtual HostTransfer read(HostHandle handle, std::span<std::uint8_t> into) = 0;
+  // Up to into.size() bytes of a disk file from `offset`, the place where read goes on left as
+  // it was: a look ahead. Zero bytes is the end of the file.
+  virtual HostTransfer read_at(HostHandle handle, std::uint64_t offset,
+                               std::span<std::uint8_t> into) = 0;
   // All of the bytes unless an error stops it; a full disk shows as bytes < size().
   virtual HostTransfer write(HostHandle handle, std::span<const std::uint8_t> bytes) = 0;
   virtual HostResult cut_to_length_zero(HostHandle handle) = 0;
+  // A new, empty file to be written in the place of the existing file `path`, open as
+  // `existing`, so that the old one keeps every byte until the new one is whole: in the
+  // directory of the file that the path leads to through its links (the links stay links), with
+  // its mode and owner, under a name that says what it is. Refused, with nothing made, where the
+  // new file would not be the same file to its users (it has other hard links, its owner cannot
+  // be kept) or cannot be made (a directory the user may not write in); the caller then writes
+  // the file itself.
+  virtual HostReplacement make_replacement(const std::string& path, HostHandle existing) = 0;
+  // Puts a replacement in its target's place: its bytes on the disk first, then one step that
+  // renames it over the target, so that the target is at every moment the old file or the new
+  // one whole, also after a crash or a power cut. The handle is closed whatever comes of it; a
+  // refusal removes the replacement and leaves the target as it was.
+  virtual HostResult replace(HostHandle handle, const std::string& path,
+                             const std::string& target) = 0;
+  // Closes and removes a replacement that is not to take its target's place.
+  virtual void discard_replacement(HostHandle handle, const std::string& path) = 0;
   virtual HostDeviceInfo device_info(HostHandle handle) = 0;
   virtual HostResult close(HostHandle handle) = 0;
   // The entry of directory whose name equals name exactly, else one that equals it without
@@ -138,11 +167,12 @@ class HostFiles {
   // The file a path names (links followed), looked at without opening it; only the error and the
   // identity are meaningful. A host that cannot tell says `other`.
   virtual HostDeviceInfo identify(const std::string& path) = 0;
-  // Whether the file is one that the program holds open for itself: its standard input or
-  // standard output (unless that is a device such as a terminal), its own wake-up pipe. A file
-  // opened for writing must be none of them: writing the pipe that carries the answers, or the
+  // Whether the file is one that the program holds open for itself: its standard input, output
+  // or error (unless that is a device such as a terminal), its own wake-up pipe. A file opened
+  // for writing must be none of them: writing the pipe that carries the answers, or the
   // program's own, blocks for good once the pipe is full, an answers file would be emptied while
-  // it is read, and standard output's file would get the lines over what the program shows.
+  // it is read, standard output's file would get the lines over what the program shows, and
+  // standard error's the line said after a failure over the lines written.
   virtual bool held_by_program(const HostDeviceInfo& file) = 0;
   // The host's own words for a refusal's number ("No such file or directory"), with no full stop
   // at the end; empty for 0, and where the host has no words for it.

@@ -69,6 +69,13 @@ bool termination_taken() noexcept {
   return g_termination.load() < 0;
 }
 
+void forget_requests() noexcept {
+  g_termination.store(0);
+  g_interrupts.store(0);
+  g_redraw.store(false);
+  g_interrupt_is_key.store(false);
+}
+
 InterruptIsBreakKey::InterruptIsBreakKey() noexcept
     : previous_(g_interrupt_is_key.exchange(true)) {}
 

@@ -72,4 +72,9 @@ bool note_redraw() noexcept;
 // For the hosts' key sources: takes a pending break key; true at most once per interrupt.
 bool take_interrupt() noexcept;
 
+// Every request forgotten, noted or taken, and no InterruptIsBreakKey in force, as at the start
+// of the process: for a process that runs more than one program in turn, as the tests do with
+// their cases. Not while a handler may note a request.
+void forget_requests() noexcept;
+
 }  // namespace veskar::platform

@@ -48,7 +48,9 @@ namespace veskar::platform {
 class TerminalOutput {
  public:
   virtual ~TerminalOutput() = default;
-  // Hands the bytes to the terminal; returns how many it took, fewer than all once it has gone.
+  // Hands the bytes to the terminal; returns how many it took, fewer than all once it has gone,
+  // or when a request to end stopped the write (signals.hpp): a terminal that does not drain
+  // must not keep the program from its end, which the next safe point then begins.
   virtual std::size_t write(std::string_view bytes) = 0;
   // The display has finished: the terminal gets its own modes back.
   virtual void restore() {}

@@ -18,6 +18,7 @@ void FileFailure::start(FailureCode failure, FileCause why, int file_number) noe
   line = 0;
   lines_read = 0;
   lf_alone = false;
+  lf_line_ends = false;
   same_as = SameAs::open_file;
   other_number = 0;
   typed.clear();
@@ -34,6 +35,7 @@ void FileFailure::describe(const Record& record) noexcept {
   path.assign(record.host_path);
   lines_read = record.lines_begun;
   lf_alone = record.lfs_alone > 0;
+  lf_line_ends = record.line_ends == LineEndRule::lf;
   const bool collected = record.collected == record.lines_begun && record.lines_begun > 0;
   if (collected && record.read_whole) {
     const std::uint8_t* const bytes = record.whole.data();

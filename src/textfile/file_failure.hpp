@@ -28,6 +28,7 @@ enum class FileStep : std::uint8_t {
   read,
   write,
   close,
+  replace,  // the file written for an existing one put in its place, at the normal end
 };
 
 enum class FileCause : std::uint8_t {
@@ -75,6 +76,8 @@ struct FileFailure {
   // The lines read held an LF without a CR before it: a line end of LF alone, which ends no line
   // here.
   bool lf_alone = false;
+  // The file was read with LF line ends (it holds no CR), its lines counted by them.
+  bool lf_line_ends = false;
   SameAs same_as = SameAs::open_file;
   int other_number = 0;
   // For an open, the path as typed; for an open file, empty.
@@ -89,6 +92,14 @@ struct FileFailure {
   void start(FailureCode failure, FileCause why, int file_number) noexcept;
   // What an open record tells of its file: its number, device, host path and lines.
   void describe(const Record& record) noexcept;
+};
+
+// A file to write that was there before the run, and that a run that did not end normally left
+// as it was: not one of its bytes changed, and the lines written for it went nowhere.
+struct UnchangedFile {
+  int number = 0;
+  KeptText<kKeptPath> path;  // its host path, as the open found it
+  std::size_t lines_not_written = 0;
 };
 
 }  // namespace veskar::textfile

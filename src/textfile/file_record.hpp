@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,17 @@ inline constexpr std::uint8_t kEndOfFileMark = 0x1A;
 
 enum class Direction { reading, writing };
 
+// What ends a line that is read. A disk file that holds no CR before its end-of-file mark comes
+// from a system whose line end is LF: each LF ends a line there, as CR LF does in every other
+// file, and as a CR alone does on a device. Decided at the first read of a line.
+enum class LineEndRule : std::uint8_t { undecided, cr, lf };
+
+// The new file that an existing file to write is written into (HostFiles::make_replacement).
+struct Replacement {
+  std::string path;
+  std::string target;
+};
+
 // What a file record says of its file: a new record starts from these values, whatever buffers
 // it takes over from a record released before.
 struct RecordState {
@@ -35,6 +47,7 @@ struct RecordState {
   std::size_t position = 0;
   bool more_data = true;
   bool emptying_pending = false;
+  LineEndRule line_ends = LineEndRule::undecided;
   // What a failure tells of the line it came at: how many reads of a line have begun, and the LFs
   // without a CR before them that the lines took; and which read last collected its line (the
   // only reads that fail; a line straight from the buffer counts only as begun), 0 for none.
@@ -43,6 +56,9 @@ struct RecordState {
   std::size_t collected = 0;
   std::string canonical;
   std::string host_path;  // of a disk file: the host file opened, as found
+  // A file to write that was there before its open, rather than made by it.
+  bool existed = false;
+  std::size_t lines_written = 0;
   std::uint64_t host_device = 0;
   std::uint64_t host_inode = 0;
   std::uint64_t host_size = 0;
@@ -58,8 +74,14 @@ struct Record : RecordState {
   std::array<std::uint8_t, kBufferSize> buffer{};
   // A file read whole: all its bytes, in place of the buffer.
   std::vector<std::uint8_t> whole;
+  // Of an existing disk file written into a new file beside it: the new file, and the file it is
+  // to take the place of at the normal end (links followed); none where the file itself is
+  // written. Given up as the record is released, so that a new record, made for every line's
+  // map, need not.
+  std::unique_ptr<Replacement> replacement;
 
   bool through_host() const { return handle.valid(); }
+  bool replacing() const { return replacement != nullptr; }
   bool disk_file() const { return device == Device::none && !character_device; }
   // The bytes being read, and how far behind them a scan may load.
   std::uint8_t* bytes() { return read_whole ? whole.data() : buffer.data(); }

@@ -11,16 +11,16 @@
 #include "textfile/device_table.hpp"
 #include "textfile/file_failure.hpp"
 #include "textfile/file_record.hpp"
-#include "textfile/host_failures.hpp"
 #include "textfile/host_paths.hpp"
 #include "textfile/line_reader.hpp"
 #include "textfile/name_rules.hpp"
+#include "textfile/table_failures.hpp"
+#include "textfile/write_guard.hpp"
 
 namespace veskar::textfile {
 namespace {
 
 using platform::HostAccess;
-using platform::HostCode;
 using platform::HostDeviceInfo;
 using platform::HostError;
 using platform::HostHandle;
@@ -31,35 +31,6 @@ constexpr int kLastNumber = 255;
 // Never written to "CONS:": the DOS console driver took it as a control byte.
 constexpr std::uint8_t kNeverToStandardOutput = 0xFF;
 
-bool same_file(const HostDeviceInfo& a, const HostDeviceInfo& b) {
-  return a.device == b.device && a.inode == b.inode;
-}
-
-// The host step of the file layer's failure table for a step of the record.
-HostStep host_step(FileStep step) {
-  switch (step) {
-    case FileStep::open_for_reading:
-      return HostStep::open_for_reading;
-    case FileStep::open_for_writing:
-    case FileStep::create:
-      return HostStep::open_for_writing;
-    case FileStep::read:
-      return HostStep::read;
-    case FileStep::write:
-      return HostStep::write;
-    case FileStep::close:
-      break;
-  }
-  return HostStep::close;
-}
-
-// The file in use that an open for writing must not be.
-struct InUse {
-  SameAs kind;
-  int number = 0;
-  std::string_view name;  // its host path, or its name as typed
-};
-
 }  // namespace
 
 struct FileTable::Impl {
@@ -69,33 +40,31 @@ struct FileTable::Impl {
   std::array<std::unique_ptr<Record>, kLastNumber + 1> records;
   HostPaths paths{host};
   std::unique_ptr<FileFailure> own_failure;  // when the caller gives no room for the record
-  FileFailure& failure;
-  LineReader lines{host, devices, space, failure};
-  // The open under way, as its caller named it: what its failures are about. A view of the
-  // caller's path, valid for the call.
-  struct Attempt {
-    std::string_view typed;
-    int number = 0;
-  } attempt;
-  // Files that no open for writing may name, as typed.
-  std::vector<std::string> kept_from_writing;
+  TableFailures failures;
+  LineReader lines{host, devices, space, failures.record()};
+  WriteGuard guard{host, paths, records};
   // The last record released, kept for the next open: the pass opens and closes the map once
   // per source line, and its record (with the room for a whole file's bytes) need not be
   // allocated again every time.
   std::unique_ptr<Record> spare_record;
+  // The files to write that were there and that a run cut short left as they were, for the
+  // words said after the end: room of their own, as they are noted on the way out of a failure.
+  std::array<UnchangedFile, kUnchangedFiles> unchanged;
+  std::size_t unchanged_count = 0;
 
   Impl(platform::HostFiles& host_files, ProgramDevices console, std::size_t text_space,
-       FileFailure* failures)
+       FileFailure* record)
       : host(host_files),
         devices(std::move(console)),
         space(text_space),
-        own_failure(failures ? nullptr : std::make_unique<FileFailure>()),
-        failure(failures ? *failures : *own_failure) {}
+        own_failure(record ? nullptr : std::make_unique<FileFailure>()),
+        failures(record ? *record : *own_failure) {}
 
   ~Impl() {
-    // The end-of-run step has flushed what it could; here only the handles are given back.
+    // The end-of-run step has flushed what it could; here only the handles are given back, and
+    // a new file that never took its old one's place is removed.
     for (auto& record : records) {
-      if (record && record->through_host()) host.close(record->handle);
+      if (record && record->through_host()) give_back(*record);
     }
   }
 
@@ -109,97 +78,48 @@ struct FileTable::Impl {
   }
 
   Record& open_record(int number, Where where) {
-    if (!valid_number(number) || !records[number]) fail_number(number, where);
+    if (!valid_number(number) || !records[number]) failures.fail_number(number, where);
     return *records[number];
-  }
-
-  // The failures are recorded out of the way of the hot paths: the map is opened and read for
-  // every source line.
-  [[noreturn, gnu::cold, gnu::noinline]] void fail_number(int number, Where where) {
-    failure.start(FailureCode::bad_file_name_or_number, FileCause::number, number);
-    raise_failure(FailureCode::bad_file_name_or_number, where);
-  }
-
-  // Starts the record of a failure of the open under way; the caller adds what it knows.
-  [[gnu::cold, gnu::noinline]] FileFailure& note_open(FailureCode code, FileCause cause) {
-    failure.start(code, cause, attempt.number);
-    failure.typed.assign(attempt.typed);
-    return failure;
-  }
-
-  [[noreturn, gnu::cold, gnu::noinline]] void fail_open(FailureCode code, FileCause cause,
-                                                        Where where) {
-    note_open(code, cause);
-    raise_failure(code, where);
-  }
-
-  // A host refusal of the open under way, of the host path it tried: a file's, or the host's own
-  // device behind a device of the table.
-  [[noreturn, gnu::cold, gnu::noinline]] void refuse_open(FileStep step, std::string_view host_path,
-                                                          HostError error, HostCode code,
-                                                          Where where,
-                                                          Device device = Device::none) {
-    const FailureCode raised =
-        host_failure(device == Device::none ? host_step(step) : HostStep::open_device, error);
-    FileFailure& noted = note_open(raised, FileCause::host_refused);
-    noted.step = step;
-    noted.device = device;
-    noted.path.assign(host_path);
-    noted.host_error = error;
-    noted.host_code = code;
-    raise_failure(raised, where);
-  }
-
-  // A host refusal on an open file, recorded; the caller releases the record and raises.
-  [[gnu::cold, gnu::noinline]] FailureCode refuse_on(const Record& record, FileStep step,
-                                                     HostError error, HostCode code) {
-    const FailureCode raised = host_failure(host_step(step), error, record.character_device);
-    failure.start(raised, FileCause::host_refused, record.number);
-    failure.describe(record);
-    failure.step = step;
-    failure.host_error = error;
-    failure.host_code = code;
-    return raised;
-  }
-
-  // A name the rules refuse, judged under `directory`.
-  [[noreturn, gnu::cold, gnu::noinline]] void refuse_name(FailureCode code,
-                                                          const NameBreach& breach,
-                                                          std::string_view directory, Where where) {
-    FileFailure& noted = note_open(code, FileCause::name_refused);
-    noted.breach = breach;
-    noted.path.assign(directory);
-    raise_failure(code, where);
-  }
-
-  [[noreturn, gnu::cold, gnu::noinline]] void refuse_options(FailureCode code, Device device,
-                                                             Where where) {
-    note_open(code, FileCause::device_options).device = device;
-    raise_failure(code, where);
-  }
-
-  [[noreturn, gnu::cold, gnu::noinline]] void refuse_in_use(const InUse& use, Where where) {
-    FileFailure& noted = note_open(FailureCode::file_already_open, FileCause::same_file);
-    noted.step = FileStep::open_for_writing;
-    noted.same_as = use.kind;
-    noted.other_number = use.number;
-    noted.other_path.assign(use.name);
-    raise_failure(FailureCode::file_already_open, where);
   }
 
   void install(int number, std::unique_ptr<Record> record, Where where) {
     if (!space.charge(kRecordCost)) {
-      if (record->through_host()) host.close(record->handle);
-      fail_open(FailureCode::out_of_memory, FileCause::text_space, where);
+      if (record->through_host()) give_back(*record);
+      failures.fail_open(FailureCode::out_of_memory, FileCause::text_space, where);
     }
     record->number = number;
     records[number] = std::move(record);
   }
 
+  // The record's host file given back: closed, or, for a new file written in an existing one's
+  // place, removed, the existing one left as it was.
+  void give_back(Record& record) {
+    if (record.replacing()) {
+      host.discard_replacement(record.handle, record.replacement->path);
+    } else {
+      host.close(record.handle);
+    }
+    record.handle = {};
+  }
+
+  // A file to write that was there, left as it was by a run that did not end normally.
+  void note_unchanged(const Record& record) noexcept {
+    if (unchanged_count == unchanged.size()) return;
+    UnchangedFile& file = unchanged[unchanged_count++];
+    file.number = record.number;
+    file.path.assign(record.host_path);
+    file.lines_not_written = record.lines_written;
+  }
+
   // Drops a record whose host file has failed, so that close all files does not try it again.
+  // An existing file written into a new one is left as it was.
   void release(int number) {
     Record& record = *records[number];
-    if (record.through_host()) host.close(record.handle);
+    if (record.through_host()) {
+      if (record.replacing()) note_unchanged(record);
+      give_back(record);
+    }
+    record.replacement.reset();
     if (spare_record) {
       records[number].reset();
     } else {
@@ -219,28 +139,30 @@ struct FileTable::Impl {
 
   // Kept inline, as the open below: the map is opened for every source line.
   [[gnu::always_inline]] CheckedPath check_open(std::string_view path, int number, Where where) {
-    attempt = {path, number};
+    failures.begin_open(path, number);
     if (path.empty()) {
-      refuse_name(FailureCode::bad_file_name_or_number, {NameRule::empty}, {}, where);
+      failures.refuse_name(FailureCode::bad_file_name_or_number, {NameRule::empty}, {}, where);
     }
     CheckedPath checked{find_device(path)};
     if (checked.device.device != Device::none) {
       if (FailureCode code = check_options(checked.device.device, checked.device.options);
           code != FailureCode::none) {
-        refuse_options(code, checked.device.device, where);
+        failures.refuse_options(code, checked.device.device, where);
       }
     } else {
       const std::optional<std::string_view> directory = paths.directory_for(path);
-      if (!directory) fail_open(FailureCode::path_not_found, FileCause::no_directory, where);
+      if (!directory)
+        failures.fail_open(FailureCode::path_not_found, FileCause::no_directory, where);
       checked.named = &paths.named(path, *directory);
       if (const FailureCode code = checked.named->name.failure; code != FailureCode::none) {
-        refuse_name(code, checked.named->name.breach, *directory, where);
+        failures.refuse_name(code, checked.named->name.breach, *directory, where);
       }
     }
     if (!valid_number(number)) {
-      fail_open(FailureCode::bad_file_name_or_number, FileCause::number, where);
+      failures.fail_open(FailureCode::bad_file_name_or_number, FileCause::number, where);
     }
-    if (records[number]) fail_open(FailureCode::file_already_open, FileCause::number, where);
+    if (records[number])
+      failures.fail_open(FailureCode::file_already_open, FileCause::number, where);
     return checked;
   }
 
@@ -267,21 +189,18 @@ struct FileTable::Impl {
   }
 
   void check_for_writing(std::span<const WritingOpen> opens) {
-    const std::vector<KeptFile> kept = kept_files();
+    const std::vector<KeptFile> kept = guard.kept_files();
     std::vector<PlannedFile> planned;
     planned.reserve(opens.size());
     for (const WritingOpen& file : opens) {
       const CheckedPath checked = check_open(file.path, file.number, file.where);
       if (!checked.named) continue;
       const NamedFile& name = checked.named->name;
-      check_name_for_writing(name, planned, file.where);
-      const std::optional<HostDeviceInfo> info = paths.identify(name);
-      if (info) {
-        if (const std::optional<InUse> use = in_use(*info, kept, planned)) {
-          refuse_in_use(*use, file.where);
-        }
+      check_drive(name, file.where);
+      if (const std::optional<InUse> use =
+              guard.check_for_writing(name, file.number, file.path, kept, planned)) {
+        failures.refuse_in_use(*use, file.where);
       }
-      planned.push_back({name.canonical, info, file.number, file.path});
     }
   }
 
@@ -290,21 +209,14 @@ struct FileTable::Impl {
                                            : FileStep::open_for_writing;
   }
 
-  [[noreturn, gnu::cold, gnu::noinline]] void fail_device(FailureCode code, FileCause cause,
-                                                          Device device, Direction direction,
-                                                          Where where) {
-    FileFailure& noted = note_open(code, cause);
-    noted.device = device;
-    noted.step = opening(direction);
-    raise_failure(code, where);
-  }
-
   void open_device(Device device, int number, Direction direction, Where where) {
     if (device == Device::pipe) {
-      fail_device(FailureCode::device_unavailable, FileCause::no_device, device, direction, where);
+      failures.fail_device(FailureCode::device_unavailable, FileCause::no_device, device,
+                           opening(direction), where);
     }
     if (!(direction == Direction::reading ? serves_reading(device) : serves_writing(device))) {
-      fail_device(FailureCode::bad_file_mode, FileCause::device_mode, device, direction, where);
+      failures.fail_device(FailureCode::bad_file_mode, FileCause::device_mode, device,
+                           opening(direction), where);
     }
     auto record = new_record();
     record->direction = direction;
@@ -313,13 +225,14 @@ struct FileTable::Impl {
       // A host without such a device has it unavailable, as a PC without the card.
       const std::string port_path = host.port_path(port);
       if (port_path.empty()) {
-        fail_device(FailureCode::device_unavailable, FileCause::no_device, device, direction,
-                    where);
+        failures.fail_device(FailureCode::device_unavailable, FileCause::no_device, device,
+                             opening(direction), where);
       }
       const auto opened = host.open_existing(
           port_path, direction == Direction::reading ? HostAccess::read : HostAccess::write);
       if (opened.error != HostError::none) {
-        refuse_open(opening(direction), port_path, opened.error, opened.code, where, device);
+        failures.refuse_open(opening(direction), port_path, opened.error, opened.code, where,
+                             device);
       }
       record->handle = opened.handle;
       record->character_device = true;
@@ -335,14 +248,7 @@ struct FileTable::Impl {
     const HostDeviceInfo info = host.device_info(handle);
     if (info.error != HostError::none || info.directory) {
       host.close(handle);
-      FileFailure& noted =
-          note_open(FailureCode::path_file_access_error,
-                    info.directory ? FileCause::directory : FileCause::host_refused);
-      noted.step = step;
-      noted.path.assign(host_path);
-      noted.host_error = info.error;
-      noted.host_code = info.code;
-      raise_failure(FailureCode::path_file_access_error, where);
+      failures.refuse_opened(step, host_path, info, where);
     }
     return info;
   }
@@ -365,13 +271,12 @@ struct FileTable::Impl {
 
   void open_disk_for_reading(const NamedPath& named, int number, Where where) {
     const NamedFile& name = named.name;
-    if (!name.on_current_drive)
-      fail_open(FailureCode::path_not_found, FileCause::other_drive, where);
+    check_drive(name, where);
     const OpenedPath opened = paths.open(named, HostAccess::read);
     const std::string& host_path = opened.host_path(named);
     if (opened.open.error != HostError::none) {
-      refuse_open(FileStep::open_for_reading, host_path, opened.open.error, opened.open.code,
-                  where);
+      failures.refuse_open(FileStep::open_for_reading, host_path, opened.open.error,
+                           opened.open.code, where);
     }
     const HostDeviceInfo info =
         inspect(opened.open.handle, FileStep::open_for_reading, host_path, where);
@@ -381,8 +286,10 @@ struct FileTable::Impl {
 
   void open_disk_for_writing(const NamedPath& named, int number, Where where) {
     const NamedFile& name = named.name;
-    check_name_for_writing(name, {}, where);
-    const std::vector<KeptFile> kept = kept_files();
+    check_drive(name, where);
+    if (const std::optional<InUse> use = guard.named_in_use(name, {}))
+      failures.refuse_in_use(*use, where);
+    const std::vector<KeptFile> kept = guard.kept_files();
     // An existing file is opened and keeps its contents until the first flush; a missing one is
     // created. A refusal of either means the same failure, except that "not found" can only
     // come from the create.
@@ -393,103 +300,43 @@ struct FileTable::Impl {
       step = FileStep::create;
     }
     if (opened.open.error != HostError::none) {
-      refuse_open(step, opened.host_path(named), opened.open.error, opened.open.code, where);
+      failures.refuse_open(step, opened.host_path(named), opened.open.error, opened.open.code,
+                           where);
     }
     const HostDeviceInfo info = inspect(opened.open.handle, step, opened.host_path(named), where);
     // However the path was spelled (other letters, "/" for "\", ".\", a link), the file being
     // read must not be emptied by naming it as the target. The open above changed nothing yet.
-    if (const std::optional<InUse> use = in_use(info, kept, {})) {
+    if (const std::optional<InUse> use = guard.in_use(info, kept, {})) {
       host.close(opened.open.handle);
-      refuse_in_use(*use, where);
+      failures.refuse_in_use(*use, where);
     }
     auto record =
         disk_record(name, opened.host_path(named), Direction::writing, opened.open.handle, info);
-    record->emptying_pending = !info.character_device;
+    record->existed = step == FileStep::open_for_writing;
+    if (record->existed && !info.character_device) write_beside(*record);
+    record->emptying_pending = !info.character_device && !record->replacing();
     install(number, std::move(record), where);
   }
 
-  // The same-file guard of an open for writing, by name and, for a file that exists, by what the
-  // host says it is: the file must be none of those open under a number, none that the program
-  // holds for itself, none kept from writing, and none of those planned to be opened with it.
-  struct PlannedFile {
-    std::string canonical;
-    std::optional<HostDeviceInfo> info;
-    int number;
-    std::string_view typed;
-  };
+  // An existing disk file is written into a new file beside it, which takes its place at the
+  // normal end only: until then, and after any other end, the old file keeps every byte. Where
+  // the host cannot make such a file, the file itself is written, as DOS wrote it.
+  void write_beside(Record& record) {
+    // Its room is taken first: once the new file is made, nothing may fail before it is noted.
+    auto replacement = std::make_unique<Replacement>();
+    platform::HostReplacement made = host.make_replacement(record.host_path, record.handle);
+    if (made.error != HostError::none) return;
+    host.close(record.handle);
+    record.handle = made.handle;
+    replacement->path = std::move(made.path);
+    replacement->target = std::move(made.target);
+    record.replacement = std::move(replacement);
+  }
 
-  // What an open for writing refuses by the name alone, before the host is asked.
-  void check_name_for_writing(const NamedFile& name, std::span<const PlannedFile> planned,
-                              Where where) {
-    if (const std::optional<InUse> use = named_in_use(name, planned)) refuse_in_use(*use, where);
+  // A drive other than C: exists only from its root, and there it names nothing.
+  void check_drive(const NamedFile& name, Where where) {
     if (!name.on_current_drive)
-      fail_open(FailureCode::path_not_found, FileCause::other_drive, where);
-  }
-
-  std::optional<InUse> named_in_use(const NamedFile& name,
-                                    std::span<const PlannedFile> planned) const {
-    // A character device named by its path is a disk file here: only the host's identity check
-    // leaves devices out.
-    for (const auto& record : records) {
-      if (record && record->device == Device::none && record->canonical == name.canonical) {
-        return InUse{SameAs::open_file, record->number, record->host_path};
-      }
-    }
-    for (const PlannedFile& file : planned) {
-      if (file.canonical == name.canonical) {
-        return InUse{SameAs::planned_file, file.number, file.typed};
-      }
-    }
-    return std::nullopt;
-  }
-
-  // A file that no open for writing may be, with the name it is kept under.
-  struct KeptFile {
-    HostDeviceInfo info;
-    std::string_view typed;
-  };
-
-  // A file open under a number (a device named by its path may be opened twice), one the
-  // program holds for itself, one that is kept from writing, or one planned beside it.
-  std::optional<InUse> in_use(const HostDeviceInfo& info, const std::vector<KeptFile>& kept,
-                              std::span<const PlannedFile> planned) {
-    if (!info.character_device) {
-      for (const auto& record : records) {
-        if (record && record->disk_file() && record->host_device == info.device &&
-            record->host_inode == info.inode) {
-          return InUse{SameAs::open_file, record->number, record->host_path};
-        }
-      }
-      for (const PlannedFile& file : planned) {
-        if (file.info && !file.info->character_device && same_file(*file.info, info)) {
-          return InUse{SameAs::planned_file, file.number, file.typed};
-        }
-      }
-    }
-    if (host.held_by_program(info)) return InUse{SameAs::held_by_program, 0, {}};
-    for (const KeptFile& file : kept) {
-      if (same_file(file.info, info)) return InUse{SameAs::kept_name, 0, file.typed};
-    }
-    return std::nullopt;
-  }
-
-  // What the kept names name now; looked at before the target is opened, so that a target
-  // created by the open is never taken for one of them. A name that names nothing keeps nothing.
-  std::vector<KeptFile> kept_files() {
-    std::vector<KeptFile> kept;
-    for (const std::string& typed : kept_from_writing) {
-      if (const std::optional<HostDeviceInfo> found = paths.identify(typed)) {
-        kept.push_back({*found, typed});
-      }
-    }
-    return kept;
-  }
-
-  void keep_from_writing(std::string_view typed) {
-    if (std::find(kept_from_writing.begin(), kept_from_writing.end(), typed) ==
-        kept_from_writing.end()) {
-      kept_from_writing.emplace_back(typed);
-    }
+      failures.fail_open(FailureCode::path_not_found, FileCause::other_drive, where);
   }
 
   // --- writing -----------------------------------------------------------------------------
@@ -501,7 +348,7 @@ struct FileTable::Impl {
       record.emptying_pending = false;
       if (const platform::HostResult cut = host.cut_to_length_zero(record.handle);
           cut.error != HostError::none) {
-        return refuse_on(record, FileStep::write, cut.error, cut.code);
+        return failures.refuse_on(record, FileStep::write, cut.error, cut.code);
       }
     }
     if (record.position == 0) return FailureCode::none;
@@ -510,8 +357,9 @@ struct FileTable::Impl {
     const platform::HostTransfer put =
         host.write(record.handle, std::span<const std::uint8_t>(record.buffer.data(), given));
     if (put.error == HostError::none && put.bytes == given) return FailureCode::none;
-    return refuse_on(record, FileStep::write,
-                     put.error == HostError::none ? HostError::no_space : put.error, put.code);
+    return failures.refuse_on(record, FileStep::write,
+                              put.error == HostError::none ? HostError::no_space : put.error,
+                              put.code);
   }
 
   void flush_or_fail(int number, Where where) {
@@ -541,11 +389,7 @@ struct FileTable::Impl {
 
   void write_line(int number, std::string_view text, Where where) {
     Record& record = open_record(number, where);
-    if (record.direction != Direction::writing) {
-      failure.start(FailureCode::bad_file_mode, FileCause::mode, number);
-      failure.describe(record);
-      raise_failure(FailureCode::bad_file_mode, where);
-    }
+    if (record.direction != Direction::writing) failures.fail_mode(record, where);
     const std::string_view ending = line_end(record.device);
     if (record.device == Device::screen) {
       if (devices.write_screen) devices.write_screen(std::string(text) + std::string(ending));
@@ -564,6 +408,7 @@ struct FileTable::Impl {
     }
     put_bytes(number, record, text, where);
     put_bytes(number, record, ending, where);
+    ++record.lines_written;
     if (record.character_device) flush_or_fail(number, where);
   }
 
@@ -572,18 +417,33 @@ struct FileTable::Impl {
   void close(int number, Where where, RunEnd end = RunEnd::normal) {
     if (!valid_number(number) || !records[number]) return;
     Record& record = *records[number];
-    // Still waiting to be emptied with nothing in its buffer: no line was written to it.
-    const bool unwritten = record.emptying_pending && record.position == 0;
-    if (record.through_host() && record.direction == Direction::writing &&
-        !(unwritten && end == RunEnd::cut_short)) {
+    FileStep step = FileStep::close;
+    if (record.through_host() && record.direction == Direction::writing) {
+      // Still waiting to be emptied with nothing in its buffer: no line was written to it.
+      const bool unwritten = record.emptying_pending && record.position == 0;
+      if (end == RunEnd::cut_short && (record.replacing() || unwritten)) {
+        // A file that was there keeps every byte: the new file written for it goes, and one that
+        // got no line is not emptied. (A file new to the run keeps the lines written, as on DOS.)
+        if (record.existed) note_unchanged(record);
+        give_back(record);
+        release(number);
+        return;
+      }
       flush_or_fail(number, where);
+      if (record.replacing()) step = FileStep::replace;
     }
     const HostHandle handle = record.handle;
     record.handle = {};
-    const platform::HostResult closed = handle.valid() ? host.close(handle) : HostError::none;
+    platform::HostResult closed = HostError::none;
+    if (step == FileStep::replace) {
+      closed = host.replace(handle, record.replacement->path, record.replacement->target);
+      if (closed.error != HostError::none) note_unchanged(record);
+    } else if (handle.valid()) {
+      closed = host.close(handle);
+    }
     const FailureCode code = closed.error == HostError::none
                                  ? FailureCode::none
-                                 : refuse_on(record, FileStep::close, closed.error, closed.code);
+                                 : failures.refuse_on(record, step, closed.error, closed.code);
     release(number);
     if (code != FailureCode::none) raise_failure(code, where);
   }
@@ -622,6 +482,10 @@ void FileTable::exchange_whole(int number, std::vector<std::uint8_t>& bytes, Whe
   impl_->lines.exchange_whole(impl_->open_record(number, where), bytes);
 }
 
+bool FileTable::reads_lf_line_ends(int number, Where where) {
+  return impl_->lines.reads_lf_line_ends(impl_->open_record(number, where), where);
+}
+
 std::string_view FileTable::read_line(int number, Where where) {
   impl_->lines.forget_line();
   return impl_->lines.read_line(impl_->open_record(number, where), where);
@@ -644,7 +508,7 @@ void FileTable::close_all(RunEnd end, Where where) {
 }
 
 void FileTable::note_failure(int number, FailureCode code) noexcept {
-  FileFailure& failure = impl_->failure;
+  FileFailure& failure = impl_->failures.record();
   failure.start(code, FileCause::noted, number);
   if (Impl::valid_number(number) && impl_->records[number]) {
     failure.describe(*impl_->records[number]);
@@ -652,7 +516,11 @@ void FileTable::note_failure(int number, FailureCode code) noexcept {
 }
 
 const FileFailure& FileTable::failure() const noexcept {
-  return impl_->failure;
+  return impl_->failures.record();
+}
+
+std::span<const UnchangedFile> FileTable::unchanged_files() const noexcept {
+  return std::span(impl_->unchanged).first(impl_->unchanged_count);
 }
 
 std::string_view FileTable::host_path(int number) const {
@@ -668,7 +536,7 @@ std::optional<std::size_t> FileTable::read_offset(int number) const {
 }
 
 void FileTable::keep_from_writing(std::string_view path) {
-  impl_->keep_from_writing(path);
+  impl_->guard.keep_from_writing(path);
 }
 
 }  // namespace veskar::textfile

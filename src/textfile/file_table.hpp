@@ -23,6 +23,7 @@ class HostFiles;
 namespace veskar::textfile {
 
 struct FileFailure;
+struct UnchangedFile;
 
 // What the devices "SCRN:", "KYBD:" and "CONS:" reach of the program: its screen, its keyboard
 // and its standard output, wired by main so that this layer does not reach up into the console.
@@ -44,11 +45,16 @@ struct ProgramDevices {
 // space".
 inline constexpr std::size_t kTextSpaceBytes = 4 * 1024 * 1024;
 
-// How the run ends, as the closing of the files sees it. After a failure or a termination a file
-// opened for writing that got no line keeps what it held (a new one stays empty): a run that did
-// not get as far as writing must not cost the user the file. At the normal end it is emptied, as
-// it is at its first flush.
+// How the run ends, as the closing of the files sees it. An existing disk file opened for writing
+// is written into a new file beside it, which takes its place at the normal end: after a failure
+// or a termination the file keeps what it held, and the new one is removed. So does a file written
+// in place (where no new file can be made beside it) that got no line. A file that the run
+// created keeps the lines written, as on DOS (it stays empty if it got none).
 enum class RunEnd { normal, cut_short };
+
+// The most files whose being left as they were is noted (UnchangedFile): more than the pass
+// ever writes.
+inline constexpr std::size_t kUnchangedFiles = 4;
 
 // A file to open for writing together with others, and the caller's step that asks for it, where
 // its failures are raised.
@@ -106,9 +112,17 @@ class FileTable {
   // The host file an open disk file is, as the open found it (the case-blind lookup done); empty
   // for a device and a number that is not open.
   std::string_view host_path(int number) const;
+  // Whether the open file is read with LF line ends: a disk file that holds no CR before its
+  // end-of-file mark, each of whose LFs ends a line as CR LF does elsewhere. Decided at the first
+  // read of a line, or here, once, when none has been read yet. False for a file open for writing.
+  bool reads_lf_line_ends(int number, Where where = Where::current());
   // For a file read whole: how many of its bytes read a line and at end have taken so far, so
   // that the next line begins there. Nullopt for any other file.
   std::optional<std::size_t> read_offset(int number) const;
+
+  // The existing files to write that the run, cut short, left as they were (close_all with
+  // RunEnd::cut_short, a write or a replace that failed), in the order they were closed.
+  std::span<const UnchangedFile> unchanged_files() const noexcept;
 
   // What the table's last failure was about, as it was raised; a failure of another layer is
   // recorded here too once note_failure has tied it to a file.

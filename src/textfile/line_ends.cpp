@@ -9,6 +9,10 @@ LineEnds scan_line_ends(std::string_view bytes) noexcept {
   const std::size_t mark = bytes.find(static_cast<char>(kEndOfFileMark));
   if (mark != std::string_view::npos && mark + 1 < bytes.size()) ends.mark = mark;
   bytes = bytes.substr(0, mark);
+  if (!bytes.empty() && bytes.find('\r') == std::string_view::npos) {
+    ends.lf_line_ends = bytes.find('\n') != std::string_view::npos;
+    return ends;
+  }
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) {
       if (!ends.first_lf_alone) ends.first_lf_alone = i;

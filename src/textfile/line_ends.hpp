@@ -17,6 +17,8 @@ struct LineEnds {
   std::optional<std::size_t> first_cr_alone;
   std::size_t cr_alone = 0;
   std::optional<std::size_t> mark;  // an end-of-file mark with bytes behind it
+  // No CR before the mark: read a line takes each LF for a line end, and no LF is alone.
+  bool lf_line_ends = false;
 };
 
 LineEnds scan_line_ends(std::string_view bytes) noexcept;

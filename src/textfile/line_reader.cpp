@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <new>
 #include <span>
 #include <utility>
@@ -29,6 +30,10 @@ constexpr std::uint64_t kWholeReadLimit = 16 * 1024 * 1024;
 constexpr std::size_t kScanPadding = 16;
 // Lines are charged to the text space in pieces of this size, as they are collected.
 constexpr std::size_t kLinePiece = 255;
+
+// The look ahead of a file read through the buffer, that finds no CR in its first bufferful,
+// goes on in steps of this size.
+constexpr std::size_t kLookAhead = 64 * 1024;
 
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
@@ -76,6 +81,16 @@ const std::uint8_t* find_disk_stop(const std::uint8_t* begin, const std::uint8_t
   return begin;
 }
 
+// What comes first in a piece of a disk file: a CR, the end-of-file mark, or neither.
+enum class FirstStop { neither, cr, mark };
+
+FirstStop first_cr_or_mark(const std::uint8_t* bytes, std::size_t size) noexcept {
+  const auto* cr = static_cast<const std::uint8_t*>(std::memchr(bytes, kCr, size));
+  const std::size_t before = cr == nullptr ? size : static_cast<std::size_t>(cr - bytes);
+  if (std::memchr(bytes, kEndOfFileMark, before) != nullptr) return FirstStop::mark;
+  return cr == nullptr ? FirstStop::neither : FirstStop::cr;
+}
+
 }  // namespace
 
 LineReader::LineReader(platform::HostFiles& host, const ProgramDevices& devices, TextSpace& space,
@@ -111,6 +126,75 @@ void LineReader::grow(Record& record, std::size_t size, Where where) {
   }
 }
 
+// The next bufferful of a file read through the buffer; false at its end.
+bool LineReader::fill(Record& record, Where where) {
+  const platform::HostTransfer got =
+      host_.read(record.handle, std::span(record.buffer.data(), record.capacity));
+  if (got.error != HostError::none) fail_read(record, got, where);
+  record.position = 0;
+  record.count = got.bytes;
+  if (got.bytes == 0) {
+    record.more_data = false;
+    return false;
+  }
+  return true;
+}
+
+// At the first read of a line. A file read whole is looked at in its bytes; one read through the
+// buffer in its first bufferful, which that read takes anyway, and, where that holds neither a CR
+// nor the mark and the file goes on, in the rest of it read ahead. A CR LF file settles at its
+// first line end, so only a file without CR is looked at to its end. Devices and byte streams
+// keep the CR rule: they cannot be read ahead, and they had no other on DOS.
+void LineReader::decide_line_ends(Record& record, Where where) {
+  record.line_ends = LineEndRule::cr;
+  if (!record.disk_file()) return;
+  if (!record.read_whole && record.position == record.count && record.more_data) {
+    fill(record, where);
+  }
+  // Nothing has been taken yet: the bytes there are the file's first.
+  switch (first_cr_or_mark(record.bytes(), record.count)) {
+    case FirstStop::cr:
+      return;
+    case FirstStop::mark:
+      break;
+    case FirstStop::neither:
+      if (!record.read_whole && record.more_data &&
+          !(record.host_size != 0 && record.count >= record.host_size) &&
+          cr_in_rest(record, record.count, where)) {
+        return;
+      }
+      break;
+  }
+  record.line_ends = LineEndRule::lf;
+}
+
+// Whether the file holds a CR from `from` on, before any end-of-file mark: read ahead in steps,
+// in the room a file read whole would take, which a file read through the buffer does not use.
+bool LineReader::cr_in_rest(Record& record, std::uint64_t from, Where where) {
+  if (record.whole.size() < kLookAhead) grow(record, kLookAhead, where);
+  for (;;) {
+    const platform::HostTransfer got =
+        host_.read_at(record.handle, from, std::span(record.whole.data(), kLookAhead));
+    if (got.error != HostError::none) fail_read(record, got, where);
+    if (got.bytes == 0) return false;
+    switch (first_cr_or_mark(record.whole.data(), got.bytes)) {
+      case FirstStop::cr:
+        return true;
+      case FirstStop::mark:
+        return false;
+      case FirstStop::neither:
+        break;
+    }
+    from += got.bytes;
+  }
+}
+
+bool LineReader::reads_lf_line_ends(Record& record, Where where) {
+  if (record.direction != Direction::reading) return false;
+  if (record.line_ends == LineEndRule::undecided) decide_line_ends(record, where);
+  return record.line_ends == LineEndRule::lf;
+}
+
 std::optional<std::uint8_t> LineReader::take_byte(Record& record, Where where) {
   if (record.device == Device::keyboard) {
     if (!devices_.read_key) {
@@ -126,15 +210,7 @@ std::optional<std::uint8_t> LineReader::take_byte(Record& record, Where where) {
       record.more_data = false;
       return std::nullopt;
     }
-    const platform::HostTransfer got =
-        host_.read(record.handle, std::span(record.buffer.data(), record.capacity));
-    if (got.error != HostError::none) fail_read(record, got, where);
-    record.position = 0;
-    record.count = got.bytes;
-    if (got.bytes == 0) {
-      record.more_data = false;
-      return std::nullopt;
-    }
+    if (!fill(record, where)) return std::nullopt;
   }
   const std::uint8_t byte = record.bytes()[record.position++];
   if (byte == kEndOfFileMark && !record.character_device) {
@@ -163,6 +239,7 @@ std::string_view LineReader::read_line(Record& record, Where where) {
     fail(record, FailureCode::bad_file_mode, FileCause::mode, where);
   }
   ++record.lines_begun;
+  if (record.line_ends == LineEndRule::undecided) decide_line_ends(record, where);
   if (std::optional<std::string_view> direct = line_in_buffer(record)) return *direct;
   return collect_line(record, where);
 }
@@ -188,6 +265,7 @@ std::string_view LineReader::read_line(Record& record, Where where) {
       break;
     }
     if (*byte == kLf) {
+      if (record.line_ends == LineEndRule::lf) break;
       // An LF, the LFs straight after it and one CR behind them belong to the line.
       append(record, kLf, where);
       ++record.lfs_alone;
@@ -211,9 +289,10 @@ std::string_view LineReader::read_line(Record& record, Where where) {
 }
 
 // A disk file's line that lies whole in the buffer, ordinary bytes up to a CR that is followed
-// by an LF or by an ordinary byte, comes straight from the buffer: collect_line would collect the
-// same bytes, charge the same pieces and leave the same position. Anything else (a line that goes
-// on past the buffer, an LF, a NUL, the mark, a charge that would fail) is left to that way.
+// by an LF or by an ordinary byte (up to an LF, in a file read with LF line ends), comes straight
+// from the buffer: collect_line would collect the same bytes, charge the same pieces and leave
+// the same position. Anything else (a line that goes on past the buffer, an LF alone, a NUL, the
+// mark, a charge that would fail) is left to that way.
 // Nothing but a call on the table changes the buffer, so the view keeps the promise of read_line.
 [[gnu::always_inline]] inline std::optional<std::string_view> LineReader::line_in_buffer(
     Record& record) {
@@ -221,9 +300,16 @@ std::string_view LineReader::read_line(Record& record, Where where) {
   const std::uint8_t* const begin = record.bytes() + record.position;
   const std::uint8_t* const end = record.bytes() + record.count;
   const std::uint8_t* const stop = find_disk_stop(begin, end, record.bytes() + record.loadable());
-  if (stop == end || *stop != kCr || stop + 1 == end) return std::nullopt;
-  const std::uint8_t after = stop[1];
-  if (after == kEndOfFileMark) return std::nullopt;
+  if (stop == end) return std::nullopt;
+  std::size_t ending = 1;
+  if (record.line_ends == LineEndRule::lf) {
+    if (*stop != kLf) return std::nullopt;
+  } else {
+    if (*stop != kCr || stop + 1 == end) return std::nullopt;
+    const std::uint8_t after = stop[1];
+    if (after == kEndOfFileMark) return std::nullopt;
+    if (after == kLf) ending = 2;
+  }
   const auto length = static_cast<std::size_t>(stop - begin);
   // A file read whole can hold a line past the limit in its bytes; the collection refuses it.
   if (length > kLongestLineRead) return std::nullopt;
@@ -231,7 +317,7 @@ std::string_view LineReader::read_line(Record& record, Where where) {
   const std::size_t charge_due = (length + kLinePiece - 1) / kLinePiece * kLinePiece;
   if (!space_.charge(charge_due)) return std::nullopt;
   line_charge_ = charge_due;
-  record.position += length + (after == kLf ? 2 : 1);
+  record.position += length + ending;
   return std::string_view(reinterpret_cast<const char*>(begin), length);
 }
 

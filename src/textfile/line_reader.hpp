@@ -1,7 +1,9 @@
 // Reading the numbered files: read a line, at end, and a disk file read whole. A line ends at a
 // CR, and an LF straight behind it is taken with it; an LF elsewhere, with the LFs and the one CR
 // right behind it, belongs to the line; NUL bytes are dropped; a disk file ends at its
-// end-of-file mark. Collected lines are charged to the text space in pieces of 255 bytes.
+// end-of-file mark. A disk file with no CR at all before that mark is read with LF line ends:
+// there each LF ends a line. Collected lines are charged to the text space in pieces of 255
+// bytes.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +39,8 @@ class LineReader {
   // See FileTable::read_whole and FileTable::exchange_whole.
   std::optional<std::string_view> read_whole(Record& record, SourceLocation where);
   void exchange_whole(Record& record, std::vector<std::uint8_t>& bytes);
+  // See FileTable::reads_lf_line_ends.
+  bool reads_lf_line_ends(Record& record, SourceLocation where);
 
  private:
   [[noreturn, gnu::cold, gnu::noinline]] void fail(
@@ -46,6 +50,9 @@ class LineReader {
                                                         const platform::HostTransfer& got,
                                                         SourceLocation where);
   void grow(Record& record, std::size_t size, SourceLocation where);
+  bool fill(Record& record, SourceLocation where);
+  [[gnu::cold, gnu::noinline]] void decide_line_ends(Record& record, SourceLocation where);
+  bool cr_in_rest(Record& record, std::uint64_t from, SourceLocation where);
   std::optional<std::uint8_t> take_byte(Record& record, SourceLocation where);
   void append(Record& record, std::uint8_t byte, SourceLocation where);
   std::string_view collect_line(Record& record, SourceLocation where);

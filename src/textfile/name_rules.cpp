@@ -105,7 +105,7 @@ bool needs_current_directory(std::string_view typed) noexcept {
 }
 
 NamedFile apply_name_rules(std::string_view typed, std::string_view host_directory,
-                           std::string_view drive_folder) noexcept {
+                           std::string_view drive_folder) {
   if (typed.empty()) return refused(FailureCode::bad_file_name_or_number, {NameRule::empty});
   char drive = kCurrentDrive;
   std::string_view rest = typed;

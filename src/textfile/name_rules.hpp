@@ -1,6 +1,7 @@
 // The DOS name rules on a host without drives: what a typed path names, as the canonical path
-// that open for writing compares, and as the host path that is opened. Pure and noexcept: a
-// breach comes back as a failure code for the caller to raise.
+// that open for writing compares, and as the host path that is opened. Pure: a breach comes back
+// as a failure code for the caller to raise. The outcome's texts take memory; where it runs out,
+// std::bad_alloc goes to the caller, which the run ends with as "Out of memory".
 //
 // The host mapping: one drive, C:, whose root is a host folder (the host's root unless the user
 // names another, such as a DOS emulator's drive folder); its current directory is the host's
@@ -81,6 +82,6 @@ bool needs_current_directory(std::string_view typed) noexcept;
 // needs_current_directory(typed). drive_folder is the host folder that C:\ stands for, absolute
 // and without links or dots; empty for the host's root.
 NamedFile apply_name_rules(std::string_view typed, std::string_view host_directory,
-                           std::string_view drive_folder = {}) noexcept;
+                           std::string_view drive_folder = {});
 
 }  // namespace veskar::textfile

@@ -80,11 +80,17 @@ TEST(Options, CommandLines) {
        std::nullopt,
        "veskar: 3 paths given ('A', 'B', 'C'): a conversion without the dialogue takes two, "
        "SOURCE and TARGET (see 'veskar --help')\n"},
-      // What reaches the terminal from the command line holds no control byte.
+      // What reaches the terminal from the command line holds no control byte; a blank and the
+      // rest of printable ASCII are shown as they are.
       {{"-\x1B[2J\\\xE9"},
        Request::usage_error,
        std::nullopt,
        "veskar: unknown option '-\\x1B[2J\\x5C\\xE9' (see 'veskar --help')\n"},
+      {{"MY BINK.CFG~\x1F\x7F"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: one path given ('MY BINK.CFG~\\x1F\\x7F'): a conversion without the dialogue "
+       "takes two, SOURCE and TARGET (see 'veskar --help')\n"},
   };
   for (const OptionsCase& c : cases) {
     std::string trace;

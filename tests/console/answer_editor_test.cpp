@@ -234,34 +234,43 @@ TEST(AnswerEditor, ModeAfterEachKey) {
 }
 
 TEST(AnswerEditor, WordMovesOnAMixedAnswer) {
-  // Words are runs of ASCII letters and digits; "," "-" blanks and 82h are not in them.
-  const std::string text =
-      "ab, cd-9x  \x82"
-      "f";
   struct Move {
+    std::string text;
     Key key;
     std::size_t from;
     std::size_t to;
   };
+  // Words are runs of ASCII letters and digits; "," "-" blanks and 82h are not in them.
+  const std::string text =
+      "ab, cd-9x  \x82"
+      "f";
+  // An answer that begins with bytes that are no word: Ctrl+Left stops at its start.
+  const std::string dotted = ".\\XINKLEY.CFG";
   const std::vector<Move> moves = {
-      {kCtrlRight, 0, 4},  {kCtrlRight, 1, 4},   {kCtrlRight, 2, 4},   {kCtrlRight, 4, 7},
-      {kCtrlRight, 7, 12}, {kCtrlRight, 12, 13}, {kCtrlRight, 13, 13}, {ctrl('F'), 5, 7},
-      {kCtrlLeft, 13, 12}, {kCtrlLeft, 12, 7},   {kCtrlLeft, 7, 4},    {kCtrlLeft, 5, 4},
-      {kCtrlLeft, 4, 0},   {kCtrlLeft, 3, 0},    {kCtrlLeft, 0, 0},    {ctrl('B'), 9, 7},
+      {text, kCtrlRight, 0, 4},   {text, kCtrlRight, 1, 4},   {text, kCtrlRight, 2, 4},
+      {text, kCtrlRight, 4, 7},   {text, kCtrlRight, 7, 12},  {text, kCtrlRight, 12, 13},
+      {text, kCtrlRight, 13, 13}, {text, ctrl('F'), 5, 7},    {text, kCtrlLeft, 13, 12},
+      {text, kCtrlLeft, 12, 7},   {text, kCtrlLeft, 7, 4},    {text, kCtrlLeft, 5, 4},
+      {text, kCtrlLeft, 4, 0},    {text, kCtrlLeft, 3, 0},    {text, kCtrlLeft, 0, 0},
+      {text, ctrl('B'), 9, 7},    {dotted, kCtrlLeft, 2, 0},  {dotted, kCtrlLeft, 1, 0},
+      {dotted, kCtrlLeft, 0, 0},  {dotted, kCtrlLeft, 10, 2}, {dotted, kCtrlRight, 0, 2},
   };
   for (const Move& move : moves) {
-    SCOPED_TRACE(::testing::Message() << "scan " << int(move.key.scan) << " byte "
+    SCOPED_TRACE(::testing::Message() << move.text << ": scan " << int(move.key.scan) << " byte "
                                       << int(move.key.character) << " from " << move.from);
     RecordingDisplay display;
     RecordingSink out;
     Screen screen(display, out, {});
     ScriptedKeys keys;
-    keys.type(text).press(kHome);
+    keys.type(move.text).press(kHome);
     for (std::size_t i = 0; i < move.from; ++i) keys.press(kRight);
-    keys.press({move.key, kEnter});
-    EXPECT_EQ(read_answer_line(screen, keys), text);
-    // Where the cursor stood while the editor waited for Enter.
-    EXPECT_EQ(display.cursor_column(), 1 + static_cast<int>(move.to));
+    // A byte typed after the move takes the place it reached (overwrite mode).
+    keys.press(move.key).type("Y").press(kEnter);
+    std::string typed = move.text;
+    typed.replace(move.to, 1, "Y");
+    EXPECT_EQ(read_answer_line(screen, keys), typed);
+    // Where the cursor stood while the editor waited for Enter: behind the byte typed.
+    EXPECT_EQ(display.cursor_column(), 2 + static_cast<int>(move.to));
   }
 }
 
@@ -420,6 +429,35 @@ TEST_F(AnswerEditorTest, AnswerScrollsTheWindowOnLine24) {
   EXPECT_EQ(display.text(25), "");
   EXPECT_EQ(display.cursor_line(), 23);
   EXPECT_EQ(display.cursor_column(), 4);
+}
+
+// Left takes the cursor back along an answer that scrolled the window on line 24, onto its first
+// column there and across the wrap onto line 23.
+TEST(AnswerEditor, LeftAlongAnAnswerThatScrolledOnLine24) {
+  struct Back {
+    int lefts;
+    int line;
+    int column;
+  };
+  const Back rows[] = {{0, 24, 3}, {1, 24, 2}, {2, 24, 1}, {3, 23, 80}, {80, 23, 3}};
+  const std::string text = std::string(78, 'a') + "bb";
+  for (const Back& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.lefts << " times Left");
+    RecordingDisplay display{80, 25};
+    RecordingSink out;
+    Screen screen(display, out, {});
+    screen.clear();
+    ScriptedKeys keys;
+    keys.type(text);
+    for (int i = 0; i < row.lefts; ++i) keys.press(kLeft);
+    keys.press(kEnter);
+    for (int i = 1; i < 24; ++i) screen.new_line();
+    screen.write_bytes("? ");
+    EXPECT_EQ(read_answer_line(screen, keys), text);
+    EXPECT_EQ(screen.scrolls(), 1u);
+    EXPECT_EQ(display.cursor_line(), row.line);
+    EXPECT_EQ(display.cursor_column(), row.column);
+  }
 }
 
 // An answer that ends in column 80 leaves the cursor in pending wrap behind it, as writing the

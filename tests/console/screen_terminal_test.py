@@ -42,7 +42,8 @@ def wait_for_file(path):
 
 
 FKEYS = "".join(str(k).ljust(8) for k in range(1, 11)).rstrip()
-REPORT = re.compile(r"^Illegal function call in module VESKAR   at address [0-9A-F]{4}:[0-9A-F]{4}$")
+REPORT = re.compile(r"^Illegal function call in module VESKAR   at address "
+                    r"[0-9A-F]{4}:[0-9A-F]{4}$")
 TAIL = "; echo $? > status; stty -a > stty.txt; echo done > finished"
 
 
@@ -98,7 +99,8 @@ def key_ends_the_wait(demo, workdir):
 
 
 def sigterm_ends_the_wait(demo, workdir):
-    pane = open_pane(workdir, "sh -c 'echo $$ > pid; exec %s'" % command_line(demo).replace("'", "") + TAIL)
+    started = "sh -c 'echo $$ > pid; exec %s'" % command_line(demo).replace("'", "")
+    pane = open_pane(workdir, started + TAIL)
     try:
         pane.wait_text("Hit any key to return to system")
         pid = int(wait_for_file(os.path.join(workdir, "pid")))

@@ -45,11 +45,71 @@ TEST(KeywordIndex, FindsWhatTheMatchTestFindsInMapOrder) {
   }
 }
 
+// Keywords that share their first eight or sixteen bytes, a count behind a name say, are told
+// apart behind what they share; a shorter one that sorts before them and does not begin the line
+// is no match.
+TEST(KeywordIndex, KeywordsThatShareALongStartAreToldApart) {
+  using namespace std::literals;
+  struct Map {
+    std::vector<std::string> keywords;
+    std::vector<std::string_view> lines;
+  };
+  std::vector<Map> maps = {
+      {{"aa", "abcdefghx", "abcdefghy"}, {"ABCDEFGHA", "ABCDEFGHX 1", "abcdefghz", "AAB"}},
+      {{"abcdefghijklmnopq", "abcdefghijklmnopr", "abcdefgh", "abcdefghijklmnop",
+        "abcdefghijklmnopqrstuvwxyz0", "abcdefghijklmnoa"},
+       {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPA", "ABCDEFGHIJKLMNOPZ", "ABCDEFGHIJKLMNOP",
+        "abcdefgh", "abcdefg", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0", "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+        "ABCDEFGHIJKLMNOA", "ABCDEFGHIJKLMNO"}},
+      // NULs read as the zeros that fill a short keyword's number, beside the empty keyword.
+      {{"", "\0"s, "\0\0"s, "\0\0\0\0\0\0\0\0\0"s, "a"},
+       {"\0\0"sv, "\0"sv, "", "\0a"sv, "A", "\0\0\0\0\0\0\0\0\0\0"sv}},
+  };
+  // Numbered keywords, more than are sorted by comparing them: put in order byte by byte through
+  // their common start, then by the counts behind it.
+  Map numbered{{},
+               {"KEYWORD123 x", "Keyword5", "keyword60", "KEYWORD9999", "KEYWORD", "KEYWORDS",
+                "K12", "k299x", "K3000"}};
+  for (int count = 0; count < 300; ++count) {
+    numbered.keywords.push_back("keyword" + std::to_string(count));
+    numbered.keywords.push_back("k" + std::to_string(count));
+  }
+  maps.push_back(numbered);
+  for (const Map& map : maps) {
+    Keywords keywords;
+    keywords.all = map.keywords;
+    KeywordIndex index(keywords);
+    for (std::uint32_t entry = 0; entry < keywords.all.size(); ++entry) index.add(entry);
+    std::vector<std::uint32_t> found;
+    for (const std::string_view line : map.lines) {
+      SCOPED_TRACE(line);
+      index.find(line, found);
+      EXPECT_EQ(found, matching_one_by_one(keywords.all, line));
+    }
+  }
+}
+
+// The keywords are put in order at the first search; entries added after it count as well.
+TEST(KeywordIndex, EntriesAddedAfterASearchAreFound) {
+  Keywords keywords;
+  keywords.all = {"baud", "address", "baud", "addr", ""};
+  KeywordIndex index(keywords);
+  std::vector<std::uint32_t> found;
+  for (std::uint32_t entry = 0; entry < 2; ++entry) index.add(entry);
+  index.find("Baud 9600", found);
+  EXPECT_EQ(found, (std::vector<std::uint32_t>{0}));
+  for (std::uint32_t entry = 2; entry < keywords.all.size(); ++entry) index.add(entry);
+  index.find("Baud 9600", found);
+  EXPECT_EQ(found, (std::vector<std::uint32_t>{0, 2, 4}));
+  index.find("Address 1:2/3", found);
+  EXPECT_EQ(found, (std::vector<std::uint32_t>{1, 3, 4}));
+}
+
 // Random keywords and lines over a small alphabet, so that prefixes, repeats, capitals and
-// bytes beside A to Z meet often; the table grows several times on the way. The long keywords
-// come in lengths past 64 and 128, where the set of lengths takes more than one word; they hold
-// no capital (a long one with a capital would match nothing), and each is often the start of
-// another with more behind it.
+// bytes beside A to Z meet often. The long keywords often share all of their first sixteen bytes
+// and more; they hold no capital (a long one with a capital would match nothing), and each is
+// often the start of another with more behind it. The many keywords of the last maps are put in
+// order byte by byte, over several rounds, before the small parts are sorted.
 TEST(KeywordIndex, AgreesWithTheMatchTestOnRandomMaps) {
   constexpr std::string_view kAlphabet = std::string_view(
       "ab@[`{ \x80\x87\x01\x00"
@@ -67,7 +127,8 @@ TEST(KeywordIndex, AgreesWithTheMatchTestOnRandomMaps) {
     bool capitals;
     std::size_t line_longest, keywords_at_most;
   };
-  const Maps kinds[] = {{"short", 6, true, 9, 300}, {"long", 100, false, 100, 60}};
+  const Maps kinds[] = {
+      {"short", 6, true, 9, 300}, {"long", 100, false, 100, 60}, {"many", 12, false, 16, 3000}};
   Keywords keywords;
   KeywordIndex index(keywords);
   std::vector<std::uint32_t> found;

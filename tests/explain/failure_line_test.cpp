@@ -55,10 +55,41 @@ TEST_F(FailureLine, HostRefusalsOfAnOpenFileNameItAndItsStep) {
   EXPECT_EQ(line_for([&] { files_.close(kTargetFile); }),
             "veskar: /OUT.CFG: the disk is full (writing it)\n");
 
+  // Written in place: no new file can be made beside it.
+  host_.makes_replacements = false;
   files_.open_for_writing("OUT.CFG", kTargetFile);
   host_.close_error = HostError::io_error;
   EXPECT_EQ(line_for([&] { files_.close(kTargetFile); }),
             "veskar: OUT.CFG: the disk or the device failed (closing it)\n");
+
+  host_.close_error = HostError::none;
+  host_.makes_replacements = true;
+  host_.add_file("/home/sysop/OLD.CFG", "old");
+  files_.open_for_writing("OLD.CFG", kTargetFile);
+  host_.replace_error = HostError::io_error;
+  const std::string line = line_for([&] { files_.close(kTargetFile); });
+  EXPECT_EQ(with_files_left(line, files_.unchanged_files(), host_),
+            "veskar: OLD.CFG: the disk or the device failed (putting the file written for it in "
+            "its place); the target (OLD.CFG) was left as it was\n");
+}
+
+// After any failure, each file to write that was there and that the end left as it was is
+// named, with the lines written for it that never reached it.
+TEST_F(FailureLine, TheFilesLeftAsTheyWereAreNamedWithTheLinesNotWritten) {
+  host_.add_file("/home/sysop/OUT.CFG", "old");
+  host_.add_file("/home/sysop/LEFT.TXT", "old");
+  files_.open_for_writing("OUT.CFG", kTargetFile);
+  files_.open_for_writing("LEFT.TXT", converter::kUnmatchedFile);
+  files_.open_for_writing("NEW.CFG", 5);
+  files_.write_line(kTargetFile, "Address 1");
+  files_.write_line(kTargetFile, "Sysop Me");
+  files_.write_line(converter::kUnmatchedFile, "Baud 1");
+  files_.write_line(5, "kept");
+  files_.close_all(textfile::RunEnd::cut_short);
+  record_.settle(FailureCode::input_past_end_of_file);
+  EXPECT_EQ(with_files_left(failure_line(record_, host_), files_.unchanged_files(), host_),
+            "veskar: Input past end of file; the target (OUT.CFG) was left as it was, 2 lines not "
+            "written; the --unmatched file (LEFT.TXT) was left as it was, 1 line not written\n");
 }
 
 TEST_F(FailureLine, AFailureThatNothingRecordedIsNamed) {

@@ -407,6 +407,8 @@ TEST(NumberReaderAndWriter, TurnRestsOfLinesIntoNumberTexts) {
                                 {" -5", "-5"},
                                 {" 2400 9600", " 24009600"},
                                 {"-1E-400", " 0"},
+                                // 11 digits, then 8 behind the point: only 18 of them are kept.
+                                {" 12345678901.23456789", " 12345678901.23457"},
                             });
   for (const NumberLine& c : cases) {
     SCOPED_TRACE(std::string(c.rest));

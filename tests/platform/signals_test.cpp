@@ -7,7 +7,14 @@
 namespace veskar::platform {
 namespace {
 
-TEST(Requests, RedrawRunsTheContinueHookOnceAtTheNextSafePoint) {
+// The requests are the process's: each case begins and leaves them as at the start.
+class Requests : public ::testing::Test {
+ protected:
+  void SetUp() override { forget_requests(); }
+  void TearDown() override { forget_requests(); }
+};
+
+TEST_F(Requests, RedrawRunsTheContinueHookOnceAtTheNextSafePoint) {
   int runs = 0;
   set_continue_hook([&] { ++runs; });
   safe_point();
@@ -22,7 +29,7 @@ TEST(Requests, RedrawRunsTheContinueHookOnceAtTheNextSafePoint) {
   set_continue_hook({});
 }
 
-TEST(Requests, InterruptIsTheBreakKeyWhileAQuestionWaits) {
+TEST_F(Requests, InterruptIsTheBreakKeyWhileAQuestionWaits) {
   const InterruptIsBreakKey question;
   { const InterruptIsBreakKey nested; }
   EXPECT_TRUE(note_interrupt(2));
@@ -33,8 +40,7 @@ TEST(Requests, InterruptIsTheBreakKeyWhileAQuestionWaits) {
   EXPECT_FALSE(take_interrupt());
 }
 
-// A request to end is taken once per process: this case comes last.
-TEST(Requests, InterruptElsewhereEndsTheRunOnce) {
+TEST_F(Requests, InterruptElsewhereEndsTheRunOnce) {
   EXPECT_TRUE(note_interrupt(2));
   EXPECT_FALSE(take_interrupt()) << "no break key";
   EXPECT_FALSE(note_termination(15)) << "the first request counts";

@@ -3,20 +3,14 @@ under C.UTF-8, under a Latin-1 locale the test makes for itself, and under the C
 bytes that reach the terminal, and what a key typed in that set becomes. Output that goes to no
 terminal stays the program's own bytes under every locale."""
 
-import fcntl
 import os
-import pty
-import select
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
-import time
-import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pty_program import PtyProgram  # noqa: E402
 from runner import command, emulated, main  # noqa: E402
 from sample_run import MAP, SOURCE, TARGET  # noqa: E402
 from scratch_case import ScratchCase  # noqa: E402
@@ -54,53 +48,6 @@ def locale_environment(name):
     env["LC_ALL"] = name
     env["TERM"] = "xterm-256color"
     return env
-
-
-class Program:
-    """The program with a pseudo-terminal of 80 by 25 on its standard streams."""
-
-    def __init__(self, cwd, env):
-        self.master, slave = pty.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        self.proc = subprocess.Popen(command(BINARY), cwd=cwd, env=env, stdin=slave, stdout=slave,
-                                     stderr=slave, start_new_session=True)
-        os.close(slave)
-        self.seen = b""
-
-    def read_until(self, marker, seconds=10):
-        deadline = time.monotonic() + seconds
-        while marker not in self.seen:
-            left = deadline - time.monotonic()
-            ready, _, _ = select.select([self.master], [], [], max(left, 0))
-            if not ready:
-                raise AssertionError("no %r in %r" % (marker, self.seen[-400:]))
-            try:
-                self.seen += os.read(self.master, 65536)
-            except OSError:  # the program has ended and the terminal is gone
-                raise AssertionError("ended without %r: %r" % (marker, self.seen[-400:]))
-        return self.seen
-
-    def type(self, data):
-        os.write(self.master, data)
-
-    def finish(self, seconds=30):
-        """The exit status, once the program has ended; what it wrote up to then is read."""
-        deadline = time.monotonic() + seconds
-        while True:
-            ready, _, _ = select.select([self.master], [], [], 0.05)
-            try:
-                chunk = os.read(self.master, 65536) if ready else b""
-            except OSError:  # the terminal is gone with the program
-                chunk = b""
-                ready = []
-            self.seen += chunk
-            if not chunk and self.proc.poll() is not None:
-                break
-            if time.monotonic() > deadline:
-                self.proc.kill()
-                raise AssertionError("the program did not end: %r" % self.seen[-400:])
-        os.close(self.master)
-        return self.proc.returncode
 
 
 # Per locale: the Italian notice's words as the terminal receives them, the bullet of the path
@@ -141,7 +88,7 @@ class TerminalCharset(ScratchCase):
             with self.subTest(name):
                 env = self.environment(name)
                 folder = self.sample_folder(name)
-                program = Program(folder, env)
+                program = PtyProgram(BINARY, folder, env)
                 program.read_until(PROMPT)
                 program.type(b"x" + typed + b"y\r")
                 program.read_until(b"Redo from start")

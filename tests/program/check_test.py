@@ -35,8 +35,10 @@ def crlf(*lines):
 # about a whole file (one that cannot be read) has no line: None.
 FIXTURES = [
     # The map.
-    ("map with LF line ends", {"veskar.dat": MAP.replace(b"\r\n", b"\n")}, "SRC.CFG",
-     [("veskar.dat", 1, b"ends with LF alone, not CR LF (and so do 5 more): the pass reads "
+    ("map with LF line ends", {"veskar.dat": MAP.replace(b"\r\n", b"\n")}, "SRC.CFG", []),
+    ("map with LF line ends and one CR", {"veskar.dat": MAP.replace(b"\r\n", b"\n")[:-1] + b"\r\n"},
+     "SRC.CFG",
+     [("veskar.dat", 1, b"ends with LF alone, not CR LF (and so do 4 more): the pass reads "
                         b"lines 1 to 6 as one line"),
       ("veskar.dat", 7, b"reads past the end of the map here")]),
     ("map with CR line ends", {"veskar.dat": MAP.replace(b"\r\n", b"\r")}, "SRC.CFG",
@@ -68,8 +70,10 @@ FIXTURES = [
     ("map with a mark inside", {"veskar.dat": MAP + b"\x1a1\r\nbaud\r\nBaud\r\n"}, "SRC.CFG",
      [("veskar.dat", 7, b"an end-of-file mark (byte 0x1A) stands here with 15 bytes behind it")]),
     # The source.
-    ("source with LF line ends", {"SRC.CFG": SOURCE.replace(b"\r\n", b"\n")}, "SRC.CFG",
-     [("SRC.CFG", 1, b"lines 1 to 4 as one line of 41 bytes, a comment, so nothing of it is")]),
+    ("source with LF line ends", {"SRC.CFG": SOURCE.replace(b"\r\n", b"\n")}, "SRC.CFG", []),
+    ("source with LF line ends and one CR",
+     {"SRC.CFG": SOURCE.replace(b"\r\n", b"\n")[:-1] + b"\r\n"}, "SRC.CFG",
+     [("SRC.CFG", 1, b"lines 1 to 4 as one line of 40 bytes, a comment, so nothing of it is")]),
     ("source with one LF alone", {"SRC.CFG": crlf(b"Address 1:2/3\nPort 1", b"Baud 9600")},
      "SRC.CFG", [("SRC.CFG", 1, b"the pass reads lines 1 to 2 as one line of 20 bytes")]),
     ("source with CR line ends", {"SRC.CFG": SOURCE.replace(b"\r\n", b"\r")}, "SRC.CFG",
@@ -80,7 +84,7 @@ FIXTURES = [
      "SRC.CFG", [("SRC.CFG", 2, b"so nothing of line 2 behind it is read")]),
     ("port held in a variable", {"SRC.CFG": crlf(b"Address 1", b"Port %PORT%", b"Port %X%")},
      "SRC.CFG", [("SRC.CFG", 2, b'"Type mismatch": the numeric entry "port" (veskar.dat:4) '
-                               b'reads " %PORT%" as a number and cannot; make that entry kind 1'),
+                  b'reads " %PORT%" as a number and cannot; make that entry kind 1'),
                  ("SRC.CFG", 3, b'"Type mismatch"')]),
     ("number too large", {"veskar.dat": crlf(b"0", b"baud", b"Baud"),
                           "SRC.CFG": crlf(b"Address 1", b"Baud 1E400")}, "SRC.CFG",
@@ -205,8 +209,9 @@ class Check(ScratchCase):
         self.assertIsNotNone(stop, summary)
         real_status, real_report, real_lines = self.real_run(source, env)
         real_shown = len(real_lines)
-        # A shown line that holds an LF is shown as two.
-        crlf_only = b"\n" not in source_bytes.replace(b"\r\n", b"")
+        # A shown line that holds an LF is shown as two; a file without CR has its lines by LF.
+        line_end = b"\r\n" if b"\r" in source_bytes else b"\n"
+        crlf_only = line_end == b"\n" or b"\n" not in source_bytes.replace(b"\r\n", b"")
         if stop.group(1) is None:
             self.assertEqual((real_status, real_report), (0, None))
             shown, carried, left = (int(n) for n in COUNTS.search(summary).groups())
@@ -225,7 +230,7 @@ class Check(ScratchCase):
         # shown.
         if stop.group(2) and crlf_only:
             number = int(stop.group(2))
-            lines = source_bytes.split(b"\r\n")[:source_bytes.count(b"\r\n")]
+            lines = source_bytes.split(line_end)[:source_bytes.count(line_end)]
             self.assertLessEqual(number, max(len(lines), 1))
             before = [line for line in lines[:number - 1] if not line.startswith(b";")]
             self.assertTrue(real_lines[-1:] == lines[number - 1:number] or real_lines == before,
@@ -251,7 +256,7 @@ class Check(ScratchCase):
                 self.assertEqual(done.returncode, 1 if stop else 0, done.stderr)
                 for file, lines in (("OUT.CFG", written), ("LEFT.TXT", left)):
                     if os.path.exists(self.path(file)):
-                        self.assertEqual(self.read(file), b"".join(l + b"\r\n" for l in lines),
+                        self.assertEqual(self.read(file), b"".join(x + b"\r\n" for x in lines),
                                          (file, explained.stdout))
                     else:
                         self.assertEqual(lines, [])

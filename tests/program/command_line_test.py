@@ -116,15 +116,27 @@ class Unmatched(Scratch):
         # the kind of the map's entry for sysop; every one: both Sysop lines listed
         for kind in (b"2", b" 1"):
             with self.subTest(kind=kind):
-                self.write("veskar.dat", kind + b"\r\nsysop\r\nSysop\r\n1\r\naddress\r\nAddress\r\n")
+                self.write("veskar.dat",
+                           kind + b"\r\nsysop\r\nSysop\r\n1\r\naddress\r\nAddress\r\n")
                 done = run(["--unmatched", "LEFT.TXT"], answers=ANSWERS, cwd=self.dir)
                 self.assertEqual(done.returncode, 0, done.stdout[-300:])
                 self.assertEqual(self.read("LEFT.TXT"), b"Sysop Me\r\nSysop You\r\n")
                 self.assertEqual(self.read("MCMAIL1.CFG"), b"Address 1:2/3\r\n")
 
+    def test_an_empty_unmatched_line_reaches_cons_as_a_line_end(self):
+        self.write("veskar.dat", MAP)
+        self.write("BINKLEY.CFG", b"Address 1\r\n\r\nSysop X\r\n")
+        done = run(["--unmatched", "CONS:"], answers=ANSWERS, cwd=self.dir)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        # Each shown line, and behind it the same line again when no entry took it.
+        self.assertTrue(
+            done.stdout.endswith(b" : \r\nAddress 1\r\n\r\n\r\nSysop X\r\nSysop X\r\n"),
+            done.stdout[-100:])
+
     def test_the_list_and_the_target_are_both_checked_before_either_is_opened(self):
         old = b"old McMail configuration, 36 bytes\r\n"
-        address = rb"\r\nFile already open in module VESKAR   at address ([0-9A-F]{4}:[0-9A-F]{4})\r\n$"
+        address = (rb"\r\nFile already open in module VESKAR   at address "
+                   rb"([0-9A-F]{4}:[0-9A-F]{4})\r\n$")
         rows = [
             # --unmatched, the target answer, the file refused (the list or the target); every
             # one 55, nothing written and nothing made: the source, the map and the old target
@@ -137,6 +149,7 @@ class Unmatched(Scratch):
             ("NEW.TXT", b"BINKLEY.CFG", "target"),       # the target is the source: no list made
             ("NEW.TXT", b"VESKAR.DAT", "target"),        # the target is the map: no list made
             ("NEW.TXT", b".\\new.txt", "target"),        # the target is the list, still new
+            ("z.cfg", b"Z.CFG", "target"),               # ... z raised to a capital as a to y are
         ]
         # Where the target's refusal stands, as without the option.
         self.write("veskar.dat", example("veskar.dat"))
@@ -150,8 +163,8 @@ class Unmatched(Scratch):
                 for name in set(os.listdir(self.dir)) - {"BINKLEY.CFG", "veskar.dat"}:
                     os.remove(self.path(name))
                 self.write("MCMAIL1.CFG", old)
-                done = run(["--unmatched=" + unmatched], answers=b"1\r BINKLEY.CFG\r" + target + b"\r",
-                           cwd=self.dir)
+                done = run(["--unmatched=" + unmatched],
+                           answers=b"1\r BINKLEY.CFG\r" + target + b"\r", cwd=self.dir)
                 self.assertEqual(done.returncode, 1)
                 step = re.search(address, done.stdout)
                 self.assertIsNotNone(step, done.stdout[-200:])
@@ -159,7 +172,8 @@ class Unmatched(Scratch):
                 self.assertEqual(self.read("BINKLEY.CFG"), example("BINKLEY.CFG"))
                 self.assertEqual(self.read("veskar.dat"), example("veskar.dat"))
                 self.assertEqual(self.read("MCMAIL1.CFG"), old)
-                self.assertEqual(sorted(os.listdir(self.dir)), ["BINKLEY.CFG", "MCMAIL1.CFG", "veskar.dat"])
+                self.assertEqual(sorted(os.listdir(self.dir)),
+                                 ["BINKLEY.CFG", "MCMAIL1.CFG", "veskar.dat"])
 
 
 class WithoutTheDialogue(Scratch):
@@ -269,10 +283,11 @@ class DriveFolder(Scratch):
         return run(answers=answers, cwd=self.path(cwd), env_extra={"VESKAR_DRIVE_C": folder})
 
     def test_paths_from_the_root_are_inside_the_folder_and_relative_ones_stay_here(self):
-        cases = [(b"C:\\BINK\\BINKLEY.CFG", b"\\MCM\\MCMAIL1.CFG", "dos/c/MCM/MCMAIL1.CFG", "work"),
-                 (b"/bink/binkley.cfg", b"OUT.CFG", "work/OUT.CFG", "work"),
-                 (b"\\BINK\\..\\BINK\\.\\BINKLEY.CFG", b"c:\\mcm\\NEW.CFG", "dos/c/MCM/NEW.CFG", "work"),
-                 (b"BINKLEY.CFG", b"..\\MCM\\HERE.CFG", "dos/c/MCM/HERE.CFG", "dos/c/BINK")]
+        cases = [
+            (b"C:\\BINK\\BINKLEY.CFG", b"\\MCM\\MCMAIL1.CFG", "dos/c/MCM/MCMAIL1.CFG", "work"),
+            (b"/bink/binkley.cfg", b"OUT.CFG", "work/OUT.CFG", "work"),
+            (b"\\BINK\\..\\BINK\\.\\BINKLEY.CFG", b"c:\\mcm\\NEW.CFG", "dos/c/MCM/NEW.CFG", "work"),
+            (b"BINKLEY.CFG", b"..\\MCM\\HERE.CFG", "dos/c/MCM/HERE.CFG", "dos/c/BINK")]
         for source, target, written, cwd in cases:
             with self.subTest(source=source, target=target):
                 done = self.convert(source, target, cwd=cwd)
@@ -280,41 +295,71 @@ class DriveFolder(Scratch):
                 self.assertEqual(self.read(written), example("MCMAIL1.CFG.expected"))
 
     def test_the_folder_top_holds_and_the_guard_sees_through_spellings(self):
-        cases = [(b"\\..\\BINK\\BINKLEY.CFG", b"OUT.CFG", "work", b"Bad file name"),
-                 (b"\\BINK\\BINKLEY.CFG", b"..\\dos\\c\\bink\\binkley.cfg", "work", b"File already open"),
-                 (b"\\BINK\\BINKLEY.CFG", b"binkley.cfg", "dos/c/BINK", b"File already open"),
-                 (b"..\\..\\..\\work\\veskar.dat", b"OUT.CFG", "dos/c/BINK", b"Bad file name")]
+        cases = [
+            (b"\\..\\BINK\\BINKLEY.CFG", b"OUT.CFG", "work", b"Bad file name"),
+            (b"\\BINK\\BINKLEY.CFG", b"..\\dos\\c\\bink\\binkley.cfg", "work",
+             b"File already open"),
+            (b"\\BINK\\BINKLEY.CFG", b"binkley.cfg", "dos/c/BINK", b"File already open"),
+            (b"..\\..\\..\\work\\veskar.dat", b"OUT.CFG", "dos/c/BINK", b"Bad file name")]
         for source, target, cwd, report in cases:
             with self.subTest(source=source, target=target, cwd=cwd):
                 done = self.convert(source, target, cwd=cwd)
                 self.assertEqual(done.returncode, 1)
-                self.assertRegex(done.stdout, b"\r\n" + report + rb" in module VESKAR   at address ")
+                self.assertRegex(done.stdout,
+                                 b"\r\n" + report + rb" in module VESKAR   at address ")
                 self.assertEqual(self.read("dos/c/BINK/BINKLEY.CFG"), example("BINKLEY.CFG"))
 
     def test_a_folder_that_is_not_there_is_a_path_not_found(self):
         # The scratch directory's own name, which no folder at the root has.
         missing = os.path.basename(self.dir)
         self.write("work/%s/BINK/BINKLEY.CFG" % missing, example("BINKLEY.CFG"))
+        self.write("work/BINKLEY.CFG", example("BINKLEY.CFG"))
         rows = [
-            # the folder named; every one: 76 at the source, nothing written
-            "../nowhere",      # relative, not there
-            "/" + missing,     # from the root, not there, though a relative folder of that name is
+            # the folder named, the source; every one: 76 at the source, nothing written
+            ("../nowhere", b"\\BINK\\BINKLEY.CFG"),  # relative, not there
+            # from the root, not there, though a relative folder of that name is
+            ("/" + missing, b"\\BINK\\BINKLEY.CFG"),
+            ("nowhere", b"\\BINKLEY.CFG"),  # not there: not the current directory, which has one
         ]
-        for folder in rows:
-            with self.subTest(folder=folder):
+        for folder, source in rows:
+            with self.subTest(folder=folder, source=source):
                 if os.path.exists(folder if folder.startswith("/") else self.path("work", folder)):
                     self.skipTest("%s exists" % folder)
-                done = self.convert(b"\\BINK\\BINKLEY.CFG", b"OUT.CFG", folder=folder)
+                done = self.convert(source, b"OUT.CFG", folder=folder)
                 self.assertEqual(done.returncode, 1)
                 self.assertRegex(done.stdout, rb"\r\nPath not found in module VESKAR   at address ")
                 self.assertFalse(os.path.exists(self.path("work", "OUT.CFG")))
+
+    def test_a_relative_folder_counts_from_the_longest_current_directory(self):
+        # A current directory of 4,095 bytes, the longest a path can be: the folder named from it
+        # is there only from the root, and the paths from the root fail as for any folder that is
+        # not there; the current directory is not lost on the way, which would take the folder
+        # from the root and convert.
+        if windows():
+            self.skipTest("a POSIX path's longest length")
+        deep = self.path("deep")
+        while len(deep) < 4095 - 200:
+            deep = os.path.join(deep, "d" * 199)
+        deep = os.path.join(deep, "e" * (4095 - len(deep) - 1))
+        self.assertEqual(len(deep), 4095)
+        os.makedirs(deep)
+        folder = self.path("dos/c").lstrip("/")
+        self.assertFalse(os.path.exists(os.path.join(deep, folder)))
+        done = run(answers=b"1\r \\BINK\\BINKLEY.CFG\r\\OUT.CFG\r", cwd=deep,
+                   env_extra={"VESKAR_DRIVE_C": folder})
+        self.assertEqual(done.returncode, 1, done.stdout[-300:])
+        # At the source, before a line is shown or the target made.
+        self.assertRegex(done.stdout,
+                         rb"MCMAIL1.CFG\)\r\n : \r\n\r\nPath not found in module VESKAR ")
+        self.assertFalse(os.path.exists(self.path("dos/c/OUT.CFG")))
 
     def test_unset_or_empty_the_drive_is_the_host_root(self):
         source = self.path("dos/c/BINK/BINKLEY.CFG").encode()
         for folder in ("", "/"):
             with self.subTest(folder=folder):
                 if folder == "" and windows():
-                    self.skipTest("on Windows drive C: is the Windows drive C: unless a folder is named")
+                    self.skipTest("on Windows drive C: is the Windows drive C: "
+                                  "unless a folder is named")
                 done = self.convert(source, b"OUT.CFG", folder=folder)
                 self.assertEqual(done.returncode, 0, done.stdout[-300:])
                 self.assertEqual(self.read("work/OUT.CFG"), example("MCMAIL1.CFG.expected"))

@@ -28,7 +28,8 @@ def crlf(*lines):
 
 MAP = crlf(b"1", b"address", b"Address", b"0", b"port", b"Port")
 SOURCE = crlf(b"; my node", b"Address 1:2/3", b"Port 1")
-REPORT = re.compile(rb"\r\n([A-Za-z/ ]+) in module VESKAR   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+REPORT = re.compile(rb"\r\n([A-Za-z/ ]+) in module VESKAR   at address "
+                    rb"[0-9A-F]{4}:[0-9A-F]{4}\r\n$")
 ADDRESS = re.compile(rb"at address [0-9A-F]{4}:[0-9A-F]{4}")
 FORESEEN = re.compile(rb'the conversion will stop with "([^"]+)"')
 HINT = re.compile(r"; see 'veskar --check( (?:\"(.*)\"|(\S+)))?'$")
@@ -52,7 +53,8 @@ ROWS = [
     ("no map", {"veskar.dat": None}, answers(), [],
      "veskar: veskar.dat: there is no veskar.dat in the current directory ({dir}); start veskar "
      "where the map is, or copy it here; see 'veskar --check'"),
-    ("map with LF line ends", {"veskar.dat": MAP.replace(b"\r\n", b"\n")}, answers(), [],
+    ("map with LF line ends and one CR",
+     {"veskar.dat": MAP.replace(b"\r\n", b"\n")[:-1] + b"\r\n"}, answers(), [],
      "veskar: veskar.dat:7: the pass reads past the end of the map here, having found 1 line "
      "in it, as a line end of LF alone ends no line; give the map CR LF line ends; "
      "see 'veskar --check'"),
@@ -79,14 +81,29 @@ ROWS = [
     ("source name with a second dot", {"BINKLEY.CFG.bak": SOURCE}, answers(b"BINKLEY.CFG.bak"), [],
      'veskar: BINKLEY.CFG.bak: a name holds one ".", and byte 12 is a second one' +
      NAME_ADVICE % "BINKLEY.bak" + "; see 'veskar --check BINKLEY.CFG.bak'"),
+    ("map with LF line ends lacking a line", {"veskar.dat": b"1\naddress\nAddress\n0\nport\n"},
+     answers(), [],
+     "veskar: veskar.dat:6: the pass reads past the end of the map here, as the entry that "
+     "begins at line 4 has only 2 of its 3 lines (a blank line after the last entry counts as "
+     "one); remove lines 4 to 5, or complete the entry (kind, source keyword, target keyword); "
+     "see 'veskar --check'"),
     ("source with LF line ends, too long", {"LONG.CFG": b"Address 1\n" + b"x" * 40000 + b"\n"},
      answers(b"LONG.CFG"), [],
+     "veskar: LONG.CFG:2: the line is longer than 32766 bytes, the most a line may hold; "
+     "break it into lines; see 'veskar --check LONG.CFG'"),
+    ("source with LF line ends and one CR, too long",
+     {"LONG.CFG": b"Address 1\n" + b"x" * 40000 + b"\r\n"}, answers(b"LONG.CFG"), [],
      "veskar: LONG.CFG:1: the line is longer than 32766 bytes, the most a line may hold; "
      "the file's lines end with LF alone, which ends no line here, so they are read as one; give "
      "the file CR LF line ends; see 'veskar --check LONG.CFG'"),
     ("port held in a variable", {"SRC.CFG": crlf(b"; my node", b"Address 1", b"Port %PORT%")},
      answers(), [],
      'veskar: SRC.CFG:3: Type mismatch: the numeric entry "port" (veskar.dat:4) reads '
+     "\" %PORT%\" as a number and cannot; make that entry kind 1; see 'veskar --check SRC.CFG'"),
+    # The same on the first line shown, where the map is read afresh, not taken from its copy.
+    ("port held in a variable on the first line shown",
+     {"SRC.CFG": crlf(b"; my node", b"Port %PORT%")}, answers(), [],
+     'veskar: SRC.CFG:2: Type mismatch: the numeric entry "port" (veskar.dat:4) reads '
      "\" %PORT%\" as a number and cannot; make that entry kind 1; see 'veskar --check SRC.CFG'"),
     ("number too large, behind an entry of no kind",
      {"veskar.dat": crlf(b"1 ", b"address", b"Address", b"0", b"baud", b"Baud"),
@@ -145,7 +162,7 @@ ROWS = [
 ]
 
 # Rows whose standard output is held against the program's before this line was said.
-BEFORE_ROWS = {"no map": "no_map", "map with LF line ends": "lf_map",
+BEFORE_ROWS = {"no map": "no_map", "map with LF line ends and one CR": "lf_map",
                "port held in a variable": "port", "target that is the source": "same_file"}
 
 
@@ -242,6 +259,17 @@ class FailureLine(ScratchCase):
                         (line, done.stdout))
         if source:
             self.assertEqual(FORESEEN.search(done.stdout).group(1), report, done.stdout)
+
+    def test_a_long_name_is_cut_with_dots_only_where_it_is_cut(self):
+        # The line keeps the first 512 bytes of a name as it was typed, the room held for it
+        # whatever memory is left; "..." stands for what did not fit, and for nothing else.
+        self.set_up({}, None)
+        for length, shown in ((511, "A" * 511), (512, "A" * 512), (513, "A" * 512 + "...")):
+            with self.subTest(length=length):
+                done = self.run_program(["--unmatched", "A" * length], answers())
+                self.assertEqual(done.returncode, 1, done.stdout[-200:])
+                self.assertTrue(done.stderr.decode().startswith("veskar: %s: " % shown),
+                                done.stderr[:40] + b"..." + done.stderr[500:])
 
     def test_no_line_after_the_normal_end_or_the_break(self):
         self.set_up({}, None)

@@ -61,7 +61,8 @@ class FaultRun(ScratchCase):
         run = subprocess.run(command(BINARY), cwd=self.dir, input=b"1\r SRC.CFG\rSMALL\\OUT.CFG\r",
                              stdout=subprocess.PIPE, timeout=60)
         self.assertEqual(run.returncode, 1)
-        self.assertRegex(run.stdout, rb"\r\nDisk full in module VESKAR   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+        self.assertRegex(run.stdout, rb"\r\nDisk full in module VESKAR   at address "
+                                     rb"[0-9A-F]{4}:[0-9A-F]{4}\r\n$")
         written = self.read(os.path.join("small", "OUT.CFG"))
         self.assertGreater(len(written), 0)
         self.assertEqual(len(written) % 512, 0)
@@ -97,7 +98,8 @@ class FaultRun(ScratchCase):
         with open(os.path.join(self.dir, "answers"), "wb") as f:
             f.write(b"1\r SRC.CFG\rOUT.CFG\r")
         with open(os.path.join(self.dir, "answers"), "rb") as answers:
-            proc = subprocess.Popen(command(BINARY), cwd=self.dir, stdin=answers, stdout=subprocess.PIPE)
+            proc = subprocess.Popen(command(BINARY), cwd=self.dir, stdin=answers,
+                                    stdout=subprocess.PIPE)
             proc.stdout.read(100)
             proc.stdout.close()
             self.assertEqual(proc.wait(timeout=60), 0)
@@ -107,7 +109,8 @@ class FaultRun(ScratchCase):
         # The terminal's Ctrl+Break is an interrupt signal; it must end a question that waits for
         # more answers on a pipe that stays open, not leave it waiting for the pipe to close.
         if windows():
-            self.skipTest("a Windows program has no interrupt signal: Ctrl+Break comes from its console")
+            self.skipTest("a Windows program has no interrupt signal: "
+                          "Ctrl+Break comes from its console")
         self.write("SRC.CFG", source_lines(3))
         p = Prompted(BINARY, self.dir)
         self.addCleanup(lambda: p.proc.poll() is None and p.proc.kill())
@@ -128,9 +131,10 @@ class FaultRun(ScratchCase):
         """Runs the program; returns its status, its standard output and its peak resident memory
         in KiB, as GNU time reports it (0 where GNU time is missing)."""
         report = os.path.join(self.dir, "peak")
-        timer = ["/usr/bin/time", "-f", "%M", "-o", report] if os.path.exists("/usr/bin/time") else []
-        run = subprocess.run(timer + command(BINARY), cwd=self.dir, input=answers, stdout=subprocess.PIPE,
-                             timeout=60)
+        timer = (["/usr/bin/time", "-f", "%M", "-o", report]
+                 if os.path.exists("/usr/bin/time") else [])
+        run = subprocess.run(timer + command(BINARY), cwd=self.dir, input=answers,
+                             stdout=subprocess.PIPE, timeout=60)
         peak = int(self.read("peak").split()[-1]) if timer else 0
         return run.returncode, run.stdout, peak
 
@@ -155,24 +159,24 @@ class FaultRun(ScratchCase):
         print("peak resident memory: %d KiB" % peak, file=sys.stderr)
         self.assertLess(peak, 256 * 1024)  # bounded: no line is ever held past its limit
 
-    def test_a_run_that_fails_before_it_writes_leaves_the_files_to_write_as_they_were(self):
-        # The map fails at the first line shown. Until a line is written to it, an existing
-        # target or --unmatched file keeps its bytes and a new one stays, empty; a line written
-        # before the failure empties it and stays, as at the normal end, which empties the old
-        # target even when no line is written.
+    def test_a_run_that_fails_leaves_the_files_to_write_that_were_there_as_they_were(self):
+        # The map fails at the first line shown, before or after an entry has written a line. A
+        # target or --unmatched file that was there keeps every byte (before, one that had got a
+        # line was emptied and kept that line); a new one keeps the lines written, as on DOS, or
+        # stays empty. The normal end puts the new lines in place of the old, even none.
         source = b"; my setup\r\nSysop Me\r\nAddress 2:332/100\r\n"
         old = b"old McMail configuration, 36 bytes\r\n"
         self.assertEqual(len(old), 36)
-        lf_map = b"1\naddress\nAddress\n"
+        lf_map = b"1\naddress\nAddress\r\n"  # LF line ends with a CR: one line
         rows = [
-            # the map (None: no veskar.dat); the failure (None: the normal end), then the target
-            # and the --unmatched file afterwards (OLD: as each was, 36 bytes or new and empty)
-            (None, b"File not found", OLD, OLD),                          # 53 at "Sysop Me"
-            (lf_map, b"Input past end of file", OLD, OLD),                # LF line ends: 62
-            (b"1\r\naddress\r\n", b"Input past end of file", OLD, OLD),  # lacks its last line
-            (b"1\r\naddress\r\nAddress\r\n\r\n", b"Input past end of file", OLD, OLD),
+            # the map (None: no veskar.dat); the failure (None: the normal end), then what the
+            # target and the --unmatched file hold afterwards when they were new
+            (None, b"File not found", b"", b""),                          # 53 at "Sysop Me"
+            (lf_map, b"Input past end of file", b"", b""),                # LF alone: 62
+            (b"1\r\naddress\r\n", b"Input past end of file", b"", b""),  # lacks its last line
+            (b"1\r\naddress\r\nAddress\r\n\r\n", b"Input past end of file", b"", b""),
             # ... a blank line after the last entry; and with an entry that writes "Sysop Me" first
-            (b"1\r\nsysop\r\nSysop\r\n\r\n", b"Input past end of file", b"Sysop Me\r\n", OLD),
+            (b"1\r\nsysop\r\nSysop\r\n\r\n", b"Input past end of file", b"Sysop Me\r\n", b""),
             # the normal end: a map that matches nothing empties the target all the same
             (b"1\r\nbaud\r\nSpeed\r\n", None, b"", b"Sysop Me\r\nAddress 2:332/100\r\n"),
         ]
@@ -188,18 +192,38 @@ class FaultRun(ScratchCase):
                     if existing is not None:
                         self.write("OUT.CFG", existing)
                         self.write("LEFT.TXT", existing)
-                    run = subprocess.run(command(BINARY) + ["--unmatched", "LEFT.TXT"], cwd=self.dir,
-                                         input=b"1\r SRC.CFG\rOUT.CFG\r", stdout=subprocess.PIPE,
-                                         timeout=60)
+                    run = subprocess.run(command(BINARY) + ["--unmatched", "LEFT.TXT"],
+                                         cwd=self.dir, input=b"1\r SRC.CFG\rOUT.CFG\r",
+                                         stdout=subprocess.PIPE, timeout=60)
                     if failure is None:
                         self.assertEqual(run.returncode, 0, run.stdout[-200:])
                     else:
                         self.assertEqual(run.returncode, 1)
                         self.assertRegex(run.stdout, rb"Sysop Me\r\n\r\n" + failure +
-                                         rb" in module VESKAR   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")
-                    as_it_was = existing or b""
-                    self.assertEqual(self.read("OUT.CFG"), as_it_was if target is OLD else target)
-                    self.assertEqual(self.read("LEFT.TXT"), as_it_was if unmatched is OLD else unmatched)
+                                         rb" in module VESKAR   at address "
+                                         rb"[0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+                    kept = existing is not None and failure is not None
+                    self.assertEqual(self.read("OUT.CFG"), existing if kept else target)
+                    self.assertEqual(self.read("LEFT.TXT"), existing if kept else unmatched)
+                    files = (["LEFT.TXT", "OUT.CFG", "SRC.CFG"]
+                             + (["veskar.dat"] if map_bytes else []))
+                    self.assertEqual(sorted(os.listdir(self.dir)), files)
+
+    def test_a_write_that_fails_is_reported_once(self):
+        # The --unmatched file on a device that is always full: its first line fails, after the
+        # map's record has been given back once, and the file's record is released with it, so
+        # the end neither closes it again nor reports a second failure.
+        if windows():
+            self.skipTest("a Windows host has no device that is always full")
+        self.write("SRC.CFG", b"Address 2:332/100\r\nNo entry takes this\r\n")
+        run = subprocess.run(command(BINARY) + ["--unmatched", "\\dev\\full"], cwd=self.dir,
+                             input=b"1\r SRC.CFG\rOUT.CFG\r", stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual(run.returncode, 1)
+        self.assertRegex(run.stdout, rb"this\r\n\r\nDevice I/O error in module VESKAR   at "
+                                     rb"address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+        self.assertEqual(run.stdout.count(b" in module VESKAR "), 1)
+        self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
 
     def test_a_map_of_100000_entries(self):
         entries = b"".join(b"1\r\nkey%d\r\nK%d\r\n" % (i, i) for i in range(100000))

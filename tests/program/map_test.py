@@ -35,11 +35,13 @@ def report(message, shown=b""):
 
 
 def holds(proc, name):
-    """Whether the running program has a file of that name open."""
+    """Whether the running program has a file of that name open, or the new file it writes in
+    place of one."""
     fds = "/proc/%d/fd" % proc.pid
     for fd in os.listdir(fds):
         try:
-            if os.path.basename(os.readlink(os.path.join(fds, fd))) == name:
+            held = os.path.basename(os.readlink(os.path.join(fds, fd)))
+            if held == name or held.startswith(name + ".veskar-unfinished-"):
                 return True
         except OSError:
             pass  # closed since it was listed
@@ -86,7 +88,8 @@ class FedRun:
         with open(os.path.join(work, "answers"), "wb") as f:
             f.write(ANSWERS)
         with open(os.path.join(work, "answers"), "rb") as answers:
-            self.proc = subprocess.Popen(command(BINARY), cwd=work, stdin=answers, stdout=subprocess.PIPE)
+            self.proc = subprocess.Popen(command(BINARY), cwd=work, stdin=answers,
+                                         stdout=subprocess.PIPE)
         deadline = time.time() + 10
         while True:  # the pipe opens once the program opens it for reading
             try:
@@ -117,7 +120,8 @@ class MapRun(ScratchCase):
     prefix = "veskar-map-"
 
     def test_the_map_changed_between_two_lines_counts_from_the_next(self):
-        large = b"".join(b"1\r\nnothing%d\r\nNone\r\n" % n for n in range(4000)) + b"1\r\nbaud\r\nLarge\r\n"
+        large = (b"".join(b"1\r\nnothing%d\r\nNone\r\n" % n for n in range(4000))
+                 + b"1\r\nbaud\r\nLarge\r\n")
         self.assertGreater(len(large), 65536)
         cases = (
             ("another size", b"1\r\nbaud\r\nSecond\r\n", b"Second"),
@@ -145,7 +149,8 @@ class MapRun(ScratchCase):
                 status, out = run.finish()
                 self.assertEqual(status, 0)
                 self.assertIn(b"Baud 1\r\nBaud 2\r\nBaud 3\r\n", out)
-                self.assertEqual(self.read("OUT.CFG"), b"First 1\r\n%s 2\r\n%s 3\r\n" % (target, target))
+                self.assertEqual(self.read("OUT.CFG"),
+                                 b"First 1\r\n%s 2\r\n%s 3\r\n" % (target, target))
 
     def test_a_map_that_cannot_be_read_fails_at_the_first_line_shown(self):
         for how in ("a directory", "unreadable"):
@@ -162,29 +167,35 @@ class MapRun(ScratchCase):
                         if not shutil.which("setpriv") or os.environ.get("VESKAR_MEMCHECK"):
                             self.skipTest("cannot run the program as another user here")
                         nobody = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
-                        if emulated() and subprocess.run(
-                                nobody + ["test", "-r", program[0], "-a", "-r", BINARY]).returncode != 0:
-                            self.skipTest("the emulator opens the program by its path, which nobody "
-                                          "cannot reach here")
+                        readable = ["test", "-r", program[0], "-a", "-r", BINARY]
+                        if emulated() and subprocess.run(nobody + readable).returncode != 0:
+                            self.skipTest("the emulator opens the program by its path, which "
+                                          "nobody cannot reach here")
                         os.chmod(self.dir, 0o777)
                         program = nobody + program
-                run = subprocess.run(program, cwd=self.dir, input=ANSWERS, stdout=subprocess.PIPE, timeout=30)
+                run = subprocess.run(program, cwd=self.dir, input=ANSWERS, stdout=subprocess.PIPE,
+                                     timeout=30)
                 self.assertEqual(run.returncode, 1)
-                self.assertRegex(run.stdout, report(rb"Path/File access error", b" : \r\nBaud 1\r\n"))
+                self.assertRegex(run.stdout,
+                                 report(rb"Path/File access error", b" : \r\nBaud 1\r\n"))
                 self.assertEqual(self.read("OUT.CFG"), b"")
 
-    def test_a_termination_while_the_source_pipe_waits_keeps_a_target_that_got_no_line(self):
+    def test_a_termination_while_the_source_pipe_waits_keeps_a_target_that_was_there(self):
         old = b"old McMail configuration, 36 bytes\r\n"
         rows = [
-            # the lines fed before the signal; the target afterwards
-            ([], old),                       # opened, never written: as it was
-            ([b"Baud 1"], b"First 1\r\n"),  # a line written: emptied, and the line kept
+            # the target before the run (None: none), the lines fed before the signal; the target
+            # afterwards
+            (old, [], old),                        # opened, never written: as it was
+            (old, [b"Baud 1"], old),               # ... and so with a line written for it; before,
+                                                   # emptied, and the line kept
+            (None, [b"Baud 1"], b"First 1\r\n"),  # a new one keeps the line written
         ]
-        for fed, target in rows:
-            with self.subTest(fed=fed):
+        for before, fed, target in rows:
+            with self.subTest(before=before, fed=fed):
                 self.setUp()
                 self.write("veskar.dat", FIRST)
-                self.write("OUT.CFG", old)
+                if before is not None:
+                    self.write("OUT.CFG", before)
                 run = FedRun(self.dir)
                 for line in fed:
                     run.line(line)
@@ -196,6 +207,7 @@ class MapRun(ScratchCase):
                 self.assertEqual(run.proc.wait(timeout=10), -signal.SIGTERM)
                 run.finish()
                 self.assertEqual(self.read("OUT.CFG"), target)
+                self.assertEqual([n for n in os.listdir(self.dir) if "veskar-unfinished" in n], [])
 
     def test_sources_that_are_a_pipe_or_a_device_convert(self):
         self.write("veskar.dat", FIRST + b"1\r\naddress\r\nAddress\r\n")
@@ -216,7 +228,8 @@ class MapRun(ScratchCase):
             modes[3] &= ~(termios.ECHO | termios.ISIG)
             termios.tcsetattr(slave, termios.TCSANOW, modes)
             device = os.ttyname(slave).replace("/", "\\").encode()
-            proc = subprocess.Popen(command(BINARY), cwd=self.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            proc = subprocess.Popen(command(BINARY), cwd=self.dir, stdin=subprocess.PIPE,
+                                    stdout=subprocess.PIPE)
             os.write(master, b"Baud 3\r\naddress 4\r\n" + bytes([modes[6][termios.VEOF][0]]))
             out, _ = proc.communicate(b"1\r " + device + b"\rOUT.CFG\r", timeout=30)
             self.assertEqual(proc.returncode, 0, out[-300:])

@@ -1,12 +1,14 @@
 """The edges of the process, one row each, with the expectation written next to it: closed
 standard streams, a file to write that is one of the program's own descriptors, its standard
-input's or output's file, or the keyword map, every signal whose default action ends a process,
-a file-size limit, a limit on the address space, and input that ends at the key wait. The rows
-run the real program with its streams redirected; the closed standard input, a signal, an open
-that waits, a hangup and a second terminal on standard input also run in tmux, where the
-terminal has to come back. A Windows build runs the rows of its standard streams' files under
-wine, with the streams redirected from this side as a caller of the program redirects them; the
-other rows need a POSIX process."""
+input's or output's file, or the keyword map, every signal whose default action ends a process
+(also while a question waits on a pipe that stays open, and while a terminal that does not drain
+holds a write), a file-size limit, a limit on the address space, and input that ends at the key
+wait. The rows run the real program with its streams redirected, or on a pseudo-terminal; the
+closed standard input, a signal, an open that waits, a hangup, a second terminal on standard
+input and a terminal that a background job may not read also run in tmux, where the terminal has
+to come back. A Windows build runs the rows of its standard streams' files under wine, with the
+streams redirected from this side as a caller of the program redirects them; the other rows need
+a POSIX process."""
 
 import os
 import random
@@ -21,6 +23,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from prompted import Prompted  # noqa: E402
+from pty_program import PtyProgram  # noqa: E402
 from runner import command, command_line, emulated, has_tmux, main, sanitized, windows  # noqa: E402
 from scratch_case import Scratch  # noqa: E402
 from tmux_pane import Pane, quote  # noqa: E402
@@ -79,8 +82,10 @@ def long_keywords(count=512):
     the program claims at start, so that the run can meet the limit after its start), behind one
     for "address"; and the keywords."""
     rng = random.Random(20261222)
-    keywords = [bytes(rng.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(32000)) for _ in range(count)]
-    entries = b"".join(b"1\r\n%s\r\nLong%d\r\n" % (keyword, k) for k, keyword in enumerate(keywords))
+    keywords = [bytes(rng.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(32000))
+                for _ in range(count)]
+    entries = b"".join(b"1\r\n%s\r\nLong%d\r\n" % (keyword, k)
+                       for k, keyword in enumerate(keywords))
     return b"1\r\naddress\r\nAddress\r\n" + entries, keywords
 
 
@@ -112,8 +117,8 @@ class Folder(Scratch):
     def shell(self, redirections, answers=None, seconds=30):
         """The program started by sh with the redirections, in this folder."""
         run = subprocess.run(["sh", "-c", 'exec "$@" ' + redirections, "sh"] + command(BINARY),
-                             cwd=self.dir, input=answers, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             timeout=seconds, preexec_fn=no_core_file)
+                             cwd=self.dir, input=answers, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, timeout=seconds, preexec_fn=no_core_file)
         return run.returncode, run.stdout, run.stderr
 
 
@@ -171,8 +176,8 @@ class ProcessRows(unittest.TestCase):
     def started(self, folder, answers=ANSWERS, options=(), stdout=subprocess.DEVNULL,
                 preexec_fn=no_core_file):
         """The program running in the folder, its answers given and standard input closed."""
-        proc = subprocess.Popen(command(BINARY) + list(options), cwd=folder.dir, stdin=subprocess.PIPE,
-                                stdout=stdout, preexec_fn=preexec_fn)
+        proc = subprocess.Popen(command(BINARY) + list(options), cwd=folder.dir,
+                                stdin=subprocess.PIPE, stdout=stdout, preexec_fn=preexec_fn)
         self.addCleanup(lambda: proc.poll() is None and proc.kill())
         proc.stdin.write(answers)
         proc.stdin.close()
@@ -289,8 +294,9 @@ class ProcessRows(unittest.TestCase):
         f = self.folder()
         f.write("SRC.CFG", source_lines(Folder.big_lines))
         full = expected_target(Folder.big_lines)
-        rows = [signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
-                signal.SIGPROF, signal.SIGXCPU, signal.SIGIO, signal.SIGRTMIN, signal.SIGRTMAX,
+        rows = [signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2,
+                signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU, signal.SIGIO,
+                signal.SIGRTMIN, signal.SIGRTMAX,
                 signal.SIGINT,   # sent from outside while no question waits
                 signal.SIGSEGV,  # sent by another process: no fault of the program's own
                 signal.SIGPIPE,  # ... nor the program's own write to a closed pipe
@@ -387,6 +393,63 @@ class ProcessRows(unittest.TestCase):
                 written = self.assert_whole_lines(f, 20000)
                 self.assertGreater(len(written), 0)
                 self.assertLess(len(written), len(expected_target(20000)))
+
+    def test_a_signal_ends_a_question_that_waits_on_an_open_empty_pipe(self):
+        # The answers come from a pipe that stays open and has nothing more: the question waits
+        # for it, and a request to end ends the run there, by that signal.
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=signal.Signals(sig).name):
+                p = self.prompted(self.folder())
+                self.addCleanup(p.proc.stdout.close)
+                self.addCleanup(p.proc.stdin.close)
+                self.addCleanup(lambda p=p: p.proc.poll() is None and p.proc.kill())
+                p.wait_for(PROMPT)
+                wait_in(p.proc.pid, ("do_sys_poll",), "the wait for the answer")
+                p.proc.send_signal(sig)
+                self.assert_ended_by(p.proc, sig, "the question")
+
+    def test_a_signal_ends_a_run_whose_terminal_does_not_drain(self):
+        # The program on a terminal that stops taking what it draws while the conversion shows
+        # its lines: nobody reads the terminal's other end (a stalled session), or its output
+        # is stopped (tcflow TCOOFF, as Scroll Lock stops the Linux console's).
+        pairs = 20000
+        f = self.folder()
+        f.write("SRC.CFG", b"".join(b"Address 2:332/%d\r\nBaud %d ; fast\r\nSysop Me %d\r\n"
+                                    % (i, 300 + i, i) for i in range(pairs)))
+        left = b"".join(b"Sysop Me %d\r\n" % i for i in range(pairs))
+        rows = [(stop, sig) for stop in ("nobody reads it", "its output stopped")
+                for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT)]
+        # Every one: death by that signal, the target and the list of unmatched lines flushed
+        # and closed first, whole; the terminal's modes back as they were, though what the
+        # screen still had to show never got there.
+        for stop, sig in rows:
+            with self.subTest(stop=stop, signal=signal.Signals(sig).name):
+                for name in ("OUT.CFG", "LEFT.TXT"):
+                    if f.exists(name):
+                        os.remove(f.path(name))
+                # Standard error elsewhere: the words with which an emulator reports the death of
+                # its program by SIGQUIT would wait for the terminal too.
+                program = PtyProgram(BINARY, f.dir, options=["--unmatched", "LEFT.TXT"],
+                                     preexec_fn=no_core_file, stderr=subprocess.DEVNULL)
+                self.addCleanup(program.close)
+                for prompt, answer in ((PROMPT, b"1\r"), (b"<grin> ;-)", b" "),
+                                       (b"Binkley's CFG", b"SRC.CFG\r"), (b"McMail's CFG", None)):
+                    program.read_until(prompt)
+                    if answer:
+                        program.type(answer)
+                if stop == "its output stopped":
+                    termios.tcflow(program.slave, termios.TCOOFF)
+                program.type(b"OUT.CFG\r")
+                wait_in(program.proc.pid, ("wait_woken",), "a write to the terminal")
+                program.proc.send_signal(sig)
+                self.assert_ended_by(program.proc, sig, "the write to the terminal")
+                self.assertEqual(program.modes(), program.modes_at_start)
+                written = self.assert_whole_lines(f, pairs)
+                self.assertGreater(len(written), 0)
+                self.assertLess(len(written), len(expected_target(pairs)))
+                listed = f.read("LEFT.TXT")
+                self.assertTrue(left.startswith(listed) and listed.endswith(b"\r\n"), listed[-40:])
+                program.close()
 
     def test_a_signal_ignored_at_start_stays_ignored(self):
         f = self.folder()
@@ -494,6 +557,36 @@ class ProcessRows(unittest.TestCase):
                 self.assertIn("out of memory", seen)
                 self.assertIn("lines kept", seen)
 
+    def test_an_allocation_that_fails_in_the_name_rules_is_out_of_memory(self):
+        # A probe makes one allocation fail, each in turn from the first time the program asks
+        # for its working directory on: those of the name rules judging the source's path, the
+        # opening of the source and what follows. Every one: "Out of memory", exit 1, nothing
+        # written, or the whole conversion where the run makes no more allocations than that.
+        # Before, one inside the name rules reached std::terminate: SIGABRT.
+        probe = os.environ.get("VESKAR_FAILING_NEW")
+        if not probe or emulated() or windows():
+            self.skipTest("the probe is preloaded into a program of this host's only")
+        f = self.folder()
+        seen = set()
+        for at in range(80):
+            with self.subTest(at=at):
+                if f.exists("OUT.CFG"):
+                    os.remove(f.path("OUT.CFG"))
+                env = dict(os.environ, LD_PRELOAD=probe, VESKAR_FAIL_NEW_AT=str(at))
+                run = subprocess.run(command(BINARY), cwd=f.dir, input=ANSWERS, env=env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60,
+                                     preexec_fn=no_core_file)
+                if run.returncode == 0:
+                    self.assertEqual(f.read("OUT.CFG"), expected_target(3))
+                    seen.add("converted")
+                    continue
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertRegex(run.stdout, report(b"Out of memory"))
+                self.assertRegex(run.stderr, rb"^veskar: .*memory ran out.*\n$")
+                self.assertFalse(f.exists("OUT.CFG") and f.read("OUT.CFG"))
+                seen.add("out of memory")
+        self.assertIn("out of memory", seen)
+
     def test_input_that_ends_at_the_key_wait_ends_normally_with_status_3(self):
         f = self.folder()
         status, out, _ = f.shell("", b"1\r")
@@ -511,11 +604,16 @@ class TerminalRows(unittest.TestCase):
     """In tmux at 80 by 25, behind a shell that keeps the pane and writes down the status and
     the terminal's modes once the program has ended."""
 
-    def start(self, redirections="", before=""):
+    def start(self, redirections="", before="", background=False):
+        """The program in a fresh folder, with the redirections, after the commands `before`;
+        as a background job of the shell when asked."""
         folder = Folder()
         self.addCleanup(folder.close)
-        script = ("%sstty sane; cd %s && %s %s; echo $? > status; stty -a > stty; touch done"
-                  % (before, quote(folder.dir), command_line(BINARY), redirections))
+        program = "%s %s" % (command_line(BINARY), redirections)
+        if background:
+            program += " & wait $!"
+        script = ("%sstty sane; cd %s && { %s; }; echo $? > status; stty -a > stty; touch done"
+                  % (before, quote(folder.dir), program))
         pane = Pane("process", "sh", "-c", script + "; sleep 86400")
         self.addCleanup(pane.close)
         return folder, pane
@@ -551,6 +649,18 @@ class TerminalRows(unittest.TestCase):
         self.assertIn(PROMPT.decode(), screen[9])
         self.assertEqual(self.ended(folder, pane), 1)
         self.assertNotIn("Hit any key", "\n".join(pane.screen()))
+
+    def test_a_terminal_that_a_background_job_may_not_read_ends_the_input(self):
+        # Started in the background by a shell with job control, with the signals that would
+        # stop it there ignored: once a key is typed, a read of the terminal fails (EIO) at the
+        # first question, which is the end of the input, 62 and exit 1, not a wait that reads
+        # again and again.
+        folder, pane = self.start(before="set -m; trap '' TTIN TTOU; ", background=True)
+        pane.wait_text(PROMPT.decode())
+        self.addCleanup(end_group, self.program(pane))  # its own group, which outlives the pane
+        pane.literal("1")
+        pane.wait_text("Input past end of file in module VESKAR   at address")
+        self.assertEqual(self.ended(folder, pane), 1)
 
     def test_a_quit_signal_at_a_question_gives_the_terminal_back(self):
         folder, pane = self.start()
@@ -630,21 +740,22 @@ class StandardStreamFiles(unittest.TestCase):
     anything is written, on every host; a device there is no file to keep. The streams are
     redirected by this script, from outside the program, as its callers redirect them."""
 
-    def run_with(self, folder, stdin, stdout, named_as, name):
+    def run_with(self, folder, stdin, stdout, named_as, name, stderr=None):
         """Runs the program, with `name` answered as the target or given as the --unmatched file
         (the target then OUT.CFG), the answers on standard input from the file `stdin` (None: a
-        pipe) and standard output to the file `stdout` (None: a pipe); its status and what it
-        showed."""
+        pipe), standard output to the file `stdout` (None: a pipe) and standard error to the
+        file `stderr` (None: a pipe); its status and what it showed."""
         options = ["--unmatched", name] if named_as == "unmatched" else []
         answers = b"1\r SRC.CFG\r%s\r" % (name if named_as == "target" else "OUT.CFG").encode()
         if stdin:
             folder.write(stdin, answers)
-        streams = [open(folder.path(stdin), "rb") if stdin else None,
-                   open(os.devnull if stdout == os.devnull else folder.path(stdout), "wb")
-                   if stdout else subprocess.PIPE]
+        streams = [open(folder.path(stdin), "rb") if stdin else None] + [
+            open(os.devnull if out == os.devnull else folder.path(out), "wb") if out
+            else subprocess.PIPE for out in (stdout, stderr)]
         try:
             run = subprocess.run(command(BINARY) + options, cwd=folder.dir, stdin=streams[0],
-                                 input=None if stdin else answers, stdout=streams[1], timeout=60)
+                                 input=None if stdin else answers, stdout=streams[1],
+                                 stderr=streams[2], timeout=60)
         finally:
             for stream in streams:
                 if stream not in (None, subprocess.PIPE):
@@ -654,32 +765,50 @@ class StandardStreamFiles(unittest.TestCase):
 
     def test_a_file_on_a_standard_stream_is_no_file_to_write(self):
         rows = [
-            # standard input's file, standard output's (None: a pipe), named as, name; status
-            ("ANS.TXT", None, "target", "ANS.TXT", 1),       # the answers file: 55
-            (None, "LOG.TXT", "target", "LOG.TXT", 1),       # standard output's file: 55
-            (None, "LOG.TXT", "unmatched", "LOG.TXT", 1),
-            ("ANS.TXT", None, "target", "OUT.CFG", 0),       # another file beside them: converted
-            (None, "LOG.TXT", "unmatched", "LEFT.TXT", 0),
+            # standard input's file, standard output's and standard error's (None: a pipe),
+            # named as, name; status
+            ("ANS.TXT", None, None, "target", "ANS.TXT", 1),       # the answers file: 55
+            (None, "LOG.TXT", None, "target", "LOG.TXT", 1),       # standard output's file: 55
+            (None, "LOG.TXT", None, "unmatched", "LOG.TXT", 1),
+            # standard error's file: 55; before, converted, and after a failure the line said on
+            # standard error stood over the lines written
+            (None, None, "ERR.TXT", "target", "ERR.TXT", 1),
+            (None, None, "ERR.TXT", "unmatched", "ERR.TXT", 1),
+            ("ANS.TXT", None, None, "target", "OUT.CFG", 0),       # another file beside them
+            (None, "LOG.TXT", None, "unmatched", "LEFT.TXT", 0),
+            (None, None, "ERR.TXT", "unmatched", "LEFT.TXT", 0),
         ]
         if not windows():  # the names of the standard streams' own files
             rows += [
-                (None, "LOG.TXT", "target", "\\dev\\stdout", 1),
-                (None, None, "target", "\\dev\\stdout", 1),        # a pipe: 55 too
-                (None, "LOG.TXT", "unmatched", "\\dev\\stdout", 1),
-                (None, None, "unmatched", "\\dev\\stdout", 1),
-                (None, os.devnull, "target", "\\dev\\stdout", 0),  # a device: written
-                (None, os.devnull, "unmatched", "\\dev\\stdout", 0),
+                (None, "LOG.TXT", None, "target", "\\dev\\stdout", 1),
+                (None, None, None, "target", "\\dev\\stdout", 1),        # a pipe: 55 too
+                (None, "LOG.TXT", None, "unmatched", "\\dev\\stdout", 1),
+                (None, None, None, "unmatched", "\\dev\\stdout", 1),
+                (None, os.devnull, None, "target", "\\dev\\stdout", 0),  # a device: written
+                (None, os.devnull, None, "unmatched", "\\dev\\stdout", 0),
+                (None, None, "ERR.TXT", "target", "\\dev\\stderr", 1),
+                (None, None, None, "target", "\\dev\\stderr", 1),        # a pipe: 55 too
+                (None, None, None, "unmatched", "\\dev\\stderr", 1),
+                (None, None, os.devnull, "target", "\\dev\\stderr", 0),  # a device: written
+                (None, None, os.devnull, "unmatched", "\\dev\\stderr", 0),
             ]
         # 55: nothing written, the answers file as it was, standard output's file holding
-        # just what the program shows through a pipe when the source is named in its place.
-        for stdin, stdout, named_as, name, status in rows:
-            with self.subTest(stdin=stdin, stdout=stdout, named_as=named_as, name=name):
+        # just what the program shows through a pipe when the source is named in its place, and
+        # standard error's the line that says why, alone.
+        for stdin, stdout, stderr, named_as, name, status in rows:
+            with self.subTest(stdin=stdin, stdout=stdout, stderr=stderr, named_as=named_as,
+                              name=name):
                 folder = Folder()
                 self.addCleanup(folder.close)
-                got, shown, answers = self.run_with(folder, stdin, stdout, named_as, name)
+                got, shown, answers = self.run_with(folder, stdin, stdout, named_as, name, stderr)
                 self.assertEqual(got, status)
                 if stdin:
                     self.assertEqual(folder.read(stdin), answers)
+                if stderr == "ERR.TXT":
+                    said = folder.read(stderr)
+                    self.assertEqual(said.count(b"\n"), status, said)
+                    if status:
+                        self.assertIn(b"it is the same file as the program's standard", said)
                 if status == 0:
                     if named_as == "unmatched" or name == "OUT.CFG":
                         self.assertEqual(folder.read("OUT.CFG"), expected_target(3))

@@ -15,7 +15,8 @@ BINARY = ""
 EXAMPLES = ""
 CRLF = b"\r\n"
 
-BANNER_FIXED = {2: b"Referring to BINKLEY 2.59b and MCMAIL 1.0g4!", 7: b"", 8: b"Read the docs!!!", 9: b""}
+BANNER_FIXED = {2: b"Referring to BINKLEY 2.59b and MCMAIL 1.0g4!", 7: b"",
+                8: b"Read the docs!!!", 9: b""}
 PROMPT = b"Select Language (0 = Italian, 1 = English):"
 ITALIAN = [
     b" >>>>> ATTENZIONE <<<<<",
@@ -73,7 +74,8 @@ def split_banner(out):
 
 
 def path_dialogue(source=b"SRC.CFG", target=b"OUT.CFG"):
-    return lines(b" Enter:", b"", SOURCE_PROMPT) + b" : " + CRLF + lines(TARGET_PROMPT) + b" : " + CRLF
+    return (lines(b" Enter:", b"", SOURCE_PROMPT) + b" : " + CRLF
+            + lines(TARGET_PROMPT) + b" : " + CRLF)
 
 
 class RedirectedRun(unittest.TestCase):
@@ -116,7 +118,8 @@ class RedirectedRun(unittest.TestCase):
         self.assertEqual(run.status, 1)
         _, rest = split_banner(run.out)
         head, report = rest.split(path_dialogue(), 1)
-        self.assertRegex(report, rb"^\r\nFile not found in module VESKAR   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+        self.assertRegex(report, rb"^\r\nFile not found in module VESKAR   at address "
+                                 rb"[0-9A-F]{4}:[0-9A-F]{4}\r\n$")
         self.assertNotIn(b"Hit any key", run.out)
         self.assertEqual(run.read("OUT.CFG"), b"old\r\n")
 
@@ -140,8 +143,10 @@ class RedirectedRun(unittest.TestCase):
             # Ctrl+E leaves SRC.CFG and a blank that the text answer drops.
             ("Ctrl+Right takes 0 as a word byte", b"SRC.CFG 0X\x0b\x06\x06\x05", (), b"", None,
              SHOWN, TARGET),
-            ("byte E0h is typed like any other", b"SRC\xe0.CFG", (), b"", b"Bad file name", [], None),
-            ("byte F0h is typed like any other", b"SRC\xf0.CFG", (), b"", b"Bad file name", [], None),
+            ("byte E0h is typed like any other", b"SRC\xe0.CFG", (), b"", b"Bad file name", [],
+             None),
+            ("byte F0h is typed like any other", b"SRC\xf0.CFG", (), b"", b"Bad file name", [],
+             None),
             # The keyboard device reads the keys up to Enter as one line; the pass then asks it
             # whether it is at its end, which a keyboard cannot say.
             ("the keyboard device", b"KYBD:", (), b"Baud 300 ; fast\r", b"Illegal function call",
@@ -149,7 +154,8 @@ class RedirectedRun(unittest.TestCase):
         ]
         for what, source, dirs, more, failure, shown, target in cases:
             with self.subTest(what):
-                if source.startswith(b"\\NOSUCH") and "nosuch.cfg" in (n.lower() for n in os.listdir("/")):
+                in_root = (n.lower() for n in os.listdir("/"))
+                if source.startswith(b"\\NOSUCH") and "nosuch.cfg" in in_root:
                     self.skipTest("the root holds a NOSUCH.CFG")
                 run = self.run_program(b"1\r " + source + b"\rOUT.CFG\r" + more,
                                        files={"SRC.CFG": SOURCE}, dirs=dirs)
@@ -169,8 +175,8 @@ class RedirectedRun(unittest.TestCase):
         run = self.run_program(b"abc\r1\r SRC.CFG\rOUT.CFG\r", files={"SRC.CFG": SOURCE})
         self.assertEqual(run.status, 0, run.err)
         _, rest = split_banner(run.out)
-        self.assertTrue(rest.startswith(PROMPT + CRLF + CRLF + b"Redo from start" + CRLF + PROMPT + CRLF
-                                        + CRLF + CRLF + b"\x07" + ENGLISH[0]))
+        self.assertTrue(rest.startswith(PROMPT + CRLF + CRLF + b"Redo from start" + CRLF + PROMPT
+                                        + CRLF + CRLF + CRLF + b"\x07" + ENGLISH[0]))
         self.assertEqual(run.out.count(b"Redo from start"), 1)
         self.assertEqual(run.out.count(b"\x07"), 1)
 
@@ -217,17 +223,42 @@ class RedirectedRun(unittest.TestCase):
                 self.skipTest("the program runs under a wrapper")
         if sanitized(BINARY):
             self.skipTest("AddressSanitizer needs more address space than the limit leaves")
-        # Between the address space the program needs to load and the one it needs with its
-        # text space lies a limit at which it must refuse to start, whatever this host's layout.
-        outcomes = set()
-        for limit in range(2000, 40000, 500):
-            run = subprocess.run(["sh", "-c", 'ulimit -v %d && exec "$0"' % limit, BINARY],
-                                 input=b"", stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                 timeout=30)
-            outcomes.add((run.returncode, run.stdout[:20]))
-            if run.stdout.startswith(b"VESKAR"):
-                break
-        self.assertIn((1, b"\r\nOut of memory"), outcomes)
+        folder = Scratch("veskar-limits-")  # where a run's files would go
+        self.addCleanup(folder.close)
+
+        def start(limit, options):
+            """The program under a limit of the address space in KiB: None where the loader
+            could not load it (status 127), else its status and what it wrote."""
+            run = subprocess.run(["sh", "-c", 'ulimit -v %d && exec "$0" "$@"' % limit, BINARY]
+                                 + options, cwd=folder.dir, input=b"", stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, timeout=30)
+            return None if run.returncode == 127 else (run.returncode, run.stdout, run.stderr)
+
+        # Under every limit at which the program is loaded, from the least one (this host's) up
+        # to well past the one its text space needs: the start-up refusal, a line end and the
+        # message and no more, or the run, whose banner comes first; never the language
+        # runtime's own end ("terminate called ...", SIGABRT) for want of memory to report with.
+        # Near the least limit the runtime has next to no memory left; the options take some.
+        for options in ([], ["--unmatched", "LEFT.TXT"]):
+            with self.subTest(options=options):
+                low, high = 1024, 65536
+                self.assertIsNotNone(start(high, options))
+                while high - low > 1:
+                    middle = (low + high) // 2
+                    low, high = (low, middle) if start(middle, options) else (middle, high)
+                seen = set()
+                for limit in list(range(high, high + 1024, 4)) + list(range(high, 65536, 512)):
+                    outcome = start(limit, options)
+                    self.assertIsNotNone(outcome, "not loaded under %d KiB" % limit)
+                    status, out, err = outcome
+                    if out == b"\r\nOut of memory":
+                        self.assertEqual((status, err), (1, b""), "refused under %d KiB" % limit)
+                        seen.add("refused")
+                    else:
+                        self.assertTrue(out.startswith(b"VESKAR"),
+                                        "under %d KiB: %d %r %r" % (limit, status, out[:60], err))
+                        seen.add("run")
+                self.assertEqual(seen, {"refused", "run"})
 
     def test_each_bundled_sample_converts_to_its_expected_output(self):
         samples = {"BINKLEY.CFG": "MCMAIL1.CFG", "BINKXE.CFG": "MCMAILXE.CFG"}

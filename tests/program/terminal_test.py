@@ -105,25 +105,28 @@ class TerminalRun(unittest.TestCase):
         t.text("1E39")
         t.keys("Enter")
         screen = t.wait_text("Overflow")
-        self.assertEqual(screen[12:17], [PROMPT + "1E39", "", "Overflow", "Redo from start", PROMPT])
+        self.assertEqual(screen[12:17],
+                         [PROMPT + "1E39", "", "Overflow", "Redo from start", PROMPT])
         t.text("1")
         t.keys("Enter")
         screen = t.wait_text("should have a perfectly running MCMAIL <grin> ;-)")
         # Each shown line ends with a new line, so the last one scrolls the window once more.
-        self.assertEqual(screen[14:24], ["", " >>>>> WARNING!!! <<<<<",
-                                         "This program doesn't wanna and doesn't can be an 'all-doing' program!",
-                                         "Don't you think that after using it You'll have a perfectly running",
-                                         "MCMAIL! That's because there are *TOO MANY* different things between",
-                                         "Binkley and MCMAIL!",
-                                         "So, after converting BINKLEY.CFG -> MCMAIL1.CFG, you must run MCMSETUP",
-                                         "and control for missing or wrong settings! In about 30 minutes you",
-                                         "should have a perfectly running MCMAIL <grin> ;-)", ""])
+        self.assertEqual(screen[14:24], [
+            "", " >>>>> WARNING!!! <<<<<",
+            "This program doesn't wanna and doesn't can be an 'all-doing' program!",
+            "Don't you think that after using it You'll have a perfectly running",
+            "MCMAIL! That's because there are *TOO MANY* different things between",
+            "Binkley and MCMAIL!",
+            "So, after converting BINKLEY.CFG -> MCMAIL1.CFG, you must run MCMSETUP",
+            "and control for missing or wrong settings! In about 30 minutes you",
+            "should have a perfectly running MCMAIL <grin> ;-)", ""])
         self.assertEqual(screen[24], "")  # the bottom line never scrolls
 
         t.keys("Up")  # an arrow key ends the wait
         screen = t.wait_text(" Enter:")
         self.assertEqual(screen[0], " Enter:")
-        self.assertEqual(screen[2], " \u25a0) Path & Name of Binkley's CFG (e.g.: \\BINK\\BINKLEY.CFG)")
+        self.assertEqual(screen[2],
+                         " \u25a0) Path & Name of Binkley's CFG (e.g.: \\BINK\\BINKLEY.CFG)")
         self.assertEqual(screen[3], " :")  # capture-pane drops trailing blanks
         self.assertEqual(t.cursor(), (4, 4))
         t.text("SRC.CFG")
@@ -133,9 +136,9 @@ class TerminalRun(unittest.TestCase):
         t.keys("Enter")
         self.assertEqual(t.ended(), 0)
         screen = t.screen()
-        self.assertEqual(screen[3:8], [" : SRC.CFG",
-                                       " \u25a0) Path & Name of McMail's CFG (e.g.: \\MCM\\MCMAIL1.CFG)",
-                                       " : OUT.CFG", "Address 2:332/100", "Baud 19200 ; fast"])
+        self.assertEqual(screen[3:8], [
+            " : SRC.CFG", " \u25a0) Path & Name of McMail's CFG (e.g.: \\MCM\\MCMAIL1.CFG)",
+            " : OUT.CFG", "Address 2:332/100", "Baud 19200 ; fast"])
         self.assertEqual(screen[8], "SYSOP Nobody")
         self.assertEqual(t.read("OUT.CFG"), TARGET)
         self.assert_restored(t)
@@ -144,7 +147,8 @@ class TerminalRun(unittest.TestCase):
         t = self.start()
         self.to_key_wait(t, "0")
         screen = t.wait_text("ATTENZIONE")
-        self.assertIn("Non è così perchè sono particolarmente cornuto io, ma è così solo ed", screen)
+        self.assertIn("Non è così perchè sono particolarmente cornuto io, ma è così solo ed",
+                      screen)
         self.assertIn("Questo programma non vuole e non può fare in modo che semplicemente", screen)
         t.keys("C-c")
         t.wait_text(" Enter:")
@@ -185,7 +189,8 @@ class TerminalRun(unittest.TestCase):
         t.keys("C-c")
         screen = t.wait_text("Hit any key to return to system")
         self.assertIn(" : OUT*Break*", screen)
-        self.assertEqual(screen.index(" : OUT*Break*") + 1, screen.index("Hit any key to return to system"))
+        self.assertEqual(screen.index(" : OUT*Break*") + 1,
+                         screen.index("Hit any key to return to system"))
         time.sleep(0.3)
         t.keys("Enter")
         self.assertEqual(t.ended(), 130)
@@ -292,7 +297,8 @@ class TerminalRun(unittest.TestCase):
         for width, height in ((80, 21), (80, 20), (80, 12), (60, 25), (60, 12), (80, 25)):
             t.resize(width, height)
             rows, at = window(whole, cursor, width, height)
-            t.wait_for(lambda s: s == rows and t.cursor() == at, "the window at %dx%d" % (width, height))
+            t.wait_for(lambda s: s == rows and t.cursor() == at,
+                       "the window at %dx%d" % (width, height))
         t.keys("Enter")
         t.wait_text("WARNING")
         t.keys("Space")
@@ -380,8 +386,9 @@ class TerminalRun(unittest.TestCase):
             with self.subTest(what):
                 t.keys("-H", *sent.split())
                 t.keys("Enter")
-                t.wait_for(lambda s: any(s[k:k + 4] == [PROMPT + echo, "", "Redo from start", PROMPT]
-                                         for k in range(len(s) - 3)), "the echo %r" % echo)
+                echoed = [PROMPT + echo, "", "Redo from start", PROMPT]
+                t.wait_for(lambda s: any(s[k:k + 4] == echoed for k in range(len(s) - 3)),
+                           "the echo %r" % echo)
 
     def test_sigint_while_typing_is_ctrl_break(self):
         t = self.start()

@@ -74,17 +74,17 @@ class WindowsConsoleRun(unittest.TestCase):
         self.assertEqual(c.screen()[24], "")  # the bottom line never scrolls
         c.keys("Up")  # an arrow ends the wait for a key
         screen = c.wait_text(" Enter:")
-        self.assertEqual(screen[2], " \u25a0) Path & Name of Binkley's CFG (e.g.: \\BINK\\BINKLEY.CFG)")
+        self.assertEqual(screen[2],
+                         " \u25a0) Path & Name of Binkley's CFG (e.g.: \\BINK\\BINKLEY.CFG)")
         self.assertEqual(c.cursor(), (4, 4))
         c.answer("SRC.CFG")
         c.wait_text("McMail's CFG")
         c.answer("OUT.CFG")
         self.assertEqual(c.ended(), 0)
         screen = c.screen()
-        self.assertEqual(screen[3:9], [" : SRC.CFG",
-                                       " \u25a0) Path & Name of McMail's CFG (e.g.: \\MCM\\MCMAIL1.CFG)",
-                                       " : OUT.CFG", "Address 2:332/100", "Baud 19200 ; fast",
-                                       "SYSOP Nobody"])
+        self.assertEqual(screen[3:9], [
+            " : SRC.CFG", " \u25a0) Path & Name of McMail's CFG (e.g.: \\MCM\\MCMAIL1.CFG)",
+            " : OUT.CFG", "Address 2:332/100", "Baud 19200 ; fast", "SYSOP Nobody"])
         self.assertEqual(c.read("OUT.CFG"), TARGET)
         self.assert_restored(c)
 

@@ -45,6 +45,11 @@ class ForwardingHostFiles : public platform::HostFiles {
     ++host_calls_;
     return host_->read(handle, into);
   }
+  platform::HostTransfer read_at(HostHandle handle, std::uint64_t offset,
+                                 std::span<std::uint8_t> into) override {
+    ++host_calls_;
+    return host_->read_at(handle, offset, into);
+  }
   platform::HostTransfer write(HostHandle handle, std::span<const std::uint8_t> bytes) override {
     ++host_calls_;
     return host_->write(handle, bytes);
@@ -52,6 +57,20 @@ class ForwardingHostFiles : public platform::HostFiles {
   platform::HostResult cut_to_length_zero(HostHandle handle) override {
     ++host_calls_;
     return host_->cut_to_length_zero(handle);
+  }
+  platform::HostReplacement make_replacement(const std::string& path,
+                                             HostHandle existing) override {
+    ++host_calls_;
+    return host_->make_replacement(path, existing);
+  }
+  platform::HostResult replace(HostHandle handle, const std::string& path,
+                               const std::string& target) override {
+    ++host_calls_;
+    return host_->replace(handle, path, target);
+  }
+  void discard_replacement(HostHandle handle, const std::string& path) override {
+    ++host_calls_;
+    host_->discard_replacement(handle, path);
   }
   platform::HostDeviceInfo device_info(HostHandle handle) override {
     ++host_calls_;

@@ -42,7 +42,8 @@ def emulated():
 def sanitized(binary):
     """The program is built with AddressSanitizer, which reserves more address space than any
     limit on it that a test would set leaves."""
-    libraries = subprocess.run(["ldd", binary], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    libraries = subprocess.run(["ldd", binary], stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL).stdout
     return b"libasan" in libraries
 
 

@@ -68,7 +68,8 @@ class Pane:
             if predicate(screen):
                 return screen
             time.sleep(0.03)
-        raise AssertionError("timed out waiting for %s; screen:\n%s" % (what, "\n".join(self.screen())))
+        raise AssertionError("timed out waiting for %s; screen:\n%s"
+                             % (what, "\n".join(self.screen())))
 
     def wait_text(self, text):
         return self.wait_until(lambda s: any(text in row for row in s), repr(text))

@@ -21,14 +21,17 @@ struct EndsCase {
   std::optional<std::size_t> first_cr_alone;
   std::size_t cr_alone;
   std::optional<std::size_t> mark;
+  bool lf_line_ends = false;
 };
 
 TEST(LineEnds, EachKindOfLineEndIsFoundAndCounted) {
   const std::vector<EndsCase> cases = {
       {"", nullopt, 0, nullopt, 0, nullopt},
       {"a\r\nb\r\n", nullopt, 0, nullopt, 0, nullopt},
-      {"a\nb\n", 1, 2, nullopt, 0, nullopt},
-      {"\na", 0, 1, nullopt, 0, nullopt},
+      // No CR at all: read with LF line ends, so no LF is alone.
+      {"a\nb\n", nullopt, 0, nullopt, 0, nullopt, true},
+      {"\na", nullopt, 0, nullopt, 0, nullopt, true},
+      {"a\nb\r\n", 1, 1, nullopt, 0, nullopt},
       {"a\rb\r", nullopt, 0, 1, 2, nullopt},
       {"a\r", nullopt, 0, 1, 1, nullopt},
       {"\ra", nullopt, 0, 0, 1, nullopt},
@@ -39,7 +42,9 @@ TEST(LineEnds, EachKindOfLineEndIsFoundAndCounted) {
       {"a\r\n\x1a"
        "b\nc\r",
        nullopt, 0, nullopt, 0, 3},
-      {"a\n\x1a", 1, 1, nullopt, 0, nullopt},
+      {"a\n\x1a", nullopt, 0, nullopt, 0, nullopt, true},
+      // A CR behind the mark is not read: the LFs before it end lines.
+      {"a\nb\x1a\r\n", nullopt, 0, nullopt, 0, 3, true},
   };
   for (const EndsCase& c : cases) {
     const LineEnds ends = scan_line_ends(c.bytes);
@@ -49,6 +54,7 @@ TEST(LineEnds, EachKindOfLineEndIsFoundAndCounted) {
     EXPECT_EQ(ends.first_cr_alone, c.first_cr_alone);
     EXPECT_EQ(ends.cr_alone, c.cr_alone);
     EXPECT_EQ(ends.mark, c.mark);
+    EXPECT_EQ(ends.lf_line_ends, c.lf_line_ends);
   }
 }
 

@@ -335,17 +335,30 @@ TEST_F(CaseBlindLookup, ExactNameFirstThenAnyCase) {
 }
 
 // The working directory's own names come first in the path looked up, the top one as short as
-// a letter or longer.
-TEST_F(CaseBlindLookup, FromAWorkingDirectoryOfAnyNames) {
-  for (const std::string working : {"/home/sysop", "/h/sysop", "/h/s/x"}) {
-    SCOPED_TRACE(working);
+// a letter or longer; a path typed from the root is looked up from there, its first folder as
+// short as a letter too.
+TEST_F(CaseBlindLookup, FromAWorkingDirectoryOfAnyNamesOrTheRoot) {
+  struct Case {
+    std::string working;
+    std::string typed;
+    std::string found;
+  };
+  const std::vector<Case> cases = {
+      {"/home/sysop", "SUB\\BINKLEY.CFG", "/home/sysop/Sub/Binkley.Cfg"},
+      {"/h/sysop", "SUB\\BINKLEY.CFG", "/h/sysop/Sub/Binkley.Cfg"},
+      {"/h/s/x", "SUB\\BINKLEY.CFG", "/h/s/x/Sub/Binkley.Cfg"},
+      {"/home/sysop", "\\w\\binkley.cfg", "/w/BINKLEY.CFG"},
+      {"/home/sysop", "\\W\\sub\\binkley.cfg", "/w/Sub/Binkley.Cfg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.working + " " + c.typed);
     RecordingHostFiles host;
-    host.working_directory = working;
-    host.add_file(working + "/Sub/Binkley.Cfg", "found\r\n");
+    host.working_directory = c.working;
+    host.add_file(c.found, "found\r\n");
     FileTable files(host, {});
-    ASSERT_EQ(failure_of([&] { files.open_for_reading("SUB\\BINKLEY.CFG", 1); }),
-              FailureCode::none);
+    ASSERT_EQ(failure_of([&] { files.open_for_reading(c.typed, 1); }), FailureCode::none);
     EXPECT_EQ(files.read_line(1), "found");
+    EXPECT_EQ(files.host_path(1), c.found);
     files.close_all();
   }
 }

@@ -152,43 +152,79 @@ TEST_F(HostFaults, NullDeviceIsReadAndWrittenRaw) {
   files.close_all();
 }
 
-// The target is opened before any line exists for it. At the normal end the end-of-run close
-// all files empties it all the same; a run cut short by a failure or a termination leaves it as
-// it was, or new and empty, unless it got a line.
-TEST_F(HostFaults, TargetThatGetsNoLineIsEmptiedOnlyAtTheNormalEnd) {
+// The target is opened before any line exists for it. An existing one is written into a new file
+// beside it, which takes its place at the normal end, even when no line was written; a run cut
+// short by a failure or a termination leaves it as it was, and leaves no new file behind. A link
+// is written through (it stays a link, the file it names replaced), the mode is kept; a file with
+// another hard link is written in place, as on DOS, and so is a file new to the run: they keep
+// the lines written.
+TEST_F(HostFaults, AnExistingTargetIsReplacedWholeAtTheNormalEndOnly) {
+  namespace fs = std::filesystem;
   testing::write_host_file(dir_ / "src.cfg", "only\r\n");
+  fs::create_directory(dir_ / "real");
+  enum class Kind { plain, link, hard_link, created };
   struct Case {
+    Kind kind;
     RunEnd end;
-    bool existing;
     bool line_written;
     std::string after;
   };
+  const std::string old = "old contents\r\n";
   const std::vector<Case> cases = {
-      {RunEnd::normal, true, false, ""},
-      {RunEnd::normal, true, true, "new\r\n"},
-      {RunEnd::cut_short, true, false, "old contents\r\n"},
-      {RunEnd::cut_short, false, false, ""},
-      {RunEnd::cut_short, true, true, "new\r\n"},
+      {Kind::plain, RunEnd::normal, false, ""},
+      {Kind::plain, RunEnd::normal, true, "new\r\n"},
+      {Kind::plain, RunEnd::cut_short, false, old},
+      {Kind::plain, RunEnd::cut_short, true, old},
+      {Kind::link, RunEnd::normal, true, "new\r\n"},
+      {Kind::link, RunEnd::cut_short, true, old},
+      {Kind::hard_link, RunEnd::normal, true, "new\r\n"},
+      {Kind::hard_link, RunEnd::cut_short, true, "new\r\n"},
+      {Kind::created, RunEnd::cut_short, false, ""},
+      {Kind::created, RunEnd::cut_short, true, "new\r\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.end == RunEnd::normal ? "normal end" : "cut short") +
-                 (c.existing ? ", existing" : ", new") + (c.line_written ? ", a line" : ""));
-    std::filesystem::remove(dir_ / "old.cfg");
-    if (c.existing) testing::write_host_file(dir_ / "old.cfg", "old contents\r\n");
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) +
+                 (c.end == RunEnd::normal ? ", normal end" : ", cut short") +
+                 (c.line_written ? ", a line" : ""));
+    for (const char* name : {"old.cfg", "real/file.cfg", "other.cfg"}) fs::remove(dir_ / name);
+    // The file that old.cfg names, whichever way.
+    const fs::path file = c.kind == Kind::link ? dir_ / "real" / "file.cfg" : dir_ / "old.cfg";
+    if (c.kind != Kind::created) {
+      testing::write_host_file(file, old);
+      fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+    if (c.kind == Kind::link) fs::create_symlink("real/file.cfg", dir_ / "old.cfg");
+    if (c.kind == Kind::hard_link) fs::create_hard_link(file, dir_ / "other.cfg");
+    struct stat before {};
+    ::stat(file.c_str(), &before);
     FileTable files(host_, {});
     files.open_for_reading("src.cfg", 1);
     files.open_for_writing("old.cfg", 2);
-    if (c.existing) {
-      EXPECT_EQ(testing::read_host_file(dir_ / "old.cfg"), "old contents\r\n")
-          << "kept until the first flush";
+    if (c.kind != Kind::created) {
+      EXPECT_EQ(testing::read_host_file(file), old) << "kept while the run goes on";
     }
     if (c.line_written) files.write_line(2, "new");
     (void)files.read_line(1);
-    if (c.end == RunEnd::cut_short) {
-      EXPECT_EQ(failure_of([&] { (void)files.read_line(1); }), FailureCode::input_past_end_of_file);
-    }
     files.close_all(c.end);
-    EXPECT_EQ(testing::read_host_file(dir_ / "old.cfg"), c.after);
+    EXPECT_EQ(testing::read_host_file(file), c.after);
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    if (c.kind == Kind::link) {
+      EXPECT_TRUE(fs::is_symlink(dir_ / "old.cfg"));
+    }
+    if (c.kind == Kind::hard_link) {
+      EXPECT_EQ(testing::read_host_file(dir_ / "other.cfg"), c.after);
+      EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+    } else if (c.kind != Kind::created) {
+      EXPECT_EQ(after.st_mode & 07777, 0640u);
+      EXPECT_EQ(after.st_ino != before.st_ino, c.end == RunEnd::normal) << "replaced";
+    }
+    for (const fs::path& folder : {dir_, dir_ / "real"}) {
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().filename().string().find("veskar-unfinished"), std::string::npos)
+            << entry.path();
+      }
+    }
   }
 }
 

@@ -26,16 +26,18 @@ struct LineCase {
   const char* name;
   std::string bytes;
   std::vector<std::string> lines;
+  bool lf_line_ends = false;  // read with LF line ends: no CR before the end-of-file mark
 };
 
 std::string repeat(char c, std::size_t n) {
   return std::string(n, c);
 }
 
-// The line `count` times, each followed by CR LF.
-std::string lines_of(std::size_t count, const std::string& line) {
+// The line `count` times, each followed by the line end.
+std::string lines_of(std::size_t count, const std::string& line,
+                     const std::string& line_end = "\r\n") {
   std::string bytes;
-  for (std::size_t k = 0; k < count; ++k) bytes += line + "\r\n";
+  for (std::size_t k = 0; k < count; ++k) bytes += line + line_end;
   return bytes;
 }
 
@@ -47,22 +49,44 @@ const std::vector<LineCase> kLineCases = {
      "A\r\n\x1A"
      "B\r\n",
      {"A"}},
-    {"mark inside a line",
+    {"mark inside a line, the CR behind it",
      "A\x1A"
      "B\r\n",
-     {"A"}},
+     {"A"},
+     true},
     {"mark behind a lone CR",
      "A\r\x1A"
      "B",
      {"A"}},
+    // A CR anywhere keeps the DOS rule: an LF alone is part of the line.
     {"lone LF", "A\nB\r\n", {"A\nB"}},
     {"LF then CR", "A\n\rB\r\n", {std::string("A\n\rB")}},
     {"LF run then CR", "A\n\n\rB\rC", {std::string("A\n\n\rB"), "C"}},
     {"two CRs", "A\r\rB\r\n", {"A", "", "B"}},
     {"lone CR ends a line", "A\rB", {"A", "B"}},
     {"NUL dropped", std::string("A\0B\r\n\0\r\n", 8), {"AB", ""}},
-    {"empty file", "", {}},
-    {"only a mark", "\x1A", {}},
+    {"CR far behind LF lines, past the first bufferful",
+     repeat('x', 600) + "\n" + repeat('y', 100) + "\nA\r\n",
+     {repeat('x', 600) + "\n" + repeat('y', 100) + "\nA"}},
+    {"CR behind 70000 NULs, past the first look ahead",
+     std::string(70000, '\0') + "\r\nA\nB\r\n",
+     {"", "A\nB"}},
+    // No CR at all before the mark: every LF ends a line, as CR LF would.
+    {"LF line ends", "A\nB\n", {"A", "B"}, true},
+    {"LF, no final line end", "A\nB", {"A", "B"}, true},
+    {"LF, empty lines", "\nA\n\nB\n\n", {"", "A", "", "B", ""}, true},
+    {"LF, NUL dropped", std::string("A\0B\n\0\n", 6), {"AB", ""}, true},
+    {"LF, a CR behind the mark counts for nothing",
+     "A\nB\n\x1A"
+     "C\r\n",
+     {"A", "B"},
+     true},
+    {"LF, 600 bytes across the refill", repeat('y', 600) + "\nZ", {repeat('y', 600), "Z"}, true},
+    {"LF lines past the first bufferful", lines_of(300, "ab", "\n"),
+     std::vector<std::string>(300, "ab"), true},
+    {"LF, longest line", repeat('w', 32766) + "\n", {repeat('w', 32766)}, true},
+    {"empty file", "", {}, true},
+    {"only a mark", "\x1A", {}, true},
     {"511 bytes, CR LF across the refill", repeat('x', 511) + "\r\nB\r\n", {repeat('x', 511), "B"}},
     {"511 bytes, CR then a byte across the refill",
      repeat('x', 511) + "\rC",
@@ -99,6 +123,7 @@ TEST_F(ReadLineOverRealFiles, YieldsTheLinesThenRefusesAtEnd) {
         ASSERT_LE(got.size(), c.lines.size());
       }
       EXPECT_EQ(got, c.lines);
+      EXPECT_EQ(files.reads_lf_line_ends(1), c.lf_line_ends);
       EXPECT_TRUE(files.at_end(1));
       EXPECT_EQ(failure_of([&] { (void)files.read_line(1); }), FailureCode::input_past_end_of_file);
       files.close_all();
@@ -168,6 +193,48 @@ TEST(ReadLineHostCalls, OneReadPerBuffer) {
     std::vector<std::size_t> reads;
     for (const auto& call : host.calls_of(Op::read)) reads.push_back(call.size);
     EXPECT_EQ(reads, c.reads);
+  }
+}
+
+struct LookAheadCase {
+  const char* name;
+  std::string bytes;
+  std::optional<std::size_t> size_told;  // the host's size, when it is not the bytes' own
+  bool character_device;
+  std::size_t looks_ahead;  // reads at an offset, past the first bufferful
+  bool lf_line_ends;
+  std::size_t reads;  // of the lines: one per bufferful (a byte at a time from a pipe) and the end
+};
+
+// Which line end a file has is seen in the first bufferful, which the first line takes anyway,
+// wherever that holds a CR or the mark or the whole file; only a file without a CR there that
+// goes on past it is read ahead, to its first CR or its end. Devices and pipes are never read
+// ahead. The lines are read as without the look ahead.
+TEST(ReadLineHostCalls, TheLineEndsCostAReadOnlyWhereTheFirstBufferfulCannotTell) {
+  const std::vector<LookAheadCase> cases = {
+      {"CR LF", lines_of(200, "crlf"), std::nullopt, false, 0, false, 4},
+      {"LF, in one bufferful", lines_of(20, "lf", "\n"), std::nullopt, false, 0, true, 2},
+      {"LF, the mark in the first bufferful",
+       lines_of(20, "lf", "\n") + "\x1A" + lines_of(200, "crlf"), std::nullopt, false, 0, true, 1},
+      {"LF, past the first bufferful", lines_of(400, "lf", "\n"), std::nullopt, false, 2, true, 4},
+      {"a CR past the first bufferful", lines_of(200, "lf", "\n") + "\r\n", std::nullopt, false, 1,
+       false, 3},
+      {"LF, in one bufferful of a pseudo file", lines_of(20, "lf", "\n"), 0, false, 1, true, 2},
+      {"a pipe", "A\nB\n", std::nullopt, true, 0, false, 5},
+  };
+  for (const LookAheadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHostFiles host;
+    host.add_file("/home/sysop/IN.TXT", c.bytes, c.character_device).size_told = c.size_told;
+    FileTable files(host, {});
+    files.open_for_reading("IN.TXT", 1);
+    host.calls.clear();
+    (void)files.read_line(1);
+    EXPECT_EQ(host.calls_of(Op::read_at).size(), c.looks_ahead);
+    EXPECT_EQ(files.reads_lf_line_ends(1), c.lf_line_ends);
+    EXPECT_EQ(host.calls_of(Op::read_at).size(), c.looks_ahead) << "decided once";
+    while (!files.at_end(1)) (void)files.read_line(1);
+    EXPECT_EQ(host.calls_of(Op::read).size(), c.reads);
   }
 }
 

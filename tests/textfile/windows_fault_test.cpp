@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/host_files.hpp"
 #include "platform/windows/win32.hpp"
@@ -126,6 +127,42 @@ TEST_F(WindowsFaults, StandardInputFileIsNoTarget) {
   ::SetStdHandle(STD_INPUT_HANDLE, before);
   ::CloseHandle(answers);
   EXPECT_EQ(testing::read_host_file(dir_ / "answers.txt"), "1\r");
+}
+
+// An existing target is written into a new file beside it, put in its place by a rename at the
+// normal end, with the old file's hidden mark; after a run cut short the old file is as it was.
+// One that another program holds without letting it be deleted is written in place, as on DOS.
+TEST_F(WindowsFaults, AnExistingTargetIsReplacedAtTheNormalEndOnly) {
+  struct Case {
+    const char* name;
+    RunEnd end;
+    bool held;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"normal end", RunEnd::normal, false, "new\r\n"},
+      {"cut short", RunEnd::cut_short, false, "old\r\n"},
+      {"held by another program, cut short", RunEnd::cut_short, true, "new\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::write_host_file(dir_ / "out.cfg", "old\r\n");
+    const std::wstring path = (dir_ / "out.cfg").wstring();
+    ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    const HANDLE other =
+        c.held ? hold("out.cfg", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE) : nullptr;
+    FileTable files(*host_, {});
+    files.open_for_writing("out.cfg", 2);
+    files.write_line(2, "new");
+    files.close_all(c.end);
+    if (other) ::CloseHandle(other);
+    EXPECT_EQ(testing::read_host_file(dir_ / "out.cfg"), c.after);
+    EXPECT_NE(::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      EXPECT_EQ(entry.path().filename().string().find("veskar-unfinished"), std::string::npos);
+    }
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
 }
 
 }  // namespace

@@ -536,6 +536,11 @@ test('the loaded sample is fine, and on two lines converts to its expected targe
     /Fine: the conversion will carry 27 of its 55 lines shown; no entry takes the other 28\./);
   assert.equal(await page.textContent('#check-status'),
     'Checked the map and 2 sources: nothing found.');
+  // Beside the samples, the map's explanation, the same bytes as the packages give.
+  await page.waitForFunction(() => !document.querySelector('#explained').hidden);
+  const explained = await page.request.get(await page.$eval('#explained', (link) => link.href));
+  assert.ok(explained.ok(), 'the explanation is there');
+  assert.deepEqual(await explained.body(), fs.readFileSync(path.join(examples, 'README.md')));
 
   await start(page);
   await answerUpToTheSource(page);
@@ -582,11 +587,64 @@ test('a name that DOS refuses is explained beside the file, and renamed at a cli
   assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
 });
 
-test('a map with LF line ends is explained before Start', async (t) => {
+// A map and a source saved on Linux, with LF line ends and no CR, convert as the sample does
+// (before: the map stopped the run at the first line shown). Then a run that fails at the first
+// line leaves the target of the run before as it was (before: that one line in it), and says so.
+test('files saved with LF line ends convert, and a failed run leaves the target as it was',
+  async (t) => {
+    const { page } = await openPage(t);
+    const sample = (name) => fs.readFileSync(path.join(examples, name));
+    const lf = (name) => Buffer.from(sample(name).toString('latin1').replaceAll('\r', ''), 'latin1');
+    await page.setInputFiles('#upload', [
+      { name: 'veskar.dat', mimeType: 'text/plain', buffer: lf('veskar.dat') },
+      { name: 'BINKLEY.CFG', mimeType: 'text/plain', buffer: lf('BINKLEY.CFG') },
+    ]);
+    const checked = await checkedFiles(page);
+    assert.match(checked['C:\\veskar.dat'], /Fine: the keyword map, 24 entries, nothing found/);
+    await start(page);
+    await answerUpToTheSource(page);
+    await answerThePaths(page, 'BINKLEY.CFG', 'MCMAIL1.CFG');
+    assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
+    const converted = await downloaded(page, 'C:\\MCMAIL1.CFG');
+    assert.deepEqual(converted, sample('MCMAIL1.CFG.expected'));
+
+    await page.setInputFiles('#upload', [{ name: 'veskar.dat', mimeType: 'text/plain',
+      buffer: Buffer.concat([sample('veskar.dat'), Buffer.from('\r\n')]) }]);
+    await checkedFiles(page);
+    await start(page);
+    await answerUpToTheSource(page);
+    await answerThePaths(page, 'BINKLEY.CFG', 'MCMAIL1.CFG');
+    await waitForScreen(page, 'Input past end of file in module VESKAR   at address ');
+    await closingWait(page);
+    assert.equal(await ended(page),
+      'A failure ended the run; its report is on the screen (exit status 1).');
+    assert.equal(await page.locator('#downloads li').count(), 0, 'no file written');
+    assert.match(await page.textContent('#said'),
+      /; the target \(MCMAIL1\.CFG\) was left as it was, 1 line not written$/);
+    assert.match(await page.textContent('#files'),
+      new RegExp(`C:\\\\MCMAIL1\\.CFG \\(${converted.length} bytes\\)`));
+
+    // A run that ends normally puts what it wrote in the old target's place, and leaves nothing
+    // beside it.
+    await page.setInputFiles('#upload', [{ name: 'veskar.dat', mimeType: 'text/plain',
+      buffer: Buffer.from('1\nsystem\nSystem\n') }]);
+    await checkedFiles(page);
+    await start(page);
+    await answerUpToTheSource(page);
+    await answerThePaths(page, 'BINKLEY.CFG', 'MCMAIL1.CFG');
+    assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
+    assert.equal((await downloaded(page, 'C:\\MCMAIL1.CFG')).toString(),
+      'System Pinewood Point\r\n');
+    assert.equal(await page.locator('#downloads li').count(), 1, 'only the target was written');
+    assert.doesNotMatch(await page.textContent('#files'), /unfinished/);
+  });
+
+test('a map with LF line ends and a CR is explained before Start', async (t) => {
   const { page } = await openPage(t);
+  // Every line end but the last one LF alone: the map is read as one line.
   const map = fs.readFileSync(path.join(examples, 'veskar.dat')).toString().replaceAll('\r', '');
   await page.setInputFiles('#upload', [
-    { name: 'veskar.dat', mimeType: 'text/plain', buffer: Buffer.from(map) },
+    { name: 'veskar.dat', mimeType: 'text/plain', buffer: Buffer.from(`${map.slice(0, -1)}\r\n`) },
     { name: 'BINKLEY.CFG', mimeType: 'text/plain',
       buffer: fs.readFileSync(path.join(examples, 'BINKLEY.CFG')) },
   ]);
@@ -594,7 +652,7 @@ test('a map with LF line ends is explained before Start', async (t) => {
   await page.screenshot({ path: path.join(artefacts, 'page_check.png'), fullPage: true });
   assert.match(checked['C:\\veskar.dat'], /The keyword map \(0 entries read\), 2 findings:/);
   assert.match(checked['C:\\veskar.dat'],
-    /Line 1: This line ends with LF alone, not CR LF \(and so do 71 more\)/);
+    /Line 1: This line ends with LF alone, not CR LF \(and so do 70 more\)/);
   assert.match(checked['C:\\veskar.dat'], new RegExp('Line 73: The conversion stops with "Input ' +
     'past end of file" at the first line it shows: the pass reads past the end of the map here'));
   assert.match(checked['C:\\BINKLEY.CFG'], new RegExp('Nothing found in it, but the conversion ' +

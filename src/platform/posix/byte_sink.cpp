@@ -6,39 +6,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "platform/signals.hpp"
 
 namespace veskar::platform {
+namespace {
 
-// A write that a pipe nobody empties keeps waiting ends when a signal comes, with an error or
-// with the bytes it took by then, and a request to end is looked at before every write: the
-// request ends the run at once. After it, the end sequence's own bytes get a short wait, a piece
-// at a time that a pipe with room takes whole without waiting; what does not go by then is given
-// up. (The loop is not write_fully's, which goes on after a short write.)
-bool FdSink::hand_over(std::string_view bytes) noexcept {
-  while (!bytes.empty()) {
-    if (termination_pending()) return false;
-    std::size_t piece = bytes.size();
-    if (const auto wait = wait_left()) {
-      if (!takes_bytes_within(*wait)) break;
-      piece = std::min<std::size_t>(piece, PIPE_BUF);
-    }
-    const ssize_t put = ::write(fd_, bytes.data(), piece);
-    if (put > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(put));
-    } else if (put == 0 || errno != EINTR) {
-      break;  // refused: the rest is dropped
-    }
-  }
-  return true;
-}
-
-bool FdSink::takes_bytes_within(std::chrono::milliseconds wait) noexcept {
+// Whether the descriptor takes bytes within the wait.
+bool takes_bytes_within(int fd, std::chrono::milliseconds wait) noexcept {
   using std::chrono::steady_clock;
   const steady_clock::time_point give_up_at = steady_clock::now() + wait;
   while (wait.count() > 0) {
-    pollfd out{fd_, POLLOUT, 0};
+    pollfd out{fd, POLLOUT, 0};
     const int ready = ::poll(&out, 1, static_cast<int>(wait.count()));
     if (ready > 0) return true;  // room, or an error that the write will report
     if (ready == 0 || errno != EINTR) return false;
@@ -47,12 +27,45 @@ bool FdSink::takes_bytes_within(std::chrono::milliseconds wait) noexcept {
   return false;
 }
 
+}  // namespace
+
+// A write that the descriptor keeps waiting ends when a signal comes, with an error or with the
+// bytes it took by then (the handlers do not restart it). (The loop is not write_fully's, which
+// goes on after an interruption whatever it was for.)
+HandedOver hand_over_until_the_end(int fd, std::string_view bytes, EndWait& wait) noexcept {
+  HandedOver done;
+  while (done.bytes < bytes.size()) {
+    if (termination_pending()) {
+      done.stopped = true;
+      break;
+    }
+    std::size_t piece = bytes.size() - done.bytes;
+    if (const auto left = wait.left()) {
+      if (!takes_bytes_within(fd, *left)) break;
+      piece = std::min<std::size_t>(piece, PIPE_BUF);
+    }
+    const ssize_t put = ::write(fd, bytes.data() + done.bytes, piece);
+    if (put > 0) {
+      done.bytes += static_cast<std::size_t>(put);
+    } else if (put == 0 || errno != EINTR) {
+      break;  // refused: the rest is dropped
+    }
+  }
+  return done;
+}
+
+bool FdSink::hand_over(std::string_view bytes) noexcept {
+  return !hand_over_until_the_end(fd_, bytes, end_wait()).stopped;
+}
+
 void write_standard_output(std::string_view bytes) {
-  FdSink(STDOUT_FILENO).write(bytes);
+  EndWait wait;
+  hand_over_until_the_end(STDOUT_FILENO, bytes, wait);
 }
 
 void write_standard_error(std::string_view bytes) {
-  FdSink(STDERR_FILENO).write(bytes);
+  EndWait wait;
+  hand_over_until_the_end(STDERR_FILENO, bytes, wait);
 }
 
 }  // namespace veskar::platform

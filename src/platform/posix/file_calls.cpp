@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/posix/write_fully.hpp"
 #include "platform/signals.hpp"
@@ -97,6 +99,18 @@ HostDeviceInfo info_of(const struct stat& info) noexcept {
   return result;
 }
 
+// The name of a replacement says what it is, for one that a crash or a SIGKILL leaves behind;
+// the process number keeps two runs apart, and a number behind it one left by a run before.
+constexpr std::string_view kUnfinished = ".veskar-unfinished-";
+constexpr int kReplacementNames = 100;
+
+HostReplacement not_made(HostError error, HostCode code = 0) {
+  HostReplacement none;
+  none.error = error;
+  none.code = code;
+  return none;
+}
+
 }  // namespace
 
 std::optional<std::string> PosixHostFiles::current_directory() {
@@ -124,6 +138,17 @@ HostTransfer PosixHostFiles::read(HostHandle handle, std::span<std::uint8_t> int
   }
 }
 
+HostTransfer PosixHostFiles::read_at(HostHandle handle, std::uint64_t offset,
+                                     std::span<std::uint8_t> into) {
+  for (;;) {
+    safe_point();
+    const ssize_t got =
+        ::pread(fd_of(handle), into.data(), into.size(), static_cast<off_t>(offset));
+    if (got >= 0) return {HostError::none, static_cast<std::size_t>(got)};
+    if (errno != EINTR) return {error_of(errno), 0, errno};
+  }
+}
+
 // A write is no safe point: it runs in the middle of a line (a full buffer), and a termination
 // taken there would cut the target mid-line or leave it uncut. Only a write that the signal
 // interrupts (a pipe that nobody empties) ends there, as it would never finish.
@@ -140,6 +165,91 @@ HostResult PosixHostFiles::cut_to_length_zero(HostHandle handle) {
     if (::ftruncate(fd_of(handle), 0) == 0) return HostError::none;
     if (errno != EINTR) return {error_of(errno), errno};
   }
+}
+
+HostReplacement PosixHostFiles::make_replacement(const std::string& path, HostHandle existing) {
+  struct stat old {};
+  if (::fstat(fd_of(existing), &old) != 0) return not_made(error_of(errno), errno);
+  // Another hard link would keep the old bytes under its name.
+  if (!S_ISREG(old.st_mode) || old.st_nlink != 1) return not_made(HostError::access_denied);
+  const std::unique_ptr<char, void (*)(void*)> real(::realpath(path.c_str(), nullptr), std::free);
+  if (!real) return not_made(error_of(errno), errno);
+  HostReplacement made;
+  made.target = real.get();
+  const std::string stem = made.target + std::string(kUnfinished) + std::to_string(::getpid());
+  for (int attempt = 0; attempt < kReplacementNames; ++attempt) {
+    // Every name is made before the file is: nothing is left behind when memory runs out.
+    made.path = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
+    const HostOpen opened =
+        open_with(made.path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (opened.error != HostError::none) {
+      if (opened.code == EEXIST) continue;
+      return not_made(opened.error, opened.code);
+    }
+    const int fd = fd_of(opened.handle);
+    // The owner and the mode of the old file; where the owner cannot be given (another user's
+    // file that the user may write), the file is written in place, where it keeps its owner.
+    struct stat now {};
+    bool kept = ::fstat(fd, &now) == 0;
+    if (kept && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
+      kept = ::fchown(fd, old.st_uid, old.st_gid) == 0;
+    }
+    if (kept) kept = ::fchmod(fd, old.st_mode & 07777) == 0;
+    if (!kept) {
+      const int code = errno;
+      ::unlink(made.path.c_str());
+      ::close(fd);
+      return not_made(error_of(code), code);
+    }
+    made.handle = opened.handle;
+    return made;
+  }
+  return not_made(HostError::sharing_violation, EEXIST);
+}
+
+namespace {
+
+// The directory entry that a rename changed, on the disk: what a power cut after the rename
+// finds. A file system that cannot sync a directory has nothing to sync; nothing is allocated,
+// as the replace is done.
+void sync_directory_of(const std::string& path) noexcept {
+  std::array<char, PATH_MAX + 1> directory{};
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t length = slash == 0 ? 1 : slash;
+  if (slash == std::string::npos || length >= directory.size()) return;
+  std::memcpy(directory.data(), path.data(), length);
+  const int fd = ::open(directory.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  while (::fsync(fd) != 0 && errno == EINTR) {
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+HostResult PosixHostFiles::replace(HostHandle handle, const std::string& path,
+                                   const std::string& target) {
+  const int fd = fd_of(handle);
+  int code = 0;
+  // A file system that cannot sync a file (EINVAL) writes it as it can.
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EINVAL) code = errno;
+    break;
+  }
+  if (::close(fd) != 0 && errno != EINTR && code == 0) code = errno;
+  if (code == 0 && ::rename(path.c_str(), target.c_str()) != 0) code = errno;
+  if (code != 0) {
+    ::unlink(path.c_str());
+    return {error_of(code), code};
+  }
+  sync_directory_of(target);
+  return HostError::none;
+}
+
+void PosixHostFiles::discard_replacement(HostHandle handle, const std::string& path) {
+  ::close(fd_of(handle));
+  ::unlink(path.c_str());
 }
 
 HostDeviceInfo PosixHostFiles::device_info(HostHandle handle) {

@@ -22,8 +22,14 @@ class PosixHostFiles final : public HostFiles {
   HostOpen open_existing(const std::string& path, HostAccess access) override;
   HostOpen create(const std::string& path) override;
   HostTransfer read(HostHandle handle, std::span<std::uint8_t> into) override;
+  HostTransfer read_at(HostHandle handle, std::uint64_t offset,
+                       std::span<std::uint8_t> into) override;
   HostTransfer write(HostHandle handle, std::span<const std::uint8_t> bytes) override;
   HostResult cut_to_length_zero(HostHandle handle) override;
+  HostReplacement make_replacement(const std::string& path, HostHandle existing) override;
+  HostResult replace(HostHandle handle, const std::string& path,
+                     const std::string& target) override;
+  void discard_replacement(HostHandle handle, const std::string& path) override;
   HostDeviceInfo device_info(HostHandle handle) override;
   HostResult close(HostHandle handle) override;
   std::optional<std::string> find_entry(const std::string& directory,

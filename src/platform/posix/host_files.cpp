@@ -17,8 +17,10 @@ namespace veskar::platform {
 
 std::unique_ptr<HostFiles> open_host_files(std::string drive_folder) {
   // The signal pipe is the program's own: writing it would block for good once it is full.
+  // Standard error gets the line said after a failure, which would stand over the lines written.
   return std::make_unique<PosixHostFiles>(
-      std::move(drive_folder), std::vector<int>{STDIN_FILENO, STDOUT_FILENO, signal_fd()});
+      std::move(drive_folder),
+      std::vector<int>{STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, signal_fd()});
 }
 
 std::string drive_folder_from_environment() {

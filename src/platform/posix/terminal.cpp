@@ -1,18 +1,25 @@
 #include "platform/posix/terminal.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "platform/emergency_restore.hpp"
 #include "platform/memory_display.hpp"
+#include "platform/posix/byte_sink.hpp"
 #include "platform/posix/terminal_charset.hpp"
 #include "platform/posix/write_fully.hpp"
+#include "platform/signals.hpp"
 
 namespace veskar::platform {
 namespace {
@@ -29,6 +36,43 @@ termios g_saved{};
 void undo(std::string_view exit_bytes) noexcept {
   write_fully(g_fd, exit_bytes.data(), exit_bytes.size());
   ::tcsetattr(g_fd, TCSANOW, &g_saved);
+}
+
+// The end sequence's bytes, once a request to end has been taken, within its short wait. The
+// terminal is opened again for them, without blocking: a write to the descriptor the program
+// holds waits until the terminal has taken every byte, where one that is stopped or whose reader
+// has gone quiet takes none, and that descriptor's flags are the shell's too. What does not go
+// within the wait is given up.
+std::size_t write_within_the_end_wait(int fd, std::string_view bytes, EndWait& wait) noexcept {
+  if (bytes.empty()) return 0;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  const int quick = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (quick < 0) return 0;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::optional<std::chrono::milliseconds> left = wait.left();
+    if (!left || left->count() == 0) break;
+    pollfd out{quick, POLLOUT, 0};
+    const int ready = ::poll(&out, 1, static_cast<int>(left->count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    const ssize_t put = ::write(quick, bytes.data() + done, bytes.size() - done);
+    if (put > 0) {
+      done += static_cast<std::size_t>(put);
+    } else if (put == 0 || (errno != EAGAIN && errno != EINTR)) {
+      break;  // refused, or gone
+    }
+  }
+  ::close(quick);
+  return done;
+}
+
+// A write to the terminal: stopped by a request to end until one has been taken, within the end's
+// short wait after.
+std::size_t write_to_terminal(int fd, std::string_view bytes, EndWait& wait) noexcept {
+  if (termination_taken()) return write_within_the_end_wait(fd, bytes, wait);
+  return hand_over_until_the_end(fd, bytes, wait).bytes;
 }
 
 }  // namespace
@@ -114,13 +158,18 @@ void Terminal::restore() noexcept {
   // Disarmed first: a signal arriving from here on finds nothing left to undo, and the undo
   // below is not done twice.
   if (!disarm_emergency_restore()) return;
-  const std::string_view bytes = exit_bytes();
-  write_fully(fd_, bytes.data(), bytes.size());
-  ::tcsetattr(fd_, TCSADRAIN, &g_saved);
+  write_to_terminal(fd_, exit_bytes(), end_wait_);
+  // The modes come back once the terminal has drained what the program wrote, unless a request
+  // to end is under way or comes while it waits: a terminal that does not drain (stopped, or
+  // its reader gone quiet) must not keep the end waiting.
+  if (termination_pending() || termination_taken() ||
+      (::tcsetattr(fd_, TCSADRAIN, &g_saved) != 0 && errno == EINTR)) {
+    ::tcsetattr(fd_, TCSANOW, &g_saved);
+  }
 }
 
 std::size_t FdOutput::write(std::string_view bytes) {
-  return write_fully(fd_, bytes.data(), bytes.size()).bytes;
+  return write_to_terminal(fd_, bytes, terminal_ != nullptr ? terminal_->end_wait() : end_wait_);
 }
 
 void FdOutput::restore() {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/byte_sink.hpp"
 #include "platform/display.hpp"
 #include "platform/key_decoder.hpp"
 #include "platform/terminal_display.hpp"
@@ -50,11 +51,16 @@ class Terminal {
   void enter_raw();
   bool raw() const { return raw_; }
   // Writes the exit bytes (emergency_restore.hpp) and puts the saved modes back; does nothing
-  // when they are back already, so every way out may call it.
+  // when they are back already, so every way out may call it. Once a request to end has come,
+  // neither waits long for a terminal that does not drain: the bytes get the end's short wait
+  // (EndWait) and the modes come back at once.
   void restore() noexcept;
   // After the program was stopped and continued: raw mode again, armed as before, when the
   // stop undid it (the modes saved at start stay the ones put back at the end).
   void resume_raw();
+  // The end's short wait for what is written to the terminal, its display's bytes and its exit
+  // bytes alike.
+  EndWait& end_wait() { return end_wait_; }
 
  private:
   Terminal(int fd, bool owned);
@@ -65,10 +71,14 @@ class Terminal {
   bool owned_;
   bool raw_ = false;
   std::uint8_t erase_ = 0x7F;
+  EndWait end_wait_;
 };
 
 // A terminal display's output on a descriptor. A terminal, when given, is restored by the
-// display's finish; it must outlive the output.
+// display's finish; it must outlive the output. A terminal that stops draining (its reader gone
+// quiet, its output stopped) holds a write no longer than a request to end: the write stops
+// there, short, for the next safe point to end the run; the end sequence's own bytes get its
+// short wait.
 class FdOutput final : public TerminalOutput {
  public:
   explicit FdOutput(int fd, Terminal* terminal = nullptr) : fd_(fd), terminal_(terminal) {}
@@ -80,6 +90,7 @@ class FdOutput final : public TerminalOutput {
  private:
   int fd_;
   Terminal* terminal_;
+  EndWait end_wait_;  // without a terminal
 };
 
 // What the program draws on, chosen by where standard output and standard input lead:

@@ -1,5 +1,6 @@
-// Handing bytes to a descriptor whole: the one loop behind standard output, the terminal display,
-// the terminal's emergency restore and the host files' writes.
+// Handing bytes to a descriptor whole: the one loop behind the host files' writes, the terminal's
+// emergency restore and the page's standard error. Standard output and the terminal's display
+// hand their bytes over through byte_sink.hpp's loop instead, which a request to end stops.
 #pragma once
 
 #include <sys/types.h>

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/signals.hpp"
@@ -84,9 +86,26 @@ HostHandle host_handle(HANDLE handle) noexcept {
 }
 
 // A file being read may be opened for writing too, by this program or another; one being written
-// may be read. What another program's open denies fails with a sharing violation.
+// may be read, and replaced: the new file written for it takes its place at the end while the
+// old one is still open. What another program's open denies fails with a sharing violation.
 constexpr DWORD kShareWhileReading = FILE_SHARE_READ | FILE_SHARE_WRITE;
-constexpr DWORD kShareWhileWriting = FILE_SHARE_READ;
+constexpr DWORD kShareWhileWriting = FILE_SHARE_READ | FILE_SHARE_DELETE;
+
+// The attributes of an old file that the new one written for it takes.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The name of a replacement says what it is, for one that a crash leaves behind; the process
+// number keeps two runs apart, and a number behind it one left by a run before.
+constexpr std::string_view kUnfinished = ".veskar-unfinished-";
+constexpr int kReplacementNames = 100;
+
+HostReplacement not_made(DWORD error) {
+  HostReplacement none;
+  none.error = error == NO_ERROR ? HostError::access_denied : error_of(error);
+  none.code = code_of(error);
+  return none;
+}
 
 HostOpen open_with(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
   const HANDLE handle = ::CreateFileW(windows_path(path).c_str(), access, share, nullptr,
@@ -223,6 +242,27 @@ HostTransfer WindowsHostFiles::read(HostHandle handle, std::span<std::uint8_t> i
   return {error_of(error), 0, code_of(error)};
 }
 
+// A read at an offset moves a handle's file pointer as any read does: it is put back after.
+HostTransfer WindowsHostFiles::read_at(HostHandle handle, std::uint64_t offset,
+                                       std::span<std::uint8_t> into) {
+  safe_point();
+  const HANDLE file = handle_of(handle);
+  LARGE_INTEGER here{};
+  if (!::SetFilePointerEx(file, LARGE_INTEGER{}, &here, FILE_CURRENT)) {
+    const DWORD error = ::GetLastError();
+    return {error_of(error), 0, code_of(error)};
+  }
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  const bool read = ::ReadFile(file, into.data(), static_cast<DWORD>(into.size()), &got, &at);
+  const DWORD error = read ? NO_ERROR : ::GetLastError();
+  ::SetFilePointerEx(file, here, nullptr, FILE_BEGIN);
+  if (read || error == ERROR_HANDLE_EOF) return {HostError::none, read ? got : 0};
+  return {error_of(error), 0, code_of(error)};
+}
+
 HostTransfer WindowsHostFiles::write(HostHandle handle, std::span<const std::uint8_t> bytes) {
   const windows::Written put = windows::write_fully(handle_of(handle), bytes.data(), bytes.size());
   if (put.bytes == bytes.size()) return {HostError::none, put.bytes};
@@ -241,6 +281,80 @@ HostResult WindowsHostFiles::cut_to_length_zero(HostHandle handle) {
   return HostError::none;
 }
 
+// Beside the file that the handle's final path names, links resolved. The old file must be one
+// that may be replaced: another program that holds it without letting it be deleted keeps it
+// where it is, and so does another hard link, which would keep the old bytes.
+HostReplacement WindowsHostFiles::make_replacement(const std::string&, HostHandle existing) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle_of(existing), &info)) return not_made(::GetLastError());
+  if (info.nNumberOfLinks != 1) return not_made(NO_ERROR);
+  const std::wstring final = final_path(handle_of(existing));
+  if (final.empty()) return not_made(NO_ERROR);
+  const HANDLE deleting =
+      ::CreateFileW(final.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (deleting == INVALID_HANDLE_VALUE) return not_made(::GetLastError());
+  ::CloseHandle(deleting);
+  HostReplacement made;
+  made.target = windows::host_path_of(final);
+  const std::string stem =
+      made.target + std::string(kUnfinished) + std::to_string(::GetCurrentProcessId());
+  for (int attempt = 0; attempt < kReplacementNames; ++attempt) {
+    // Everything is made before the file is: nothing is left behind when memory runs out.
+    made.path = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
+    std::map<std::intptr_t, Pending> room;
+    room.emplace(std::intptr_t{-1}, Pending{windows_path(made.path), windows_path(made.target)});
+    auto names = room.extract(room.begin());
+    const HANDLE handle = ::CreateFileW(
+        names.mapped().path.c_str(), GENERIC_WRITE, kShareWhileWriting, nullptr, CREATE_NEW,
+        (info.dwFileAttributes & kKeptAttributes) | FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      return not_made(error);
+    }
+    made.handle = host_handle(handle);
+    names.key() = made.handle.value();
+    pending_.insert(std::move(names));
+    return made;
+  }
+  return not_made(ERROR_FILE_EXISTS);
+}
+
+// The new file's bytes reach the disk (FlushFileBuffers), then MoveFileExW renames it over the old
+// one in one step, waiting until the move is on the disk (MOVEFILE_WRITE_THROUGH). ReplaceFileW
+// is not taken: where it cannot rename the new file, it has already moved the old one away, and
+// without a backup name the old file is then gone, the new one under its own name.
+HostResult WindowsHostFiles::replace(HostHandle handle, const std::string& path,
+                                     const std::string& target) {
+  const auto found = pending_.find(handle.value());
+  const HANDLE file = handle_of(handle);
+  DWORD error = ::FlushFileBuffers(file) ? NO_ERROR : ::GetLastError();
+  if (!::CloseHandle(file) && error == NO_ERROR) error = ::GetLastError();
+  const std::wstring from =
+      found != pending_.end() ? std::move(found->second.path) : windows_path(path);
+  const std::wstring to =
+      found != pending_.end() ? std::move(found->second.target) : windows_path(target);
+  if (found != pending_.end()) pending_.erase(found);
+  if (error == NO_ERROR && !::MoveFileExW(from.c_str(), to.c_str(),
+                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = ::GetLastError();
+  }
+  if (error == NO_ERROR) return HostError::none;
+  ::DeleteFileW(from.c_str());
+  return {error_of(error), code_of(error)};
+}
+
+void WindowsHostFiles::discard_replacement(HostHandle handle, const std::string& path) {
+  ::CloseHandle(handle_of(handle));
+  if (const auto found = pending_.find(handle.value()); found != pending_.end()) {
+    ::DeleteFileW(found->second.path.c_str());
+    pending_.erase(found);
+  } else {
+    ::DeleteFileW(windows_path(path).c_str());
+  }
+}
+
 HostDeviceInfo WindowsHostFiles::device_info(HostHandle handle) {
   return info_of(handle_of(handle));
 }
@@ -254,11 +368,12 @@ HostDeviceInfo WindowsHostFiles::identify(const std::string& path) {
 }
 
 bool WindowsHostFiles::held_by_program(const HostDeviceInfo& file) {
-  // Standard input and output, when they are files: an answers file must not be emptied while
-  // it is read, nor the file that takes what the program shows get the lines over it. A pipe
-  // has no path that the name rules could reach, and a device neither fills nor empties.
+  // The standard streams, when they are files: an answers file must not be emptied while it is
+  // read, nor the file that takes what the program shows, or the line said after a failure, get
+  // the lines over it. A pipe has no path that the name rules could reach, and a device neither
+  // fills nor empties.
   if (file.character_device) return false;
-  for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE}) {
+  for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
     const HANDLE handle = ::GetStdHandle(which);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) continue;
     if (::GetFileType(handle) != FILE_TYPE_DISK) continue;

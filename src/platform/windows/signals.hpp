@@ -20,10 +20,11 @@ HANDLE wake_event();
 void set_ctrl_c_is_key(bool on);
 int take_ctrl_c_keys();
 
-// A write to standard output, which a pipe that nobody empties keeps waiting for good. While one
-// lives, a request to end cancels the write that the program's thread waits in (it fails with
-// ERROR_OPERATION_ABORTED); given a wait, the write is cancelled once that has run out as well.
-// Only the thread that installed the handlers writes so.
+// A write to standard output or to the console, which a pipe that nobody empties or a console
+// whose output is paused keeps waiting for good. While one lives, a request to end cancels the
+// write that the program's thread waits in (it fails with ERROR_OPERATION_ABORTED); given a
+// wait, the write is cancelled once that has run out as well. Only the thread that installed the
+// handlers writes so.
 class CancellableWrite {
  public:
   explicit CancellableWrite(DWORD wait_ms = INFINITE);
@@ -36,7 +37,7 @@ class CancellableWrite {
 };
 
 // What the handler does once it has noted a request from outside: wakes the wait in progress
-// and, for a request to end, cancels the write to standard output that waits. For the handler,
+// and, for a request to end, cancels the write that waits (CancellableWrite). For the handler,
 // and for the tests that stand in for it.
 void wake_for_request();
 

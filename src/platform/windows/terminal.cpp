@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/emergency_restore.hpp"
+#include "platform/windows/byte_sink.hpp"
 
 namespace veskar::platform {
 namespace {
@@ -19,16 +20,25 @@ DWORD g_output_mode = 0;
 bool g_have_cursor = false;
 CONSOLE_CURSOR_INFO g_cursor{};
 
-// The characters the console took, all of them unless it has gone.
-std::size_t write_wide(HANDLE output, const wchar_t* text, std::size_t size) noexcept {
+struct WideWritten {
+  std::size_t characters = 0;  // how many the console took
+  DWORD error = 0;             // the error that stopped it; 0 when none did
+};
+
+// The characters the console took, all of them unless it has gone or the write was cancelled.
+WideWritten write_wide(HANDLE output, const wchar_t* text, std::size_t size) noexcept {
   // A console takes a limited amount at once, so the text goes in pieces.
   constexpr std::size_t kPiece = 8192;
-  std::size_t done = 0;
-  while (done < size) {
+  WideWritten done;
+  while (done.characters < size) {
     DWORD put = 0;
-    const auto piece = static_cast<DWORD>(std::min(size - done, kPiece));
-    if (!::WriteConsoleW(output, text + done, piece, &put, nullptr) || put == 0) break;
-    done += put;
+    const auto piece = static_cast<DWORD>(std::min(size - done.characters, kPiece));
+    if (!::WriteConsoleW(output, text + done.characters, piece, &put, nullptr)) {
+      done.error = ::GetLastError();
+      break;
+    }
+    if (put == 0) break;
+    done.characters += put;
   }
   return done;
 }
@@ -117,8 +127,15 @@ void TerminalModes::restore() noexcept {
 
 std::size_t HandleOutput::write(std::string_view bytes) {
   const std::wstring text = windows::wide(bytes);
-  // A console that has gone shows nothing more.
-  return write_wide(output_, text.data(), text.size()) == text.size() ? bytes.size() : 0;
+  // A console whose output is paused (the Pause key, a selection being made) keeps the write
+  // waiting until a request to end cancels it. A console that has gone shows nothing more.
+  std::size_t done = 0;
+  hand_over_until_the_end(end_wait_, [&]() -> DWORD {
+    const WideWritten put = write_wide(output_, text.data() + done, text.size() - done);
+    done += put.characters;
+    return done == text.size() ? 0 : put.error;
+  });
+  return done == text.size() ? bytes.size() : 0;
 }
 
 }  // namespace veskar::platform

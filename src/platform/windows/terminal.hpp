@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/byte_sink.hpp"
 #include "platform/terminal_display.hpp"
 #include "platform/windows/win32.hpp"
 
@@ -40,7 +41,9 @@ class TerminalModes {
 };
 
 // A terminal display's output on a console that takes the terminal sequences: its UTF-8 written
-// as the console's UTF-16, whatever the console's code page.
+// as the console's UTF-16, whatever the console's code page. A console whose output is paused
+// holds a write no longer than a request to end, and the end sequence's own bytes no longer than
+// its short wait (EndWait).
 class HandleOutput final : public TerminalOutput {
  public:
   HandleOutput(HANDLE output, TerminalModes& modes) : output_(output), modes_(modes) {}
@@ -53,6 +56,7 @@ class HandleOutput final : public TerminalOutput {
  private:
   HANDLE output_;
   TerminalModes& modes_;
+  EndWait end_wait_;
 };
 
 }  // namespace veskar::platform

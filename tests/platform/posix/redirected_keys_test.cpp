@@ -15,7 +15,14 @@ namespace {
 
 class Pipe : public ::testing::Test {
  protected:
-  void SetUp() override { install_signal_handlers(); }
+  void SetUp() override {
+    install_signal_handlers();
+    forget_requests();
+  }
+  void TearDown() override {
+    set_continue_hook({});
+    forget_requests();
+  }
   void write_and_close(std::string_view bytes) { pipe.write_and_close(bytes); }
 
   testing::Pipe pipe;
@@ -45,6 +52,18 @@ TEST_F(Pipe, InterruptWhileThePipeIsEmptyIsCtrlBreak) {
   EXPECT_EQ(keys.take(true), Key::break_key());
   write_and_close("x");
   EXPECT_EQ(keys.take(true), Key::stream_byte('x'));
+}
+
+// A signal that wakes the wait while the pipe is empty (here a new window size, whose redraw
+// sends the next byte) types nothing: the bytes taken before stay taken.
+TEST_F(Pipe, AWakeUpWithNoBytesTypesNothing) {
+  StreamKeys keys(pipe.read_end());
+  testing::write_all(pipe.write_end(), "x");
+  EXPECT_EQ(keys.take(true), Key::stream_byte('x'));
+  set_continue_hook([&] { write_and_close("y"); });
+  ::raise(SIGWINCH);
+  EXPECT_EQ(keys.take(true), Key::stream_byte('y'));
+  EXPECT_EQ(keys.take(true), std::nullopt);
 }
 
 }  // namespace

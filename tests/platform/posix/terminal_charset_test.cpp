@@ -162,7 +162,9 @@ TEST(TerminalCharsetTest, TypedBytesBecomeTheirCodePage437Bytes) {
       {"ISO-8859-1", 0xA9, 0x00},  // ©
       {"ISO-8859-1", 0x85, 0x00},  // a C1 control
       {"ISO-8859-1", 0x9B, 0x00},  // the 8-bit CSI: no sequence begins with it
-      {"ANSI_X3.4-1968", 0xF2, 0x00}, {"KOI8-R", 0x94, 0xFE},  // ■
+      {"ANSI_X3.4-1968", 0xF2, 0x00}, {"ANSI_X3.4-1968", 0x80, 0x00},  // the first byte past ASCII
+      {"ANSI_X3.4-1968", 0x7F, 0x7F},                                  // the last byte of it
+      {"KOI8-R", 0x94, 0xFE},                                          // ■
       {"NO-SUCH-SET", 0xF2, 0x00},
   };
   for (const Row& row : rows) {

@@ -15,20 +15,23 @@ namespace veskar::platform {
 namespace {
 
 // The console's Ctrl+Break comes while the write waits: the write is cancelled and the request
-// ends the run there; the end sequence's own bytes are given up after a short wait. A
-// termination is taken once per process, and each case runs in a process of its own.
+// ends the run there; the end sequence's own bytes are given up after a short wait.
 TEST(StandardOutput, AFullPipeKeepsNoRequestToEndWaiting) {
-  std::thread([] {
-    ::Sleep(10000);  // a write that never ends fails the case instead of hanging it
-    std::fputs("a write to the full pipe never ended\n", stderr);
-    std::_Exit(1);
-  }).detach();
   install_signal_handlers();
+  forget_requests();  // the requests are the process's: this case starts and ends with none
   HANDLE unread = nullptr;
   HANDLE output = nullptr;
+  const HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(done, nullptr);
   ASSERT_TRUE(::CreatePipe(&unread, &output, nullptr, 4096));
   const HANDLE before = ::GetStdHandle(STD_OUTPUT_HANDLE);
   ASSERT_TRUE(::SetStdHandle(STD_OUTPUT_HANDLE, output));
+  // A write that never ends fails the case instead of hanging it; the watch ends with the case.
+  std::thread watch([done] {
+    if (::WaitForSingleObject(done, 10000) == WAIT_OBJECT_0) return;
+    std::fputs("a write to the full pipe never ended\n", stderr);
+    std::_Exit(1);
+  });
   {
     const auto terminal = open_host_terminal();
     ByteSink& out = terminal->standard_output();
@@ -51,6 +54,10 @@ TEST(StandardOutput, AFullPipeKeepsNoRequestToEndWaiting) {
   ::SetStdHandle(STD_OUTPUT_HANDLE, before);
   ::CloseHandle(output);
   ::CloseHandle(unread);
+  forget_requests();
+  ::SetEvent(done);
+  watch.join();
+  ::CloseHandle(done);
 }
 
 }  // namespace

@@ -17,9 +17,11 @@ class Pipe : public ::testing::Test {
  protected:
   void SetUp() override {
     install_signal_handlers();
+    forget_requests();  // the requests are the process's: no case leaves one to the next
     ASSERT_TRUE(::CreatePipe(&read_, &write_, nullptr, 0));
   }
   void TearDown() override {
+    forget_requests();
     ::CloseHandle(read_);
     if (write_ != nullptr) ::CloseHandle(write_);
   }
@@ -66,7 +68,6 @@ TEST_F(Pipe, InterruptWhileThePipeIsEmptyIsCtrlBreak) {
   EXPECT_EQ(keys.take(true), Key::stream_byte('x'));
 }
 
-// A request to end is taken once per process: this case comes last.
 TEST_F(Pipe, RequestToEndEndsTheWait) {
   HandleKeys keys(read_);
   std::thread close_window([] {

@@ -1,6 +1,7 @@
 """Runs a Windows test program in a console: under wine, a program has a console with its screen
-buffers only on a terminal, so it runs in a tmux pane of 80 by 25, with its output in a file. The
-exit status is the program's; what it printed follows."""
+buffers only on a terminal, so it runs in a tmux pane of 80 by 25, with its output in a file, and
+with the arguments that follow its name. The exit status is the program's; what it printed
+follows."""
 
 import os
 import sys
@@ -18,7 +19,8 @@ def main():
     scratch = Scratch("veskar-console-")
     work = scratch.dir
     try:
-        script = "cd %s && %s >output 2>&1; echo $? >status" % (quote(work), command_line(binary))
+        program = " ".join([command_line(binary)] + [quote(arg) for arg in sys.argv[2:]])
+        script = "cd %s && %s >output 2>&1; echo $? >status" % (quote(work), program)
         pane = Pane("console", "sh", "-c", script + "; sleep 86400", deadline=60.0)
         try:
             status_file = os.path.join(work, "status")
