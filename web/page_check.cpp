@@ -123,8 +123,8 @@ std::string explanation_json(const explain::Explanation& explanation) {
     lines += "{\"line\":" + count(line.line) + ",\"text\":" + bytes(line.text) +
              ",\"fate\":" + text(fate_name(line.fate)) +
              ",\"shown\":" + (line.shown ? "true" : "false") +
-             ",\"afterStop\":" + (line.after_stop ? "true" : "false") + ",\"entries\":[" +
-             entries + "],\"failure\":" + failure(line.failure) + ",\"why\":" + text(line.why) +
+             ",\"afterStop\":" + (line.after_stop ? "true" : "false") + ",\"entries\":[" + entries +
+             "],\"failure\":" + failure(line.failure) + ",\"why\":" + text(line.why) +
              ",\"notes\":[" + notes + "]}";
   }
   std::string json = check_json(explanation.check);
