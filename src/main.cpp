@@ -13,16 +13,19 @@
 #include "cli/options.hpp"
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
+#include "converter/conversion_pass.hpp"
 #include "converter/conversion_run.hpp"
 #include "converter/failure_record.hpp"
 #include "explain/check.hpp"
 #include "explain/check_report.hpp"
+#include "explain/explanation.hpp"
 #include "explain/failure_line.hpp"
 #include "lifecycle/failure.hpp"
 #include "lifecycle/program_end.hpp"
 #include "platform/byte_sink.hpp"
 #include "platform/host_files.hpp"
 #include "platform/host_terminal.hpp"
+#include "platform/memory_display.hpp"
 #include "platform/signals.hpp"
 #include "platform/standard_descriptors.hpp"
 #include "textfile/file_table.hpp"
@@ -138,14 +141,28 @@ int check(const cli::Options& options) {
   return static_cast<int>(ExitStatus::check_unfinished);
 }
 
-// --help, --version, --check and a wrong command line are answered before anything else is
-// touched; the exit status, or nothing when the command line asks for the conversion.
+// --explain reads as --check does; its exit status is the conversion's, as far as it can tell.
+int explain_source(const cli::Options& options) {
+  const auto host = platform::open_host_files(platform::drive_folder_from_environment());
+  textfile::FileTable files(*host, textfile::ProgramDevices{});
+  const explain::Explanation explanation =
+      explain::explain_configuration(files, *host, *options.check_source);
+  platform::write_standard_output(explain::explanation_report(explanation));
+  const explain::Forecast& forecast = explanation.check.forecast;
+  const bool normal = forecast.source_read && forecast.failure == FailureCode::none;
+  return static_cast<int>(normal ? ExitStatus::normal : ExitStatus::failure);
+}
+
+// --help, --version, --check, --explain and a wrong command line are answered before anything
+// else is touched; the exit status, or nothing when the command line asks for the conversion.
 std::optional<int> answer_request(const cli::Options& options) {
   switch (options.request) {
     case cli::Request::convert:
       break;
     case cli::Request::check:
       return check(options);
+    case cli::Request::explain:
+      return explain_source(options);
     case cli::Request::help:
       platform::write_standard_output(cli::usage_text());
       return static_cast<int>(ExitStatus::normal);
@@ -204,11 +221,24 @@ class FailureLine {
   std::string text_;
 };
 
-int run_program(ProgramEnd& end, console::Screen& screen, platform::KeySource& keys,
-                textfile::FileTable& files, const cli::Options& options,
-                converter::FailureRecord& record, FailureLine& line) {
+// The files are flushed and closed at every end, whether it is normal tells them whether what
+// they wrote may take the place of what was there; a failure of theirs is said as the run's.
+void close_files_at_the_end(ProgramEnd& end, textfile::FileTable& files, FailureLine& line) {
+  end.register_step([&] {
+    try {
+      files.close_all(end.normal() ? textfile::RunEnd::normal : textfile::RunEnd::cut_short);
+    } catch (const Failure& failure) {
+      line.failed(failure.code());
+      throw;
+    }
+  });
+}
+
+// The run (the dialogue and the pass, or the pass alone) to its end, through the end sequence.
+template <class Run>
+int run_program(ProgramEnd& end, FailureLine& line, Run&& conversion) {
   try {
-    converter::conversion_run(screen, keys, files, options.unmatched_path, record);
+    conversion();
     return end.normal_end();
   } catch (const Failure& failure) {
     line.failed(failure.code());
@@ -252,17 +282,12 @@ int start_program(const cli::Options& options) {
 
   ProgramConsole end_console(screen, *host_terminal);
   ProgramEnd end(end_console);
-  end.register_step([&] {
-    try {
-      files.close_all(end.normal() ? textfile::RunEnd::normal : textfile::RunEnd::cut_short);
-    } catch (const Failure& failure) {
-      line.failed(failure.code());
-      throw;
-    }
-  });
+  close_files_at_the_end(end, files, line);
 
   try {
-    const int status = run_program(end, screen, keys, files, options, record, line);
+    const int status = run_program(end, line, [&] {
+      converter::conversion_run(screen, keys, files, options.unmatched_path, record);
+    });
     line.say(files.unchanged_files());
     return status;
   } catch (const platform::TerminationRequested& termination) {
@@ -271,6 +296,79 @@ int start_program(const cli::Options& options) {
     } catch (...) {
       // The files were closed as far as they could be; the terminal still has to come back.
       end_console.restore();
+    }
+    platform::die_by(termination.signal);
+  }
+}
+
+// What a conversion without the dialogue has in place of the console: a screen for the shown
+// lines that nobody sees, standard output for the devices that write to it, and no keys.
+class NoConsole final : public EndConsole {
+ public:
+  // The report stays unwritten: standard output is the devices' alone, and the line on
+  // standard error says what failed.
+  void write_direct(std::string_view) override {}
+  bool both_console() const override { return false; }
+  void pause() override {}
+  void discard_typeahead() override {}
+  void wait_any_key() override {}
+  void restore() override {}
+};
+
+class StandardOutput final : public platform::ByteSink {
+ public:
+  void write(std::string_view bytes) override { platform::write_standard_output(bytes); }
+  void flush() override {}
+};
+
+class NoKeys final : public platform::KeySource {
+ public:
+  std::optional<platform::Key> take(bool) override { return std::nullopt; }
+  bool ended() const override { return true; }
+  void discard() override {}
+};
+
+// veskar SOURCE TARGET: the pass with the two paths as the dialogue's answers, and nothing of the
+// dialogue: no banner, no notice, no key wait, no screen. The terminal is never touched, so it
+// has nothing to give back. "SCRN:" and "CONS:" write to standard output, as they do with it
+// redirected, and "KYBD:" has no keys: reading it ends the input at once.
+int convert_without_dialogue(const cli::Options& options) {
+  platform::install_signal_handlers();
+  // The refusal is the line on standard error alone: standard output stays the devices'.
+  if (!claimed(textfile::kTextSpaceBytes)) {
+    platform::write_standard_error("veskar: ");
+    platform::write_standard_error(message_text(FailureCode::startup_out_of_memory));
+    platform::write_standard_error("\n");
+    return static_cast<int>(ExitStatus::failure);
+  }
+  platform::MemoryDisplay unseen;
+  StandardOutput standard_output;
+  console::Screen shown(unseen, standard_output, console::Redirection{true, false});
+  platform::MemoryDisplay devices_display;
+  console::Screen devices(devices_display, standard_output, console::Redirection{true, true});
+  NoKeys keys;
+
+  const auto host = platform::open_host_files(platform::drive_folder_from_environment());
+  converter::FailureRecord record;
+  textfile::FileTable files(*host, program_devices(devices, keys), record.file);
+  FailureLine line(record, *host);
+  record.source.assign(*options.source_path);
+
+  NoConsole no_console;
+  ProgramEnd end(no_console);
+  close_files_at_the_end(end, files, line);
+  try {
+    const int status = run_program(end, line, [&] {
+      converter::conversion_pass(files, shown, *options.source_path, *options.target_path,
+                                 options.unmatched_path, record);
+    });
+    line.say(files.unchanged_files());
+    return status;
+  } catch (const platform::TerminationRequested& termination) {
+    try {
+      end.termination_end();
+    } catch (...) {
+      // The files were closed as far as they could be.
     }
     platform::die_by(termination.signal);
   }
@@ -285,6 +383,7 @@ int main(int argc, char** argv) {
     const cli::Options options =
         cli::parse_options(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
     if (const std::optional<int> status = answer_request(options)) return *status;
+    if (options.source_path) return convert_without_dialogue(options);
     return start_program(options);
   } catch (const std::bad_alloc&) {
     // Memory ran out before the run began (the run reports it as its own failure): a start-up

@@ -2,6 +2,8 @@
 // (the root of its in-memory file system, the root of drive C:), the screen goes to the page and
 // the keys come from it while the program runs; at the end, the files that the run created or
 // changed go back to the page with the exit status and what the program said on standard error.
+// The page starts it with no arguments; its test gives it some, as a command line would (standard
+// output, here the page's screen, then holds what the command line prints).
 import createVeskar from './veskar.mjs';
 import { putFiles } from './drive.js';
 import { KeyRing } from './keyring.js';
@@ -43,6 +45,7 @@ self.onmessage = async ({ data }) => {
   let before = new Map();
   let finished = false;
   const said = []; // the lines of standard error
+  const read = []; // the paths the run opened to read
   const finish = (status, problem) => {
     if (finished) return;
     finished = true;
@@ -57,7 +60,7 @@ self.onmessage = async ({ data }) => {
     } catch (error) {
       problem = problem ?? `the files could not be read back: ${error}`;
     }
-    postMessage({ kind: 'exit', status, problem, changed, said: said.join('\n') });
+    postMessage({ kind: 'exit', status, problem, changed, said: said.join('\n'), read });
   };
 
   try {
@@ -69,7 +72,13 @@ self.onmessage = async ({ data }) => {
     });
     putFiles(program.FS, data.files);
     before = allFiles(program.FS);
-    program.callMain([]);
+    // The files the run opens to read, in order: the page learns which source it converted.
+    const open = program.FS.open;
+    program.FS.open = (path, flags, ...rest) => {
+      if (typeof flags === 'number' ? (flags & 3) === 0 : flags === 'r') read.push(String(path));
+      return open.call(program.FS, path, flags, ...rest);
+    };
+    program.callMain(data.args ?? []);
   } catch (error) {
     finish(null, `the program stopped unexpectedly (${error})`);
   }

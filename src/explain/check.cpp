@@ -20,12 +20,14 @@ void close_after(textfile::FileTable& files) noexcept {
 }
 
 CheckResult check_through(textfile::FileTable& files, platform::HostFiles& host,
-                          std::optional<std::string_view> source_path, CheckReads* reads);
+                          std::optional<std::string_view> source_path, CheckReads* reads,
+                          LineFollower* follower);
 
 CheckResult check_with(textfile::FileTable& files, platform::HostFiles& host,
-                       std::optional<std::string_view> source_path, CheckReads* reads) {
+                       std::optional<std::string_view> source_path, CheckReads* reads,
+                       LineFollower* follower) {
   try {
-    return check_through(files, host, source_path, reads);
+    return check_through(files, host, source_path, reads, follower);
   } catch (...) {
     close_after(files);
     throw;
@@ -33,7 +35,8 @@ CheckResult check_with(textfile::FileTable& files, platform::HostFiles& host,
 }
 
 CheckResult check_through(textfile::FileTable& files, platform::HostFiles& host,
-                          std::optional<std::string_view> source_path, CheckReads* reads) {
+                          std::optional<std::string_view> source_path, CheckReads* reads,
+                          LineFollower* follower) {
   const PathPrinter paths(host.current_directory());
   MapChecked map = check_map(files, host, paths, reads);
   CheckResult result;
@@ -42,7 +45,7 @@ CheckResult check_through(textfile::FileTable& files, platform::HostFiles& host,
   result.entries = map.entries;
   result.map_lf_line_ends = map.lf_line_ends;
   if (source_path) {
-    SourceForecast source = forecast_source(files, host, paths, *source_path, map, reads);
+    SourceForecast source = forecast_source(files, host, paths, *source_path, map, reads, follower);
     result.source_file = std::move(source.file);
     result.forecast = source.forecast;
     for (Finding& finding : source.findings) result.findings.push_back(std::move(finding));
@@ -54,19 +57,22 @@ CheckResult check_through(textfile::FileTable& files, platform::HostFiles& host,
 }  // namespace
 
 CheckResult check_configuration(textfile::FileTable& files, platform::HostFiles& host,
-                                std::optional<std::string_view> source_path) {
-  return check_with(files, host, source_path, nullptr);
+                                std::optional<std::string_view> source_path,
+                                LineFollower* follower) {
+  return check_with(files, host, source_path, nullptr, follower);
 }
 
 CheckResult check_configuration(platform::HostFiles& host,
-                                std::optional<std::string_view> source_path) {
+                                std::optional<std::string_view> source_path,
+                                LineFollower* follower) {
   CheckReads reads(host);
-  return check_configuration(reads, source_path);
+  return check_configuration(reads, source_path, follower);
 }
 
-CheckResult check_configuration(CheckReads& reads, std::optional<std::string_view> source_path) {
+CheckResult check_configuration(CheckReads& reads, std::optional<std::string_view> source_path,
+                                LineFollower* follower) {
   textfile::FileTable files(reads, textfile::ProgramDevices{});
-  return check_with(files, reads, source_path, &reads);
+  return check_with(files, reads, source_path, &reads, follower);
 }
 
 }  // namespace veskar::explain

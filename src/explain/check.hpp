@@ -10,6 +10,7 @@
 
 #include "explain/check_reads.hpp"
 #include "explain/findings.hpp"
+#include "explain/source_forecast.hpp"
 #include "platform/host_files.hpp"
 #include "textfile/file_table.hpp"
 
@@ -19,15 +20,19 @@ namespace veskar::explain {
 // dialogue's answers are), each as the pass would open it, through a table of its own over
 // `host`: never waiting, and no further than a conversion could read in reasonable time
 // (check_reads.hpp), what it leaves unread said in a finding. Memory that runs out ends it with
-// std::bad_alloc; a request to end, at the next line, with platform::TerminationRequested.
+// std::bad_alloc; a request to end, at the next line, with platform::TerminationRequested. A
+// `follower` hears of the source's lines as the forecast walks them.
 CheckResult check_configuration(platform::HostFiles& host,
-                                std::optional<std::string_view> source_path);
+                                std::optional<std::string_view> source_path,
+                                LineFollower* follower = nullptr);
 // The same through `reads`, whose limits a caller may set.
-CheckResult check_configuration(CheckReads& reads, std::optional<std::string_view> source_path);
+CheckResult check_configuration(CheckReads& reads, std::optional<std::string_view> source_path,
+                                LineFollower* follower = nullptr);
 
 // The same through `files`, a table over `host` that the caller made, with no limit on what it
 // reads: for files that are all files, as the page's are.
 CheckResult check_configuration(textfile::FileTable& files, platform::HostFiles& host,
-                                std::optional<std::string_view> source_path);
+                                std::optional<std::string_view> source_path,
+                                LineFollower* follower = nullptr);
 
 }  // namespace veskar::explain

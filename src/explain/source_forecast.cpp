@@ -25,12 +25,13 @@ bool is_word_byte(char c) {
 class Forecaster {
  public:
   Forecaster(textfile::FileTable& files, const platform::HostFiles& host, const PathPrinter& paths,
-             const MapChecked& map, CheckReads* reads)
+             const MapChecked& map, CheckReads* reads, LineFollower* follower)
       : files_(files),
         context_{host, paths},
         map_(map),
         map_file_(escaped(map.file)),
-        reads_(reads) {}
+        reads_(reads),
+        follower_(follower) {}
 
   SourceForecast run(std::string_view typed) {
     result_.file = std::string(typed);
@@ -49,8 +50,9 @@ class Forecaster {
   }
 
   // The map cycle's output: what the pass would write is counted, not written.
-  void write(const AppliedEntry& entry, std::string_view line, std::string_view) {
+  void write(const AppliedEntry& entry, std::string_view line, std::string_view made) {
     matched_ = true;
+    if (follower_) follower_->entry_wrote(entry, line, made);
     taken(entry);
     inside_word(entry, line);
   }
@@ -62,6 +64,7 @@ class Forecaster {
         "the conversion stops here with " + failure_name(raised.code()) + ": " +
             entry_cause(raised.code(), named(entry), rest),
         raised.code());
+    if (follower_) follower_->entry_failed(entry, raised.code(), result_.findings.back().message);
     stop(raised.code(), line_);
     inside_word(entry, line);
   }
@@ -140,6 +143,7 @@ class Forecaster {
       do {
         line_ = walk->next_line();
         line.assign(walk->read());
+        if (follower_) follower_->line_read(line_, line);
         if (converter::is_comment(line)) continue;
         ++forecast.shown;
         matched_ = false;
@@ -151,7 +155,10 @@ class Forecaster {
             apply(map, line, *this);
             tabs_for_blanks(map, line);
           }
-          if (replaying) stop(map_.failure, line_);
+          if (replaying) {
+            if (follower_) follower_->map_failed(map_.failure);
+            stop(map_.failure, line_);
+          }
         } catch (const Failure& failure) {
           close_map();
           if (std::optional<UnreadFile> unread = take_unread()) {
@@ -168,6 +175,7 @@ class Forecaster {
           give_up_if_out_of_memory(files_.failure());
           // The map cannot be opened or read: every reading of it fails, the first one at the
           // first line shown. What fails is the map's finding.
+          if (follower_) follower_->map_failed(failure.code());
           stop(failure.code(), line_);
         }
         ++(matched_ ? forecast.carried : forecast.unmatched);
@@ -266,6 +274,7 @@ class Forecaster {
       what += " while it reads this line";
     }
     add(FindingKind::source_read_fails, line_, what + ": " + file_cause(record, context_), code);
+    if (follower_) follower_->read_failed(line_, code, result_.findings.back().message);
     stop(code, line_);
   }
 
@@ -289,6 +298,7 @@ class Forecaster {
   const MapChecked& map_;
   std::string map_file_;  // printed
   CheckReads* reads_;
+  LineFollower* follower_;
   SourceForecast result_;
   std::size_t line_ = 1;  // the editor line of the line being forecast
   std::vector<std::string> taken_with_tab_;
@@ -300,8 +310,8 @@ class Forecaster {
 
 SourceForecast forecast_source(textfile::FileTable& files, const platform::HostFiles& host,
                                const PathPrinter& paths, std::string_view typed,
-                               const MapChecked& map, CheckReads* reads) {
-  return Forecaster(files, host, paths, map, reads).run(typed);
+                               const MapChecked& map, CheckReads* reads, LineFollower* follower) {
+  return Forecaster(files, host, paths, map, reads, follower).run(typed);
 }
 
 }  // namespace veskar::explain

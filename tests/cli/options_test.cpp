@@ -31,11 +31,7 @@ TEST(Options, CommandLines) {
       // The value is taken as it stands, even when it looks like an option.
       {{"--unmatched", "-h"}, Request::convert, "-h", ""},
       {{"--unmatched", "A", "--unmatched", "B"}, Request::convert, "B", ""},
-      {{"--", "--unmatched", "A"},
-       Request::usage_error,
-       std::nullopt,
-       "veskar: unexpected argument '--unmatched': the paths are asked for by the dialogue "
-       "(see 'veskar --help')\n"},
+      {{"--", "--unmatched", "A"}, Request::convert, std::nullopt, ""},
       {{"-x"},
        Request::usage_error,
        std::nullopt,
@@ -65,16 +61,25 @@ TEST(Options, CommandLines) {
        Request::usage_error,
        std::nullopt,
        "veskar: unknown option '--bogus' (see 'veskar --help')\n"},
-      {{"BINKLEY.CFG", "MCMAIL1.CFG"},
+      // Two paths are the conversion without the dialogue; any other count is a mistake, since
+      // a path left unused would be believed converted.
+      {{"BINKLEY.CFG", "MCMAIL1.CFG"}, Request::convert, std::nullopt, ""},
+      {{"BINKLEY.CFG", "--unmatched", "LEFT.TXT", "MCMAIL1.CFG"}, Request::convert, "LEFT.TXT", ""},
+      {{"BINKLEY.CFG"},
        Request::usage_error,
        std::nullopt,
-       "veskar: unexpected argument 'BINKLEY.CFG': the paths are asked for by the dialogue "
-       "(see 'veskar --help')\n"},
+       "veskar: one path given ('BINKLEY.CFG'): a conversion without the dialogue takes two, "
+       "SOURCE and TARGET (see 'veskar --help')\n"},
       {{"-"},
        Request::usage_error,
        std::nullopt,
-       "veskar: unexpected argument '-': the paths are asked for by the dialogue "
-       "(see 'veskar --help')\n"},
+       "veskar: one path given ('-'): a conversion without the dialogue takes two, SOURCE and "
+       "TARGET (see 'veskar --help')\n"},
+      {{"A", "B", "C"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: 3 paths given ('A', 'B', 'C'): a conversion without the dialogue takes two, "
+       "SOURCE and TARGET (see 'veskar --help')\n"},
       // What reaches the terminal from the command line holds no control byte; a blank and the
       // rest of printable ASCII are shown as they are.
       {{"-\x1B[2J\\\xE9"},
@@ -84,8 +89,8 @@ TEST(Options, CommandLines) {
       {{"MY BINK.CFG~\x1F\x7F"},
        Request::usage_error,
        std::nullopt,
-       "veskar: unexpected argument 'MY BINK.CFG~\\x1F\\x7F': the paths are asked for by the "
-       "dialogue (see 'veskar --help')\n"},
+       "veskar: one path given ('MY BINK.CFG~\\x1F\\x7F'): a conversion without the dialogue "
+       "takes two, SOURCE and TARGET (see 'veskar --help')\n"},
   };
   for (const OptionsCase& c : cases) {
     std::string trace;
@@ -95,7 +100,18 @@ TEST(Options, CommandLines) {
     EXPECT_EQ(options.request, c.request);
     EXPECT_EQ(options.unmatched_path, c.unmatched);
     EXPECT_EQ(options.complaint, c.complaint);
+    EXPECT_EQ(options.source_path.has_value(), options.target_path.has_value());
   }
+}
+
+// The two paths are the dialogue's two answers, in their order, whatever stands between them.
+TEST(Options, TwoPathsAreTheSourceAndTheTarget) {
+  const std::vector<std::string_view> arguments{"--unmatched=L", "--", "-SRC.CFG", "\\MCM\\OUT"};
+  const Options options = parse_options(arguments);
+  EXPECT_EQ(options.request, Request::convert);
+  EXPECT_EQ(options.source_path, "-SRC.CFG");
+  EXPECT_EQ(options.target_path, "\\MCM\\OUT");
+  EXPECT_EQ(parse_options(std::vector<std::string_view>{}).source_path, std::nullopt);
 }
 
 struct CheckCase {
@@ -105,9 +121,8 @@ struct CheckCase {
   std::string complaint;  // its start, for a usage error
 };
 
-// --check takes one path, its source, which may be left out: the only path the command line
-// takes.
-TEST(Options, CheckTakesOneSourceOrNone) {
+// --check takes one path, its source, which may be left out; --explain one, which may not.
+TEST(Options, CheckAndExplainTakeOneSource) {
   const CheckCase cases[] = {
       {{"--check"}, Request::check, std::nullopt, ""},
       {{"--check", "BINKLEY.CFG"}, Request::check, "BINKLEY.CFG", ""},
@@ -117,8 +132,36 @@ TEST(Options, CheckTakesOneSourceOrNone) {
       {{"--check", "A", "B"},
        Request::usage_error,
        std::nullopt,
-       "veskar: unexpected argument 'B'"},
+       "veskar: unexpected argument 'B': option '--check' takes one source and converts nothing"},
       {{"A", "--check"}, Request::usage_error, std::nullopt, "veskar: unexpected argument 'A'"},
+      {{"--explain", "BINKLEY.CFG"}, Request::explain, "BINKLEY.CFG", ""},
+      {{"--explain=\\BINK\\BINKLEY.CFG"}, Request::explain, "\\BINK\\BINKLEY.CFG", ""},
+      // Its source is no option: the next argument is taken as it stands.
+      {{"--explain", "-"}, Request::explain, "-", ""},
+      {{"--explain"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: option '--explain' needs a source to explain"},
+      {{"--explain", ""},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: option '--explain' got an empty file name"},
+      {{"--explain", "A", "B", "C"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: unexpected argument 'B': option '--explain' takes one source"},
+      {{"--explain", "A", "--check"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: options '--check' and '--explain' go alone, not together"},
+      {{"--explain", "A", "--explain", "B"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: option '--explain' is given twice"},
+      {{"--explain", "A", "--unmatched", "L"},
+       Request::usage_error,
+       std::nullopt,
+       "veskar: option '--unmatched' writes a file, and '--explain' writes nothing"},
       {{"--check", "A", "--check"},
        Request::usage_error,
        std::nullopt,
@@ -142,7 +185,7 @@ TEST(Options, CheckTakesOneSourceOrNone) {
     SCOPED_TRACE(trace);
     const Options options = parse_options(c.arguments);
     EXPECT_EQ(options.request, c.request);
-    if (c.request == Request::check) {
+    if (c.request == Request::check || c.request == Request::explain) {
       EXPECT_EQ(options.check_source, c.source);
     }
     EXPECT_TRUE(options.complaint.starts_with(c.complaint)) << options.complaint;
@@ -151,8 +194,9 @@ TEST(Options, CheckTakesOneSourceOrNone) {
 
 TEST(Options, UsageNamesEveryOptionAndExitStatusAndFitsTheScreen) {
   const std::string_view usage = usage_text();
-  for (std::string_view word : {"--unmatched FILE", "--check [SOURCE]", "-h, --help", "--version",
-                                "VESKAR_DRIVE_C", "veskar.dat", "man veskar", "\n  128+n  "}) {
+  for (std::string_view word :
+       {"--unmatched FILE", "SOURCE TARGET", "--check [SOURCE]", "--explain SOURCE", "-h, --help",
+        "--version", "VESKAR_DRIVE_C", "veskar.dat", "man veskar", "\n  128+n  "}) {
     EXPECT_NE(usage.find(word), std::string_view::npos) << word;
   }
   // Each status the program ends with, at the start of a line of its own.

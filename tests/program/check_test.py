@@ -299,6 +299,63 @@ class Check(ScratchCase):
             self.assertTrue(real_lines[-1:] == lines[number - 1:number] or real_lines == before,
                             (number, real_lines[-1:]))
 
+    def test_each_explained_line_is_what_the_run_without_the_dialogue_does(self):
+        """--explain on every fixture, held against the conversion of the same files with the
+        two paths on the command line: the lines it says are written are the target's, the lines
+        it says are left are what --unmatched lists, where it says the run stops the run stops,
+        and both exit with the same status. The run writes nothing to standard output."""
+        for fixture in FIXTURES:
+            name, files, source = fixture[:3]
+            env = fixture[4] if len(fixture) > 4 else {}
+            with self.subTest(name):
+                self.set_up_fixture(files)
+                explained = self.run_program(["--explain", source], env_extra=env)
+                self.assertEqual(explained.stderr, b"")
+                written, left, stop = self.explained_run(explained.stdout)
+                done = self.run_program([source, "OUT.CFG", "--unmatched", "LEFT.TXT"],
+                                        env_extra=env)
+                self.assertEqual(done.stdout, b"")
+                self.assertEqual(explained.returncode, done.returncode, explained.stdout)
+                self.assertEqual(done.returncode, 1 if stop else 0, done.stderr)
+                for file, lines in (("OUT.CFG", written), ("LEFT.TXT", left)):
+                    if os.path.exists(self.path(file)):
+                        self.assertEqual(self.read(file), b"".join(x + b"\r\n" for x in lines),
+                                         (file, explained.stdout))
+                    else:
+                        self.assertEqual(lines, [])
+                # The line on standard error names the line the explanation stops at.
+                at_line = re.match(rb"veskar: (.+?):(\d+): ", done.stderr)
+                if at_line and at_line.group(1) != b"veskar.dat":
+                    self.assertEqual(int(at_line.group(2)), stop, done.stderr)
+                for file in ("OUT.CFG", "LEFT.TXT"):
+                    if os.path.exists(self.path(file)):
+                        os.remove(self.path(file))
+
+    @staticmethod
+    def explained_run(printed):
+        """What --explain says a run writes, lists and where it stops (its source line, or
+        -1 before any line), up to the first stop."""
+        def unescaped(text):
+            return re.sub(rb"\\x([0-9A-F]{2})", lambda m: bytes([int(m.group(1), 16)]), text)
+        written, left, stop = [], [], None
+        for line in printed.split(b"\n")[:-1]:
+            found = re.match(rb"^(.+?):(\d+): (.*)$", line)
+            if found is None:  # about the source as a whole: it stops before any line
+                return written, left, -1
+            number, body = int(found.group(2)), found.group(3)
+            if body.startswith(b"after the stop: "):
+                break
+            written += [unescaped(m.group(1)) for m in re.finditer(
+                rb'writing "(.*?)"(?= \(the number text|, and by |; then |; note: |$)', body)]
+            taken = re.match(rb'left: no entry takes it; --unmatched writes "(.*?)"(?:; note: |$)',
+                             body)
+            if taken:
+                left.append(unescaped(taken.group(1)))
+            if b"the conversion stops" in body.split(b"; note: ")[0]:
+                stop = number
+                break
+        return written, left, stop
+
     def test_a_name_it_could_take_passes_the_rules(self):
         for typed, suggested in (("BINKLEY.CFG.bak", "BINKLEY.bak"),
                                  ("binkley-old.cfg", "binkley-.cfg"),

@@ -1,6 +1,7 @@
 """The whole program with options and with drive C: as a host folder: --help, --version and
-command-line mistakes; --unmatched on the bundled samples; VESKAR_DRIVE_C. Standard input and
-output redirected, exact bytes."""
+command-line mistakes; --unmatched on the bundled samples; VESKAR_DRIVE_C; the conversion of two
+paths given on the command line, without the dialogue. Standard input and output redirected,
+exact bytes."""
 
 import os
 import re
@@ -71,7 +72,9 @@ class Options(Scratch):
     def test_a_wrong_command_line_is_one_line_on_standard_error_and_status_2(self):
         cases = [(["--bogus"], b"unknown option '--bogus'"),
                  (["-x", "--help"], b"unknown option '-x'"),
-                 (["BINKLEY.CFG"], b"unexpected argument 'BINKLEY.CFG'"),
+                 (["BINKLEY.CFG"], b"one path given ('BINKLEY.CFG'): a conversion without "
+                                   b"the dialogue takes two, SOURCE and TARGET"),
+                 (["A", "B", "--check"], b"unexpected argument 'A': option '--check' takes"),
                  (["--unmatched"], b"option '--unmatched' needs a file name")]
         for args, named in cases:
             with self.subTest(args=args):
@@ -171,6 +174,94 @@ class Unmatched(Scratch):
                 self.assertEqual(self.read("MCMAIL1.CFG"), old)
                 self.assertEqual(sorted(os.listdir(self.dir)),
                                  ["BINKLEY.CFG", "MCMAIL1.CFG", "veskar.dat"])
+
+
+class WithoutTheDialogue(Scratch):
+    """veskar SOURCE TARGET: what the dialogue does with those two answers, and nothing of the
+    dialogue: the same files and exit status, nothing on standard output, after a failure the
+    dialogue's line on standard error alone."""
+
+    def set_up(self):
+        for name in ("veskar.dat", "BINKLEY.CFG"):
+            self.write(name, example(name))
+        self.write("OLD.CFG", b"tuned by hand\r\n")
+
+    def dialogue(self, source, target, args=()):
+        return run(list(args), answers=b"1\r " + source.encode() + b"\r" + target.encode() + b"\r",
+                   cwd=self.dir)
+
+    def files(self):
+        return {name: self.read(name) for name in sorted(os.listdir(self.dir))}
+
+    def clear(self):
+        for name in os.listdir(self.dir):
+            os.remove(self.path(name))
+
+    def test_each_case_leaves_what_the_dialogue_leaves(self):
+        # (what, the command line's paths and options, the line on standard error begins)
+        cases = [
+            ("the sample", ["BINKLEY.CFG", "MCMAIL1.CFG"], b""),
+            ("with --unmatched", ["BINKLEY.CFG", "--unmatched", "LEFT.TXT", "MCMAIL1.CFG"], b""),
+            ("a target that exists", ["BINKLEY.CFG", "OLD.CFG"], b""),
+            ("a DOS path, spelled otherwise", [".\\binkley.cfg", "sub/../OUT.CFG"], b""),
+            ("the source as the target", ["BINKLEY.CFG", "binkley.cfg"],
+             b"veskar: binkley.cfg: it is the same file as the source"),
+            ("the map as the target", ["BINKLEY.CFG", "VESKAR.DAT"], b"veskar: VESKAR.DAT: "),
+            ("the target as the unmatched file", ["BINKLEY.CFG", "OLD.CFG", "--unmatched=old.cfg"],
+             b"veskar: "),
+            ("no such source", ["NOSUCH.CFG", "OUT.CFG"], b"veskar: NOSUCH.CFG: there is no such"),
+            ("a name DOS refuses", ["binkley-old.cfg", "OUT.CFG"], b"veskar: binkley-old.cfg: "),
+            ("a target in no directory", ["BINKLEY.CFG", "NODIR\\OUT.CFG"], b"veskar: NODIR/"),
+        ]
+        for what, args, said in cases:
+            with self.subTest(what):
+                self.set_up()
+                paths = [a for a in args if not a.startswith("--") and a != "LEFT.TXT"]
+                options = [a for a in args if a not in paths]
+                by_dialogue = self.dialogue(*paths, args=options)
+                dialogue_files = self.files()
+                self.clear()
+                self.set_up()
+                done = run(args, answers=b"1\r ignored\r", cwd=self.dir)
+                self.assertEqual(done.stdout, b"")
+                self.assertEqual(done.returncode, by_dialogue.returncode, done.stderr)
+                self.assertEqual(done.stderr, by_dialogue.stderr)
+                self.assertTrue(done.stderr.startswith(said), done.stderr)
+                self.assertEqual(done.stderr.count(b"\n"), 1 if said else 0)
+                self.assertEqual(self.files(), dialogue_files)
+                if what == "the sample":
+                    self.assertEqual(self.read("MCMAIL1.CFG"), example("MCMAIL1.CFG.expected"))
+                self.clear()
+
+    def test_a_failure_after_lines_written_keeps_them_and_says_the_line(self):
+        self.write("veskar.dat", b"1\r\naddress\r\nAddress\r\n0\r\nport\r\nPort\r\n")
+        self.write("SRC.CFG", b"Address 1:2/3\r\nPort %PORT%\r\nAddress 4:5/6\r\n")
+        done = run(["SRC.CFG", "OUT.CFG"], cwd=self.dir)
+        self.assertEqual((done.returncode, done.stdout), (1, b""))
+        self.assertTrue(done.stderr.startswith(b"veskar: SRC.CFG:2: Type mismatch: "), done.stderr)
+        self.assertEqual(self.read("OUT.CFG"), b"Address 1:2/3\r\n")
+
+    def test_a_terminal_on_standard_output_gets_nothing(self):
+        if windows():
+            self.skipTest("no pseudo-terminal for a Windows program")
+        import pty
+        for name in ("veskar.dat", "BINKLEY.CFG"):
+            self.write(name, example(name))
+        main_end, program_end = pty.openpty()
+        try:
+            done = subprocess.run(command(BINARY) + ["BINKLEY.CFG", "MCMAIL1.CFG"], cwd=self.dir,
+                                  stdin=program_end, stdout=program_end, stderr=subprocess.PIPE,
+                                  timeout=30)
+            os.set_blocking(main_end, False)
+            try:
+                shown = os.read(main_end, 4096)
+            except BlockingIOError:
+                shown = b""
+        finally:
+            os.close(main_end)
+            os.close(program_end)
+        self.assertEqual((done.returncode, done.stderr, shown), (0, b"", b""))
+        self.assertEqual(self.read("MCMAIL1.CFG"), example("MCMAIL1.CFG.expected"))
 
 
 class DriveFolder(Scratch):

@@ -1,7 +1,9 @@
 // The page in a real browser (chromium, headless, driven through playwright-core), used as a
 // person uses it: files chosen, dropped or taken from the sample and checked as they come, the
 // program started, its questions answered with the keyboard in the PC screen, the files it wrote
-// downloaded.
+// downloaded; the workbench: every line beside what becomes of it, the map edited as a table with
+// the keyboard, both downloaded and held to the program's command line on the same files; and the
+// page held to axe-core's rules.
 //
 //   node page_test.js SITE EXAMPLES ARTEFACTS
 //
@@ -226,6 +228,203 @@ async function downloaded(page, name) {
   ]);
   return fs.readFileSync(await download.path());
 }
+
+// The program's command line on the given files, in a worker of the page, as the page runs the
+// program but with arguments: its exit status, standard output and the files it wrote.
+function commandLine(page, files, args) {
+  return page.evaluate(async ({ files, args }) => {
+    const { KeyRing } = await import('./keyring.js');
+    const worker = new Worker('worker.js', { type: 'module' });
+    // Standard output is the page's screen.
+    const printed = [];
+    const ended = new Promise((resolve) => {
+      worker.onmessage = ({ data }) => {
+        if (data.kind === 'screen') printed.push(...data.bytes);
+        if (data.kind === 'exit') resolve(data);
+      };
+    });
+    worker.postMessage({
+      keys: KeyRing.create().buffer,
+      files: files.map(({ path, bytes }) => ({ path, bytes: new Uint8Array(bytes) })),
+      args,
+    });
+    const data = await ended;
+    worker.terminate();
+    return {
+      status: data.status,
+      printed: new TextDecoder().decode(new Uint8Array(printed)),
+      changed: Object.fromEntries(data.changed.map(({ path, bytes }) => [path, [...bytes]])),
+    };
+  }, { files: files.map(({ path, bytes }) => ({ path, bytes: [...bytes] })), args });
+}
+
+async function downloadedBy(page, locator) {
+  const [download] = await Promise.all([page.waitForEvent('download'), locator.click()]);
+  return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
+}
+
+// What the lines table says of each line: its number and its fate, as the rows' classes say.
+function linesShown(page) {
+  return page.$$eval('#lines-table tbody tr', (rows) => rows.map((row) =>
+    [Number(row.querySelector('th').textContent),
+      row.className.match(/fate-(\w+)/)[1] + (row.classList.contains('after-stop') ? '!' : '')]));
+}
+
+// The same from the command line's --explain: "after the stop" as the table's "!".
+function explainedFates(printed) {
+  return printed.split('\n').filter((line) => line !== '').map((line) => {
+    const [, number, words] = line.match(/^[^:]+:(\d+): (.*)$/);
+    const after = words.startsWith('after the stop: ');
+    const said = after ? words.slice('after the stop: '.length) : words;
+    const fate = said.startsWith('comment') ? 'comment' : said.startsWith('left:') ? 'left'
+      : said.startsWith('not read') ? 'not_read'
+        : said.split('; note: ')[0].includes('the conversion stops') ? 'stops' : 'taken';
+    return [Number(number), fate + (after ? '!' : '')];
+  });
+}
+
+async function lineRow(page, number) {
+  return page.locator('#lines-table tbody tr').filter({ has: page.locator(`th:text-is("${number}")`) });
+}
+
+// axe-core's rules on the page as it stands.
+async function assertAccessible(page, what) {
+  await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+  const violations = await page.evaluate(async () => (await globalThis.axe.run(document))
+    .violations.map(({ id, nodes }) => `${id}: ${nodes.map((node) => node.target).join(' ')}`));
+  assert.deepEqual(violations, [], `axe-core on ${what}`);
+}
+
+// The own configuration of these tests: the sample's, its port held in a variable, as an own
+// BinkleyTerm setup may have it, and a line the sample map does not take.
+const ownConfiguration = () => Buffer.from(fs.readFileSync(path.join(examples, 'BINKLEY.CFG'))
+  .toString('latin1').replace('Port 1 ; COM1', 'Port %PORT%'), 'latin1');
+
+for (const [width, height] of [[1366, 768], [390, 844]]) {
+  test(`the workbench at ${width}x${height}: an own configuration, the sample map, an edit, ` +
+    'the downloads, a run', async (t) => {
+    const { page } = await openPage(t, address, { width, height });
+    const shot = (name) =>
+      page.screenshot({ path: path.join(artefacts, `workbench_${name}_${width}x${height}.png`) });
+    const own = ownConfiguration();
+    await page.setInputFiles('#upload',
+      [{ name: 'BINKLEY.CFG', mimeType: 'text/plain', buffer: own }]);
+    await checkedFiles(page);
+    await shot('first');
+    // The sample's files land only where the page has none of that name.
+    await page.click('#sample-map');
+    await page.click('#sample');
+    await page.waitForFunction(() => document.querySelectorAll('#files > li').length === 3);
+    assert.match(await page.textContent('#sample-status'), /Kept as they are: C:\\veskar\.dat, C:\\BINKLEY\.CFG, whose names/);
+    const checked = await checkedFiles(page);
+    assert.match(checked['C:\\BINKLEY.CFG'], new RegExp(`^C:\\\\BINKLEY\\.CFG \\(${own.length} bytes\\)`));
+    assert.equal(await (await lineRow(page, 20)).locator('td').first().textContent(), 'Port %PORT%');
+    await page.locator('#lines').scrollIntoViewIfNeeded();
+    await shot('loaded');
+
+    // The port's entry made numeric: its line, which holds no number, is where the run stops.
+    await page.selectOption('[aria-label="Entry 8: kind"]', '0');
+    await page.waitForFunction(() => document.querySelector('#lines-summary').textContent
+      .includes('stops at line 20 with "Type mismatch"'));
+    assert.match(await (await lineRow(page, 20)).getAttribute('class'), /fate-stops/);
+    assert.match(await (await lineRow(page, 21)).getAttribute('class'), /after-stop/);
+    await (await lineRow(page, 20)).scrollIntoViewIfNeeded();
+    await shot('edited');
+    // And back to kind 1: the failing line is a taken one again, written as it stands.
+    await page.selectOption('[aria-label="Entry 8: kind"]', '1');
+    await page.waitForFunction(() => document.querySelector('#lines-summary').textContent
+      .includes('the conversion ends normally'));
+    const port = await lineRow(page, 20);
+    assert.match(await port.getAttribute('class'), /fate-taken/);
+    assert.equal(await port.locator('td').nth(2).textContent(), 'Port %PORT%');
+
+    // A new entry with the keyboard alone: its keyword takes a line that was left out.
+    assert.match(await (await lineRow(page, 15)).getAttribute('class'), /fate-left/);
+    await page.focus('#map-add');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('pickupall');
+    await page.keyboard.press('Tab');
+    await page.keyboard.type('PickUpAll ');
+    assert.match(await page.textContent('#map-table'), /ends in 1 blank: PickUpAll\u2423/);
+    await page.waitForFunction(() => [...document.querySelectorAll('#lines-table tbody tr')]
+      .some((row) => row.querySelector('th').textContent === '15' &&
+        row.classList.contains('fate-taken')));
+    assert.equal(await (await lineRow(page, 15)).locator('td').nth(2).textContent(),
+      'PickUpAll ');
+
+    // The map and the left-out lines downloaded are what the command line reads and writes.
+    const map = await downloadedBy(page, page.locator('#map-download'));
+    assert.equal(map.name, 'veskar.dat');
+    assert.deepEqual(map.bytes, Buffer.concat([fs.readFileSync(path.join(examples, 'veskar.dat')),
+      Buffer.from('1\r\npickupall\r\nPickUpAll \r\n')]));
+    const left = await downloadedBy(page, page.locator('#download-unmatched'));
+    const files = [{ path: 'veskar.dat', bytes: map.bytes }, { path: 'BINKLEY.CFG', bytes: own }];
+    const explained = await commandLine(page, files, ['--explain', 'BINKLEY.CFG']);
+    assert.equal(explained.status, 0);
+    assert.deepEqual(await linesShown(page), explainedFates(explained.printed));
+    const converted =
+      await commandLine(page, files, ['--unmatched', 'LEFT.TXT', 'BINKLEY.CFG', 'OUT.CFG']);
+    assert.equal(converted.status, 0);
+    assert.deepEqual([...left.bytes], converted.changed['LEFT.TXT']);
+
+    // A run in the screen: the lines beside are then those the run wrote.
+    await start(page);
+    await answerUpToTheSource(page);
+    await answerThePaths(page, 'BINKLEY.CFG', 'MCMAIL1.CFG');
+    assert.equal(await ended(page), 'The conversion ended normally (exit status 0).');
+    await page.waitForFunction(() => document.querySelector('#lines-summary').textContent
+      .includes('After the run: C:\\MCMAIL1.CFG holds 25 lines.'));
+    assert.deepEqual([...await downloaded(page, 'C:\\MCMAIL1.CFG')], converted.changed['OUT.CFG']);
+    await shot('run');
+    await assertAccessible(page, `the page after a run at ${width}x${height}`);
+  });
+}
+
+test('a failed run marks its target partial, at the line it stopped at', async (t) => {
+  const { page } = await openPage(t);
+  await page.setInputFiles('#upload', [{ name: 'BINKLEY.CFG', mimeType: 'text/plain',
+    buffer: ownConfiguration() }]);
+  await page.click('#sample-map');
+  await checkedFiles(page);
+  await page.selectOption('[aria-label="Entry 8: kind"]', '0');
+  await page.waitForFunction(() => document.querySelector('#lines-summary').textContent
+    .includes('stops at line 20'));
+  await start(page);
+  await answerUpToTheSource(page);
+  await answerThePaths(page, 'BINKLEY.CFG', 'MCMAIL1.CFG');
+  await closingWait(page);
+  assert.equal(await ended(page),
+    'A failure ended the run; its report is on the screen (exit status 1).');
+  assert.match(await page.textContent('#downloads'),
+    /Partial: the run stopped at C:\\BINKLEY\.CFG line 20; this holds the 9 lines written before\./);
+  await page.waitForFunction(() => document.querySelector('#lines-summary').textContent
+    .includes('partial: the run stopped at line 20.'));
+  assert.match(await (await lineRow(page, 21)).textContent(),
+    /Not reached: the run stops at line 20\. If it went on: Taken by entry 9/);
+  await page.screenshot({ path: path.join(artefacts, 'workbench_failed.png'), fullPage: true });
+});
+
+test('a fix button mends line ends and a blank line after the last entry', async (t) => {
+  const { page } = await openPage(t);
+  const map = fs.readFileSync(path.join(examples, 'veskar.dat'));
+  await page.setInputFiles('#upload', [
+    { name: 'veskar.dat', mimeType: 'text/plain', buffer: Buffer.concat([map, Buffer.from('\r\n')]) },
+    { name: 'SRC.CFG', mimeType: 'text/plain', buffer: Buffer.from('System X\nSysop Y\r\nBaud 1\r\n') },
+  ]);
+  let checked = await checkedFiles(page);
+  assert.match(checked['C:\\veskar.dat'], /reads past the end of the map/);
+  assert.match(checked['C:\\SRC.CFG'], /ends with LF alone/);
+  await page.getByRole('button', { name: 'C:\\SRC.CFG: give it CR LF line ends' }).click();
+  await page.getByRole('button',
+    { name: 'C:\\veskar.dat: remove the blank line after the last entry' }).click();
+  checked = await checkedFiles(page);
+  assert.match(checked['C:\\veskar.dat'], /Fine: the keyword map, 24 entries/);
+  assert.match(checked['C:\\SRC.CFG'], /Fine: the conversion will carry 3 of its 3 lines shown/);
+  const fixed = await commandLine(page, [{ path: 'veskar.dat', bytes: map },
+    { path: 'SRC.CFG', bytes: Buffer.from('System X\r\nSysop Y\r\nBaud 1\r\n') }],
+  ['--explain', 'SRC.CFG']);
+  assert.deepEqual(await linesShown(page), explainedFates(fixed.printed), fixed.printed);
+});
 
 test('the sample, chosen as files, converts to the expected target, downloaded', async (t) => {
   const { page, loaded } = await openPage(t);
