@@ -98,8 +98,8 @@ class Forecaster {
   }
 
   // The lines as the pass reads them; every shown one given to the pass's map cycle. The map
-  // does not change while the check runs, so once a reading of it is kept its entries stand for
-  // every later reading; a map that cannot be kept (too large, or a reading that failed) is read
+  // does not change while the check runs, so once a reading of it is cached its entries stand for
+  // every later reading; a map that cannot be cached (too large, or a reading that failed) is read
   // again for every line, as the pass reads it.
   void walk() {
     LineWalk walk(files_, kSourceFile);
@@ -115,8 +115,8 @@ class Forecaster {
         ++forecast.shown;
         matched_ = false;
         try {
-          if (map.reading_kept()) {
-            map.apply_kept(line, *this);
+          if (map.reading_cached()) {
+            map.apply_cached(line, *this);
           } else {
             map.apply(files_, line, *this);
           }
