@@ -191,7 +191,7 @@ def host_calls(program, work):
 
 # The parts of a line's cost that are named apart: the lookup among the keywords, and the
 # comparison of the map's fresh reading with the kept one.
-SHARES = (("the index's find", "KeywordIndex::find("), ("comparing the map", "KeptMap::holds("))
+SHARES = (("the index's find", "KeywordIndex::find("), ("comparing the map", "MapCache::holds("))
 
 
 def instructions(command, work, top=0, answered=True):

@@ -276,7 +276,7 @@ int start_program(const cli::Options& options) {
   // After a stop and continue (job control) or a new window size, the terminal gets the
   // program's modes back and the screen is drawn again, at the next key wait or file call.
   platform::set_continue_hook([&] {
-    host_terminal->resume();
+    host_terminal->reenter_modes();
     screen.repaint();
   });
 

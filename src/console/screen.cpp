@@ -292,7 +292,7 @@ void Screen::hide_cursor() {
 
 void Screen::repaint() {
   flush_run();
-  display_.resume();
+  display_.refit();
   for (int line = 1; line <= height_; ++line) {
     std::string row;
     row.reserve(static_cast<std::size_t>(width_));

@@ -37,7 +37,7 @@ void conversion_pass(textfile::FileTable& files, console::Screen& screen,
   files.open_for_reading(source_path, kSourceFile);
   // The map is not open while the target is opened, but it is read for every line: a target
   // that is the map would empty it at the first flush.
-  files.keep_from_writing(kMapName);
+  files.protect_from_writing(kMapName);
   // Neither file to write is opened before both have passed the guard: a target refused for
   // being the unmatched file (or the source) leaves the unmatched file as it was.
   const textfile::WritingOpen target(target_path, kTargetFile);

@@ -13,7 +13,7 @@
 
 #include "converter/pass_rules.hpp"
 #include "lifecycle/failure.hpp"
-#include "lifecycle/kept_text.hpp"
+#include "lifecycle/fixed_text.hpp"
 #include "textfile/file_failure.hpp"
 #include "textfile/file_table.hpp"
 
@@ -30,16 +30,16 @@ struct EntryFailure {
   FailureCode code = FailureCode::none;
   EntryKind kind = EntryKind::text;
   std::size_t map_line = 0;  // the entry's first line in the map, as the pass counts them
-  KeptText<kEntryTextRoom> keyword;
-  KeptText<kEntryTextRoom> rest;           // the source line behind the keyword
-  KeptText<textfile::kKeptPath> map_path;  // the host path of the map it stands in
+  FixedText<kEntryTextRoom> keyword;
+  FixedText<kEntryTextRoom> rest;           // the source line behind the keyword
+  FixedText<textfile::kPathRoom> map_path;  // the host path of the map it stands in
 };
 
 struct FailureRecord {
   // The file table records its failures here (FileTable's constructor takes it).
   textfile::FileFailure file;
   Question question = Question::none;
-  KeptText<textfile::kKeptName> source;  // the source's path as typed, once it is answered
+  FixedText<textfile::kNameRoom> source;  // the source's path as typed, once it is answered
   EntryFailure entry;
 
   // What failed: none while nothing has.

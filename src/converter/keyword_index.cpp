@@ -11,9 +11,9 @@
 namespace veskar::converter {
 namespace {
 
-using match_detail::kWord;
+using match_detail::kBlock;
 
-// The number of the first byte at which two words differ, from the one at the lower address.
+// The number of the first byte at which two blocks differ, from the one at the lower address.
 std::size_t first_different_byte(std::uint64_t difference) noexcept {
   if constexpr (std::endian::native == std::endian::little) {
     return static_cast<std::size_t>(std::countr_zero(difference)) / 8;
@@ -28,16 +28,16 @@ std::size_t first_different_byte(std::uint64_t difference) noexcept {
 // equal numbers need their bytes compared.
 [[gnu::always_inline]] inline std::uint64_t order_key(std::string_view text,
                                                       std::size_t from = 0) noexcept {
-  if (text.size() >= from + kWord) {
-    const std::uint64_t word =
-        match_detail::lowered_capitals(match_detail::load_word(text.data() + from));
+  if (text.size() >= from + kBlock) {
+    const std::uint64_t block =
+        match_detail::lowered_capitals(match_detail::load_block(text.data() + from));
     if constexpr (std::endian::native == std::endian::big) {
-      return word;
+      return block;
     } else {
       // The bytes turned round, in the form that compilers make one instruction of.
-      return (word << 56) | ((word & 0xFF00) << 40) | ((word & 0xFF0000) << 24) |
-             ((word & 0xFF000000) << 8) | ((word >> 8) & 0xFF000000) | ((word >> 24) & 0xFF0000) |
-             ((word >> 40) & 0xFF00) | (word >> 56);
+      return (block << 56) | ((block & 0xFF00) << 40) | ((block & 0xFF0000) << 24) |
+             ((block & 0xFF000000) << 8) | ((block >> 8) & 0xFF000000) |
+             ((block >> 24) & 0xFF0000) | ((block >> 40) & 0xFF00) | (block >> 56);
     }
   }
   std::uint64_t key = 0;
@@ -57,21 +57,21 @@ std::size_t parting_byte(std::uint64_t a, std::uint64_t b) noexcept {
 // first `known` of them are.
 std::size_t common_start(std::string_view keyword, std::string_view line,
                          std::size_t known) noexcept {
-  using match_detail::load_word;
+  using match_detail::load_block;
   using match_detail::lowered_capitals;
   const std::size_t length = std::min(keyword.size(), line.size());
   std::size_t at = known;
-  for (; at + kWord <= length; at += kWord) {
+  for (; at + kBlock <= length; at += kBlock) {
     const std::uint64_t difference =
-        lowered_capitals(load_word(line.data() + at)) ^ load_word(keyword.data() + at);
+        lowered_capitals(load_block(line.data() + at)) ^ load_block(keyword.data() + at);
     if (difference != 0) return at + first_different_byte(difference);
   }
   if (at == length) return length;
-  if (length >= kWord) {
-    // The last word overlaps the one before it, whose bytes are alike.
-    const std::size_t last = length - kWord;
+  if (length >= kBlock) {
+    // The last block overlaps the one before it, whose bytes are alike.
+    const std::size_t last = length - kBlock;
     const std::uint64_t difference =
-        lowered_capitals(load_word(line.data() + last)) ^ load_word(keyword.data() + last);
+        lowered_capitals(load_block(line.data() + last)) ^ load_block(keyword.data() + last);
     return difference == 0 ? length : last + first_different_byte(difference);
   }
   for (; at < length; ++at) {
@@ -234,7 +234,7 @@ void KeywordIndex::put_in_order() const {
     runs_.push_back(
         {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(next_keys_.size())});
     for (std::size_t member = begin; member < end; ++member) {
-      next_keys_.push_back(order_key(keyword_of(static_cast<std::uint32_t>(member)), kWord));
+      next_keys_.push_back(order_key(keyword_of(static_cast<std::uint32_t>(member)), kBlock));
     }
   });
 
@@ -282,7 +282,7 @@ void KeywordIndex::find(std::string_view line, std::vector<std::uint32_t>& found
     std::uint64_t below_key = tied > first ? keys[tied - 1] : 0;
     std::uint64_t below_line_key = key;
     std::size_t below_from = 0;
-    std::size_t known = kWord;
+    std::size_t known = kBlock;
     if (tied > first && keys[tied - 1] == key) {
       // More than one: a run, told apart by the numbers of their next eight bytes.
       const Run& run = *(std::upper_bound(runs_.begin(), runs_.end(), tied,
@@ -291,7 +291,7 @@ void KeywordIndex::find(std::string_view line, std::vector<std::uint32_t>& found
                                           }) -
                          1);
       const std::uint64_t* const next = next_keys_.data() + run.place - run.first;
-      const std::uint64_t next_key = order_key(line, kWord);
+      const std::uint64_t next_key = order_key(line, kBlock);
       below_key = run.first > first ? keys[run.first - 1] : 0;
       above = static_cast<std::uint32_t>(
           std::upper_bound(next + run.first, next + above, next_key) - next);
@@ -303,9 +303,9 @@ void KeywordIndex::find(std::string_view line, std::vector<std::uint32_t>& found
       if (tied > run.first) {
         below_key = next[tied - 1];
         below_line_key = next_key;
-        below_from = kWord;
+        below_from = kBlock;
       }
-      known = 2 * kWord;
+      known = 2 * kBlock;
     }
     // What the keywords at both ends of the part still searched have alike with the line: each
     // keyword between them, in order as they are, has at least the less of the two, and only the

@@ -1,4 +1,4 @@
-// The source keywords of the map entries that the pass keeps, for finding the entries whose
+// The source keywords of the map entries that the pass caches, for finding the entries whose
 // keyword begins a source line without trying every entry on every line. The index holds entry
 // numbers, never a keyword's bytes beyond its first eight: the entries in the order of their
 // keywords' bytes, and for each distinct keyword the longest other keyword that begins it.

@@ -1,6 +1,6 @@
 // The map's cycle for one shown line, the pass's own: the map opened and read afresh, each entry
 // whose keyword begins the line applied by its kind's rule, the map closed. A cycle that finds
-// the map's bytes as the last one read them applies the entries kept from that reading instead
+// the map's bytes as the last one read them applies the entries cached from that reading instead
 // of reading its lines again.
 //
 // What an entry makes goes to an Output: the conversion pass binds it to the target file, the
@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "converter/kept_map.hpp"
+#include "converter/map_cache.hpp"
 #include "converter/match.hpp"
 #include "converter/numeric_entry.hpp"
 #include "converter/pass_rules.hpp"
@@ -32,17 +32,17 @@
 namespace veskar::converter {
 
 // An entry of the map as the cycle applies it to a line: its kind, its source keyword, and where
-// it stands in the map. The kept map finds an entry's place from its number there, which costs
+// it stands in the map. The cache finds an entry's place from its number there, which costs
 // more than a line that never asks for it: it is found when asked.
 struct AppliedEntry {
   EntryKind kind;
   std::string_view keyword;
-  std::size_t number;  // in `kept`, when given; else the place itself
-  const KeptMap* kept = nullptr;
+  std::size_t number;  // in `cache`, when given; else the place itself
+  const MapCache* cache = nullptr;
 
   // How many entries, of any kind, stand before it in the map.
   std::size_t place() const {
-    return kept ? kept->place_in_map(static_cast<std::uint32_t>(number)) : number;
+    return cache ? cache->place_in_map(static_cast<std::uint32_t>(number)) : number;
   }
 };
 
@@ -78,21 +78,21 @@ class MapCycle {
   // The cycle for one shown line; true when an entry's keyword began it.
   template <EntryOutput Output>
   bool apply(textfile::FileTable& files, std::string_view line, Output& out);
-  // The entries kept from the last reading, applied to the line without opening the map.
+  // The entries cached from the last reading, applied to the line without opening the map.
   template <EntryOutput Output>
-  bool apply_kept(std::string_view line, Output& out);
-  // The last reading ended well, and its entries are kept.
-  bool reading_kept() const { return reading_kept_; }
+  bool apply_cached(std::string_view line, Output& out);
+  // The last reading ended well, and its entries are cached.
+  bool reading_cached() const { return reading_cached_; }
 
  private:
   template <EntryOutput Output>
-  bool read_and_apply(textfile::FileTable& files, std::string_view line, bool keeping, Output& out);
+  bool read_and_apply(textfile::FileTable& files, std::string_view line, bool caching, Output& out);
   template <EntryOutput Output>
   static bool apply_entry(const AppliedEntry& entry, std::string_view line,
                           std::string_view target_keyword, std::string& output, Output& out);
 
-  KeptMap kept_;
-  bool reading_kept_ = false;
+  MapCache cache_;
+  bool reading_cached_ = false;
   // Each view that read_line returns dies at the next call on the table, so the source keyword is
   // copied, and the output line is built, in buffers that live as long as the cycle: after the
   // first few lines they no longer allocate.
@@ -107,16 +107,16 @@ bool MapCycle::apply(textfile::FileTable& files, std::string_view line, Output& 
   files.open_for_reading(kMapName, kMapFile);
   const std::optional<std::string_view> bytes = files.read_whole(kMapFile);
   bool matched;
-  if (bytes && kept_.holds(*bytes)) {
-    matched = apply_kept(line, out);
+  if (bytes && cache_.holds(*bytes)) {
+    matched = apply_cached(line, out);
   } else {
-    const bool keeping = bytes && KeptMap::can_keep(*bytes);
-    reading_kept_ = false;
-    if (keeping) kept_.start(*bytes);
-    matched = read_and_apply(files, line, keeping, out);
-    if (keeping) {
-      kept_.keep(files, kMapFile);
-      reading_kept_ = true;
+    const bool caching = bytes && MapCache::can_cache(*bytes);
+    reading_cached_ = false;
+    if (caching) cache_.start(*bytes);
+    matched = read_and_apply(files, line, caching, out);
+    if (caching) {
+      cache_.take_over(files, kMapFile);
+      reading_cached_ = true;
     }
   }
   files.close(kMapFile);
@@ -124,11 +124,11 @@ bool MapCycle::apply(textfile::FileTable& files, std::string_view line, Output& 
 }
 
 template <EntryOutput Output>
-bool MapCycle::apply_kept(std::string_view line, Output& out) {
+bool MapCycle::apply_cached(std::string_view line, Output& out) {
   bool matched = false;
-  for (const std::uint32_t number : kept_.find(line)) {
-    const KeptEntry entry = kept_.entry(number);
-    matched |= apply_entry({entry.kind, entry.keyword, number, &kept_}, line, entry.target_keyword,
+  for (const std::uint32_t number : cache_.find(line)) {
+    const CachedEntry entry = cache_.entry(number);
+    matched |= apply_entry({entry.kind, entry.keyword, number, &cache_}, line, entry.target_keyword,
                            output_, out);
   }
   return matched;
@@ -137,23 +137,23 @@ bool MapCycle::apply_kept(std::string_view line, Output& out) {
 // The map's lines read one after the other, each entry applied as soon as its three lines are
 // in: a read that fails ends the cycle after the entries before it have given their lines.
 // The loop tests for the end only after an entry: an empty map is a read past its end (62),
-// never a quiet no-op. With `keeping`, every entry goes into the kept map as it is read.
+// never a quiet no-op. With `caching`, every entry goes into the cache as it is read.
 template <EntryOutput Output>
-bool MapCycle::read_and_apply(textfile::FileTable& files, std::string_view line, bool keeping,
+bool MapCycle::read_and_apply(textfile::FileTable& files, std::string_view line, bool caching,
                               Output& out) {
   bool matched = false;
   std::size_t place = 0;
   do {
     const EntryKind kind = entry_kind(files.read_line(kMapFile));
     const std::string_view keyword_line = files.read_line(kMapFile);
-    const bool to_keep = keeping && kind != EntryKind::other;
-    const KeptMap::Text kept_keyword = to_keep ? kept_.place(keyword_line) : KeptMap::Text{};
+    const bool to_cache = caching && kind != EntryKind::other;
+    const MapCache::Text cached_keyword = to_cache ? cache_.place(keyword_line) : MapCache::Text{};
     keyword_.assign(keyword_line);
     // Used straight from the table: the entry's last read, copied before the table is called
     // again.
     const std::string_view target_keyword = files.read_line(kMapFile);
-    if (keeping) {
-      kept_.add(kind, kept_keyword, to_keep ? kept_.place(target_keyword) : KeptMap::Text{});
+    if (caching) {
+      cache_.add(kind, cached_keyword, to_cache ? cache_.place(target_keyword) : MapCache::Text{});
     }
     matched |= apply_entry({kind, keyword_, place}, line, target_keyword, output_, out);
     ++place;
@@ -161,7 +161,7 @@ bool MapCycle::read_and_apply(textfile::FileTable& files, std::string_view line,
   return matched;
 }
 
-// Both ways of coming by an entry, read just now or kept, apply it here: a failure of its rule
+// Both ways of coming by an entry, read just now or cached, apply it here: a failure of its rule
 // is raised at the same place either way.
 template <EntryOutput Output>
 bool MapCycle::apply_entry(const AppliedEntry& entry, std::string_view line,

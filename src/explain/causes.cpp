@@ -2,7 +2,7 @@
 
 #include "converter/pass_rules.hpp"
 #include "explain/phrases.hpp"
-#include "lifecycle/kept_text.hpp"
+#include "lifecycle/fixed_text.hpp"
 #include "textfile/device_table.hpp"
 #include "textfile/name_repair.hpp"
 #include "textfile/text_limit.hpp"
@@ -159,7 +159,7 @@ std::string same_file_cause(const FileFailure& file, const PathPrinter& paths) {
     case SameAs::held_by_program:
       other = "the program's standard input, output or error, or its own pipe";
       break;
-    case SameAs::kept_name:
+    case SameAs::protected_name:
       other = "the keyword map (" + escaped_copy(file.other_path) + ")";
       break;
   }

@@ -27,7 +27,7 @@ using converter::kMapName;
 
 // The map's lines as the entries hold them: a place among the bytes of a map read whole, or, for a
 // line the reader collected apart (one whose NULs it dropped, say, or any line of a map not read
-// whole), a copy. A large map of short entries holds many, so an entry is kept small.
+// whole), a copy. A large map of short entries holds many, so an entry is small.
 class MapTexts {
  public:
   // In at: the text is a copy in copied_.

@@ -124,8 +124,8 @@ class Forecaster {
   }
 
   // The lines as the pass reads them; every shown one given to the pass's map cycle. The map
-  // does not change while the check runs, so once a reading of it is kept its entries stand for
-  // every later reading; a map that cannot be kept (too large, or a reading that failed) is read
+  // does not change while the check runs, so once a reading of it is cached its entries stand for
+  // every later reading; a map that cannot be cached (too large, or a reading that failed) is read
   // again for every line, as the pass reads it.
   void walk() {
     std::optional<LineWalk> walk;
@@ -197,8 +197,8 @@ class Forecaster {
 
   template <converter::EntryOutput Output>
   void apply(converter::MapCycle& map, std::string_view line, Output& out) {
-    if (map.reading_kept()) {
-      map.apply_kept(line, out);
+    if (map.reading_cached()) {
+      map.apply_cached(line, out);
     } else {
       map.apply(files_, line, out);
     }

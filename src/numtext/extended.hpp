@@ -92,7 +92,7 @@ constexpr Extended extended_from_integer(std::uint64_t n) noexcept {
 }
 
 // Rounds a significand that is `rest` short of a 64-bit result (rest is the 64 bits below the
-// kept ones, compared with the half 2^63), ties to even.
+// retained ones, compared with the half 2^63), ties to even.
 constexpr Extended round_product(std::uint64_t high, std::uint64_t rest,
                                  std::int32_t exponent) noexcept {
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
@@ -144,12 +144,12 @@ inline constexpr Extended kLargestDouble{0xFFFFFFFFFFFFF800, 1023};
 constexpr std::uint64_t double_bits_from_extended(Extended v) noexcept {
   if (v.significand == 0) return 0;
   if (v.exponent >= -1022) {
-    std::uint64_t kept = v.significand >> 11;  // 53 bits
+    std::uint64_t retained = v.significand >> 11;  // 53 bits
     const std::uint64_t rest = v.significand & 0x7FF;
-    if (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0)) ++kept;
-    // kept lies in [2^52, 2^53]; adding it to the exponent field carries a round-up of
+    if (rest > 0x400 || (rest == 0x400 && (retained & 1) != 0)) ++retained;
+    // retained lies in [2^52, 2^53]; adding it to the exponent field carries a round-up of
     // 1.11...1 into the next binade by itself.
-    return (static_cast<std::uint64_t>(v.exponent + 1022) << 52) + kept;
+    return (static_cast<std::uint64_t>(v.exponent + 1022) << 52) + retained;
   }
   // Subnormal: count in units of 2^-1074. The shift is at least 12 here; from 65 on the value is
   // below half a unit (v < 2^(exponent + 1) <= 2^-1075) and rounds to zero.

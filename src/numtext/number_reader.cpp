@@ -16,16 +16,16 @@ namespace {
 
 // At most this many bytes are looked at from the first byte of a form.
 constexpr std::size_t kWindow = 255;
-// M keeps this many significant digits; 10^18 < 2^63, so M is exact in the working format.
-constexpr int kKeptDigits = 18;
+// M holds this many significant digits; 10^18 < 2^63, so M is exact in the working format.
+constexpr int kDigitsInM = 18;
 constexpr int kExponentCap = 32767;
 // E is held here: the widest scale the writer's table serves, and far enough out that every
 // smaller E already reads as zero and every larger one overflows.
 constexpr int kLowestScale = -346;
 constexpr int kHighestScale = 314;
 
-constexpr std::array<std::uint64_t, kKeptDigits + 1> kTenTo = [] {
-  std::array<std::uint64_t, kKeptDigits + 1> t{};
+constexpr std::array<std::uint64_t, kDigitsInM + 1> kTenTo = [] {
+  std::array<std::uint64_t, kDigitsInM + 1> t{};
   t[0] = 1;
   for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
   return t;
@@ -65,7 +65,7 @@ FailureCode suffix_failure(char suffix, bool integer_form, bool fits, double val
   return in_range ? FailureCode::none : FailureCode::type_mismatch;
 }
 
-// Eight ASCII digits in a little-endian word: every byte is 0x30..0x39.
+// Eight ASCII digits in a little-endian block of eight bytes: every byte is 0x30..0x39.
 constexpr bool eight_digits(std::uint64_t chunk) noexcept {
   constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0;
   // Adding 6 carries a byte 0x3A..0x3F into 0x4_, which the second test catches.
@@ -105,7 +105,7 @@ constexpr std::array<FiveDivisor, kLastFivePower + 1> kFiveDivisors = [] {
 }();
 
 constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
-// 10^e is below 2^53 up to e = 15; kept * 10^e stays below 2^53 while kept is below this.
+// 10^e is below 2^53 up to e = 15; m * 10^e stays below 2^53 while m is below this.
 constexpr int kLastExactPower = 15;
 constexpr std::array<std::uint64_t, kLastExactPower + 1> kExactWholeLimit = [] {
   std::array<std::uint64_t, kLastExactPower + 1> limits{};
@@ -113,24 +113,23 @@ constexpr std::array<std::uint64_t, kLastExactPower + 1> kExactWholeLimit = [] {
   return limits;
 }();
 
-// The scaled value of `kept` * 10^e10 when that product is a double exactly: a whole number below
+// The scaled value of `m` * 10^e10 when that product is a double exactly: a whole number below
 // 2^53, or q * 2^-f with q below 2^53 for e10 = -f. The scaling makes six roundings of at most
 // 2^-64 each (three table entries, three products), so its result lies within 2^-61 of the
 // product, relatively; a double's rounding boundaries lie at least 2^-54 away from it, so the final
 // rounding lands on the product itself. The shortcut is therefore the same value, not an
 // approximation of it.
-bool exact_double(std::uint64_t kept, int e10, double& out) noexcept {
+bool exact_double(std::uint64_t m, int e10, double& out) noexcept {
   if (e10 >= 0) {
-    if (e10 > kLastExactPower || kept >= kExactWholeLimit[static_cast<std::size_t>(e10)]) {
+    if (e10 > kLastExactPower || m >= kExactWholeLimit[static_cast<std::size_t>(e10)]) {
       return false;
     }
-    out = static_cast<double>(
-        static_cast<std::int64_t>(kept * kTenTo[static_cast<std::size_t>(e10)]));
+    out = static_cast<double>(static_cast<std::int64_t>(m * kTenTo[static_cast<std::size_t>(e10)]));
     return true;
   }
   if (e10 < -kLastFivePower) return false;
   const FiveDivisor& five = kFiveDivisors[static_cast<std::size_t>(-e10)];
-  const std::uint64_t quotient = kept * five.inverse;
+  const std::uint64_t quotient = m * five.inverse;
   if (quotient > five.largest_quotient || quotient >= kExactLimit) return false;
   // 2^e10 as a double: exact, and so is the product with a quotient below 2^53.
   const double two_to = bit_cast<double>(static_cast<std::uint64_t>(1023 + e10) << 52);
@@ -144,7 +143,7 @@ struct Scaled {
   bool overflow = false;
 };
 
-// M * 10^e rounded to a double with the given sign bit. Kept out of line: the common short numbers
+// M * 10^e rounded to a double with the given sign bit. Out of line: the common short numbers
 // take the shortcut for exact values, and the hot path stays small.
 [[gnu::noinline]] Scaled scaled_value(std::uint64_t m, int e, std::uint64_t sign) noexcept {
   const Extended v = scale(extended_from_integer(m), e);
@@ -209,12 +208,12 @@ ReadResult read_radix(std::string_view text, std::size_t start) noexcept {
   return {value, i + 1, suffix_failure(suffix, i != first && !too_long, true, value)};
 }
 
-// The value of M * 10^e (M the significant digits in `kept`, padded to 18) with its sign.
-Scaled decimal_value(std::uint64_t kept, int significant, int e, bool negative) noexcept {
-  const int padding = kKeptDigits - std::min(significant, kKeptDigits);
+// The value of M * 10^e (M the significant digits in `m`, padded to 18) with its sign.
+Scaled decimal_value(std::uint64_t m, int significant, int e, bool negative) noexcept {
+  const int padding = kDigitsInM - std::min(significant, kDigitsInM);
   double exact;
-  if (exact_double(kept, e + padding, exact)) return {negative ? -exact : exact, false};
-  return scaled_value(kept * kTenTo[static_cast<std::size_t>(padding)], e,
+  if (exact_double(m, e + padding, exact)) return {negative ? -exact : exact, false};
+  return scaled_value(m * kTenTo[static_cast<std::size_t>(padding)], e,
                       negative ? std::uint64_t{1} << 63 : 0);
 }
 
@@ -224,7 +223,7 @@ ReadResult read_general(std::string_view text, std::size_t start) noexcept;
 // The significant digits of a decimal number as the scan meets them: the first 18 make M, every
 // one of them is counted, and the zeros before the first are counted apart.
 struct Digits {
-  std::uint64_t kept = 0;
+  std::uint64_t m = 0;
   int significant = 0;
   std::size_t leading_zeros = 0;
 };
@@ -242,11 +241,11 @@ inline std::size_t scan_digits(const char* data, std::size_t i, std::size_t limi
   }
   // A leading zero is no longer possible here.
   if constexpr (std::endian::native == std::endian::little) {
-    while (digits.significant <= kKeptDigits - 8 && limit - i >= 8) {
+    while (digits.significant <= kDigitsInM - 8 && limit - i >= 8) {
       std::uint64_t chunk;
       std::memcpy(&chunk, data + i, 8);
       if (!eight_digits(chunk)) break;
-      digits.kept = digits.kept * 100'000'000 + value_of_eight_digits(chunk);
+      digits.m = digits.m * 100'000'000 + value_of_eight_digits(chunk);
       digits.significant += 8;
       i += 8;
     }
@@ -254,7 +253,7 @@ inline std::size_t scan_digits(const char* data, std::size_t i, std::size_t limi
   for (; i < limit; ++i) {
     const unsigned digit = static_cast<unsigned char>(data[i]) - unsigned{'0'};
     if (digit >= 10) break;
-    if (digits.significant < kKeptDigits) digits.kept = digits.kept * 10 + digit;
+    if (digits.significant < kDigitsInM) digits.m = digits.m * 10 + digit;
     ++digits.significant;
   }
   return i;
@@ -270,16 +269,16 @@ inline std::size_t scan_exponent_digits(const char* data, std::size_t i, std::si
   return i;
 }
 
-// Digits one by one into `kept`, leading zeros included, up to `limit`: the scanner of the short
+// Digits one by one into `m`, leading zeros included, up to `limit`: the scanner of the short
 // forms (a whole number, a fraction), whose digits stay below 10^15 and need no count of the
 // significant ones. The counting of the scanner above would cost the most frequent numbers a
 // quarter more.
 inline std::size_t scan_short_digits(const char* data, std::size_t i, std::size_t limit,
-                                     std::uint64_t& kept) noexcept {
+                                     std::uint64_t& m) noexcept {
   for (; i < limit; ++i) {
     const unsigned digit = static_cast<unsigned char>(data[i]) - unsigned{'0'};
     if (digit >= 10) break;
-    kept = kept * 10 + digit;
+    m = m * 10 + digit;
   }
   return i;
 }
@@ -348,12 +347,12 @@ inline bool number_ends(const char* data, std::size_t size, std::size_t i,
 // at most 18 significant digits, and then, behind any ignored bytes, the end of the text or a byte
 // that can neither continue the number nor be a suffix. Any other text it hands to the general
 // path, which reads every text (how the ways are checked against each other: read_text).
-// The form begins at `start`; its digits before `i` are already taken into `kept` (the caller's
+// The form begins at `start`; its digits before `i` are already taken into `m` (the caller's
 // path for whole numbers). Every result is built in one piece where it is returned: filling one
-// field by field and copying it stalls on the partly stored words. Kept out of line, so that the
+// field by field and copying it stalls on the partly stored fields. Out of line, so that the
 // path for whole numbers before it needs few registers.
 [[gnu::noinline]] ReadResult read_plain(std::string_view text, std::size_t start, std::size_t i,
-                                        std::uint64_t kept) noexcept {
+                                        std::uint64_t m) noexcept {
   const char* const data = text.data();
   const std::size_t size = text.size();
   const std::size_t limit = std::min(size, start + kWindow);
@@ -366,26 +365,26 @@ inline bool number_ends(const char* data, std::size_t size, std::size_t i,
     // than that (a printed double's), and the scanner below takes it eight digits at a time.
     point_at = i++;
     if (!eight_digits_at(data, i + 8, size)) {
-      i = scan_short_digits(data, i, std::min(size, first + kShortIntegerDigits + 1), kept);
+      i = scan_short_digits(data, i, std::min(size, first + kShortIntegerDigits + 1), m);
       if (i - first > 1 && number_ends(data, size, i, limit)) {
-        if (kept == 0) return {0.0, i, FailureCode::none};  // positive zero, whatever the sign
-        // M is kept padded to 18 digits and P = -places - padding, as below; below 10^15 the
+        if (m == 0) return {0.0, i, FailureCode::none};  // positive zero, whatever the sign
+        // M is m padded to 18 digits and P = -places - padding, as below; below 10^15 the
         // value cannot overflow.
-        const int significant = decimal_digits(kept);
+        const int significant = decimal_digits(m);
         const int places = static_cast<int>(i - point_at - 1);
         const Scaled v =
-            decimal_value(kept, significant, -places - (kKeptDigits - significant), negative);
+            decimal_value(m, significant, -places - (kDigitsInM - significant), negative);
         return {v.value, i, FailureCode::none};
       }
     }
   }
-  Digits digits{kept, kept == 0 ? 0 : decimal_digits(kept), 0};
+  Digits digits{m, m == 0 ? 0 : decimal_digits(m), 0};
   i = scan_digits(data, i, limit, digits);
   if (point_at == kNoPoint && i < limit && data[i] == '.') {
     point_at = i++;
     i = scan_digits(data, i, limit, digits);
   }
-  if (digits.significant > kKeptDigits) return read_general<true>(text, start);
+  if (digits.significant > kDigitsInM) return read_general<true>(text, start);
   const bool point = point_at != kNoPoint;
   const int places = point ? static_cast<int>(i - point_at - 1) : 0;  // digits after the point
   const bool any_digit = i - first > (point ? 1U : 0U);
@@ -415,11 +414,11 @@ inline bool number_ends(const char* data, std::size_t size, std::size_t i,
     return read_general<true>(text, start);
   }
   if (digits.significant == 0) return {0.0, i, FailureCode::none};  // positive zero, any sign
-  // All significant digits are kept, so the mantissa is kept * 10^-places; with M padded to 18
+  // All significant digits are in m, so the mantissa is m * 10^-places; with M padded to 18
   // digits that is M * 10^P for P = -places - padding, the general path's P.
-  const int p = -places - (kKeptDigits - digits.significant);
+  const int p = -places - (kDigitsInM - digits.significant);
   const int e = std::clamp(exponent + p, kLowestScale, kHighestScale);
-  const Scaled v = decimal_value(digits.kept, digits.significant, e, negative);
+  const Scaled v = decimal_value(digits.m, digits.significant, e, negative);
   return {v.value, i, v.overflow ? FailureCode::overflow : FailureCode::none};
 }
 
@@ -494,15 +493,15 @@ ReadResult read_general(std::string_view text, std::size_t start) noexcept {
   ReadResult result;
   bool overflow = false;
   if (digits.significant > 0) {
-    const int p = significant_before_point > 0 ? significant_before_point - kKeptDigits
-                                               : -kKeptDigits - zeros_after_point;
+    const int p = significant_before_point > 0 ? significant_before_point - kDigitsInM
+                                               : -kDigitsInM - zeros_after_point;
     const int e = std::clamp(exponent + p, kLowestScale, kHighestScale);
     Scaled v;
     if constexpr (kShortcut) {
-      v = decimal_value(digits.kept, digits.significant, e, negative);
+      v = decimal_value(digits.m, digits.significant, e, negative);
     } else {
-      const int padding = kKeptDigits - std::min(digits.significant, kKeptDigits);
-      v = scaled_value(digits.kept * kTenTo[static_cast<std::size_t>(padding)], e,
+      const int padding = kDigitsInM - std::min(digits.significant, kDigitsInM);
+      v = scaled_value(digits.m * kTenTo[static_cast<std::size_t>(padding)], e,
                        negative ? std::uint64_t{1} << 63 : 0);
     }
     result.value = v.value;
@@ -544,14 +543,14 @@ ReadResult read_text(std::string_view text) noexcept {
     std::size_t j = i;
     const bool negative = take_sign(data, j, size);
     const std::size_t first = j;
-    std::uint64_t kept = 0;
-    j = scan_short_digits(data, j, std::min(size, j + kShortIntegerDigits), kept);
+    std::uint64_t m = 0;
+    j = scan_short_digits(data, j, std::min(size, j + kShortIntegerDigits), m);
     if (j != first && number_ends(data, size, j, std::min(size, i + kWindow))) {
       // "-0" is positive zero.
-      const auto value = static_cast<double>(static_cast<std::int64_t>(negative ? 0 - kept : kept));
+      const auto value = static_cast<double>(static_cast<std::int64_t>(negative ? 0 - m : m));
       return {value, j, FailureCode::none};
     }
-    return read_plain(text, i, j, kept);
+    return read_plain(text, i, j, m);
   } else {
     return read_general<false>(text, i);
   }

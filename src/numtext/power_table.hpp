@@ -80,22 +80,24 @@ constexpr Natural power_of_ten(int p) {  // p <= 320
   return n;
 }
 
-// Rounds a value whose first 64 bits are `kept`, followed by the bit `round` and the
+// Rounds a value whose first 64 bits are `retained`, followed by the bit `round` and the
 // `sticky` rest, to nearest, ties to even.
-constexpr Extended round_bits(std::uint64_t kept, bool round, bool sticky, std::int32_t exponent) {
-  return round_product(kept, (round ? std::uint64_t{1} << 63 : 0) | (sticky ? 1 : 0), exponent);
+constexpr Extended round_bits(std::uint64_t retained, bool round, bool sticky,
+                              std::int32_t exponent) {
+  return round_product(retained, (round ? std::uint64_t{1} << 63 : 0) | (sticky ? 1 : 0), exponent);
 }
 
 constexpr Extended positive_power(int p) {
   const Natural n = power_of_ten(p);
   const int length = n.bit_length();
-  std::uint64_t kept = 0;
+  std::uint64_t retained = 0;
   int i = length - 1;
-  for (int taken = 0; taken < 64; ++taken, --i) kept = (kept << 1) | (i >= 0 && n.bit(i) ? 1 : 0);
+  for (int taken = 0; taken < 64; ++taken, --i)
+    retained = (retained << 1) | (i >= 0 && n.bit(i) ? 1 : 0);
   const bool round = i >= 0 && n.bit(i);
   bool sticky = false;
   for (int j = i - 1; j >= 0 && !sticky; --j) sticky = n.bit(j);
-  return round_bits(kept, round, sticky, length - 1);
+  return round_bits(retained, round, sticky, length - 1);
 }
 
 // 1 / 10^p by long division, one quotient bit per step; the quotient bit of step s weighs 2^-s.
@@ -115,10 +117,10 @@ constexpr Extended negative_power(int p) {
     return true;
   };
   next_bit();  // step L: 2^L > 10^p, so the leading bit is 1
-  std::uint64_t kept = 1;
-  for (int taken = 1; taken < 64; ++taken) kept = (kept << 1) | (next_bit() ? 1 : 0);
+  std::uint64_t retained = 1;
+  for (int taken = 1; taken < 64; ++taken) retained = (retained << 1) | (next_bit() ? 1 : 0);
   const bool round = next_bit();
-  return round_bits(kept, round, !remainder.is_zero(), -length);
+  return round_bits(retained, round, !remainder.is_zero(), -length);
 }
 
 }  // namespace power_detail

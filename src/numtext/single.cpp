@@ -29,15 +29,15 @@ SingleResult round_to_single(double value) noexcept {
   // a shift of 54 on, the value is below half that unit (significand < 2^53) and becomes zero.
   const int shift = exponent >= -126 ? 29 : -97 - exponent;
   if (shift > 54) return {bit_cast<float>(sign), false};
-  std::uint64_t kept = significand >> shift;
+  std::uint64_t retained = significand >> shift;
   const std::uint64_t rest = significand & ((std::uint64_t{1} << shift) - 1);
   const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+  if (rest > half || (rest == half && (retained & 1) != 0)) ++retained;
 
-  // Adding the kept bits (the leading one included) to the field below carries a round-up into
+  // Adding the retained bits (the leading one included) to the field below carries a round-up into
   // the next binade, or from the largest subnormal into the smallest normal, by itself.
   const std::uint64_t magnitude =
-      exponent >= -126 ? (static_cast<std::uint64_t>(exponent + 126) << 23) + kept : kept;
+      exponent >= -126 ? (static_cast<std::uint64_t>(exponent + 126) << 23) + retained : retained;
   if (magnitude >= kInfinity) return {bit_cast<float>(sign | kInfinity), true};
   return {bit_cast<float>(sign | static_cast<std::uint32_t>(magnitude)), false};
 }

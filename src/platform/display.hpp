@@ -59,7 +59,7 @@ class Display {
   virtual void finish(int line, int column) = 0;
   // The program was stopped (job control) and has been continued: whatever it set on the
   // terminal may be gone, so the display sets it up again before the screen is drawn anew.
-  virtual void resume() {}
+  virtual void refit() {}
 };
 
 }  // namespace veskar::platform

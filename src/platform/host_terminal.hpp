@@ -28,7 +28,7 @@ class HostTerminal {
   virtual void restore() = 0;
   // After the program was stopped and continued: the terminal in the program's modes again,
   // before the screen is drawn anew.
-  virtual void resume() {}
+  virtual void reenter_modes() {}
 };
 
 // The host's terminal, set up for the program: in the program's modes, the display's start

@@ -22,7 +22,7 @@ constexpr std::string_view kStart =
     "\x1b[?25l";   // cursor hidden
 constexpr std::string_view kUndoModes =
     "\x1b[?7h"      // auto-wrap on
-    "\x1b[?25h"     // cursor shown
+    "\x1b[?25h"     // cursor visible
     "\x1b[?1036l";  // Alt back to the terminal's choice
 
 void append_number(std::string& out, int value) {
@@ -106,13 +106,13 @@ void TerminalDisplay::set_region() {
 }
 
 // The terminal line that shows a screen line; 0 when it is out of view.
-int TerminalDisplay::shown_line(int line) const {
-  const int shown = line - window_.top + 1;
-  return shown >= 1 && shown <= view_height_ ? shown : 0;
+int TerminalDisplay::terminal_line_of(int line) const {
+  const int in_view = line - window_.top + 1;
+  return in_view >= 1 && in_view <= view_height_ ? in_view : 0;
 }
 
 // The terminal lines that show screen lines first..last; top > bottom when none is in view.
-TerminalDisplay::Shown TerminalDisplay::shown_lines(int first, int last) const {
+TerminalDisplay::InView TerminalDisplay::terminal_lines_of(int first, int last) const {
   return {std::max(first, window_.top) - window_.top + 1,
           std::min(last, window_.top + view_height_ - 1) - window_.top + 1};
 }
@@ -165,7 +165,7 @@ void TerminalDisplay::move_window(Window window) {
 
 std::string TerminalDisplay::exit_sequence() const {
   std::string out = "\x1b[r\x1b[0m";
-  if (const int bottom = shown_line(height_); bottom != 0) {
+  if (const int bottom = terminal_line_of(height_); bottom != 0) {
     append_cup(out, bottom, 1);
     out += "\x1b[2K";
   } else {
@@ -210,7 +210,7 @@ void TerminalDisplay::draw(int line, int column, std::string_view bytes) {
   if (column_ > view_width_) column_ = 0;
 }
 
-// The cells of the screen line shown on a terminal line, drawn again up to its last one that is
+// The cells of the screen line in view on a terminal line, drawn again up to its last one that is
 // not blank, the rest erased.
 void TerminalDisplay::draw_row(int line) {
   const std::string_view cells = row(window_.top + line - 1)
@@ -225,12 +225,12 @@ void TerminalDisplay::put(int line, int column, std::string_view bytes) {
   if (bytes.empty() || line < 1 || line > height_ || column < 1 || column > width_) return;
   bytes = bytes.substr(0, static_cast<std::size_t>(width_ - column + 1));
   std::copy(bytes.begin(), bytes.end(), row_data(line) + column - 1);
-  const int shown = shown_line(line);
+  const int in_view = terminal_line_of(line);
   const int first = std::max(column, window_.left);
   const int last =
       std::min(column + static_cast<int>(bytes.size()), window_.left + view_width_) - 1;
-  if (shown != 0 && first <= last) {
-    draw(shown, first - window_.left + 1,
+  if (in_view != 0 && first <= last) {
+    draw(in_view, first - window_.left + 1,
          bytes.substr(static_cast<std::size_t>(first - column),
                       static_cast<std::size_t>(last - first + 1)));
   }
@@ -241,7 +241,7 @@ void TerminalDisplay::clear_lines(int first, int last) {
   first = std::max(first, 1);
   last = std::min(last, height_);
   for (int line = first; line <= last; ++line) std::fill_n(row_data(line), width_, ' ');
-  const auto [top, bottom] = shown_lines(first, last);
+  const auto [top, bottom] = terminal_lines_of(first, last);
   if (top > bottom) return;
   if (top == 1 && bottom == view_height_) {
     go_to(1, 1);
@@ -271,7 +271,7 @@ void TerminalDisplay::scroll_up(int first, int last) {
   }
   std::rotate(rows_.begin() + first - 1, rows_.begin() + first, rows_.begin() + last);
   std::fill_n(row_data(last), width_, ' ');
-  const auto [top, bottom] = shown_lines(first, last);
+  const auto [top, bottom] = terminal_lines_of(first, last);
   if (top > bottom) return;
   if (top == bottom) {
     draw_row(top);
@@ -327,7 +327,7 @@ void TerminalDisplay::bell() {
 void TerminalDisplay::flush() {
   if (!finished_) {
     // The window is where the user reads, hidden cursor or not; a hidden cursor may stay where
-    // the output left it, a shown one is where the user types.
+    // the output left it, a visible one is where the user types.
     follow(wanted_line_, wanted_column_);
     if (visible_) go_to(wanted_line_ - window_.top + 1, wanted_column_ - window_.left + 1);
   }
@@ -341,7 +341,7 @@ void TerminalDisplay::finish(int line, int column) {
   column = std::clamp(column, 1, width_);
   follow(line, column);
   out_ += "\x1b[r\x1b[0m";  // region reset (homes), colours reset
-  if (const int bottom = shown_line(height_); bottom != 0) {
+  if (const int bottom = terminal_line_of(height_); bottom != 0) {
     position(bottom, 1);
     out_ += "\x1b[2K";
   }
@@ -354,7 +354,7 @@ void TerminalDisplay::finish(int line, int column) {
   output_->restore();
 }
 
-void TerminalDisplay::resume() {
+void TerminalDisplay::refit() {
   if (finished_) return;
   if (const std::optional<TerminalSize> terminal = output_->size()) take_size(*terminal);
   // The window for the cursor at the terminal's size; the screen is drawn anew after this.

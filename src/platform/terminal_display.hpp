@@ -23,7 +23,7 @@
 //   CSI l;c H       cursor position; CR and CR LF where they reach the same place in fewer bytes
 //   CSI 1J, CSI J, CSI 2K   erase above / below the cursor, erase one line
 //   CSI K           erase to the end of the line, after the cells of a line drawn again
-//   CSI ?25l/h      cursor hidden / shown
+//   CSI ?25l/h      cursor hidden / visible
 //   CSI 4 SP q, CSI 2 SP q, CSI 0 SP q   underline, block, the user's shape (DECSCUSR);
 //   CSI ?2c, CSI ?4c, CSI ?0c            the same on the Linux console, which has no DECSCUSR
 // Every cell byte is sent as its glyph in the terminal's character set (GlyphTable: by default
@@ -83,7 +83,7 @@ class TerminalDisplay final : public Display {
   void flush() override;
   void finish(int line, int column) override;
   // Also takes the terminal's size anew from the output.
-  void resume() override;
+  void refit() override;
 
   // Every byte handed to the terminal so far.
   std::uint64_t bytes_written() const { return written_; }
@@ -99,7 +99,7 @@ class TerminalDisplay final : public Display {
     int top;
     int left;
   };
-  struct Shown {
+  struct InView {
     int top;
     int bottom;
   };
@@ -110,8 +110,8 @@ class TerminalDisplay final : public Display {
   void follow(int line, int column);
   void move_window(Window window);
   void set_region();
-  int shown_line(int line) const;
-  Shown shown_lines(int first, int last) const;
+  int terminal_line_of(int line) const;
+  InView terminal_lines_of(int first, int last) const;
   std::string_view row(int line) const;
   char* row_data(int line);
   void draw(int line, int column, std::string_view bytes);

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "lifecycle/failure.hpp"
-#include "lifecycle/kept_text.hpp"
+#include "lifecycle/fixed_text.hpp"
 #include "platform/host_files.hpp"
 #include "textfile/device_table.hpp"
 #include "textfile/name_rules.hpp"
@@ -18,8 +18,8 @@ namespace veskar::textfile {
 struct Record;
 
 // Room for a host path, and for a name as typed (an answer, an option's value).
-inline constexpr std::size_t kKeptPath = 4096;
-inline constexpr std::size_t kKeptName = 512;
+inline constexpr std::size_t kPathRoom = 4096;
+inline constexpr std::size_t kNameRoom = 512;
 
 enum class FileStep : std::uint8_t {
   open_for_reading,
@@ -57,7 +57,7 @@ enum class SameAs : std::uint8_t {
   open_file,        // open under `other_number`, whose host path is `other_path`
   planned_file,     // to be opened with it, under `other_number`; typed as `other_path`
   held_by_program,  // standard input, standard output or the program's own pipe
-  kept_name,        // a name kept from writing, typed as `other_path`
+  protected_name,   // a name protected from writing, typed as `other_path`
 };
 
 struct FileFailure {
@@ -81,11 +81,11 @@ struct FileFailure {
   SameAs same_as = SameAs::open_file;
   int other_number = 0;
   // For an open, the path as typed; for an open file, empty.
-  KeptText<kKeptName> typed;
+  FixedText<kNameRoom> typed;
   // The host path: of the open file, or the one an open tried; for a refused name, the working
   // directory it was judged under.
-  KeptText<kKeptPath> path;
-  KeptText<kKeptPath> other_path;
+  FixedText<kPathRoom> path;
+  FixedText<kPathRoom> other_path;
 
   bool recorded() const noexcept { return code != FailureCode::none; }
   // Starts the record of a new failure: nothing of the one before stays.
@@ -98,7 +98,7 @@ struct FileFailure {
 // as it was: not one of its bytes changed, and the lines written for it went nowhere.
 struct UnchangedFile {
   int number = 0;
-  KeptText<kKeptPath> path;  // its host path, as the open found it
+  FixedText<kPathRoom> path;  // its host path, as the open found it
   std::size_t lines_not_written = 0;
 };
 

@@ -88,7 +88,7 @@ struct Record : RecordState {
   std::size_t loadable() const { return read_whole ? whole.size() : buffer.size(); }
 };
 
-// The text space that collected lines and the file records are charged to: DOS kept the records
+// The text space that collected lines and the file records are charged to: DOS held the records
 // and their buffers in the same data area as every text.
 class TextSpace {
  public:

@@ -43,7 +43,7 @@ struct FileTable::Impl {
   TableFailures failures;
   LineReader lines{host, devices, space, failures.record()};
   WriteGuard guard{host, paths, records};
-  // The last record released, kept for the next open: the pass opens and closes the map once
+  // The last record released, held for the next open: the pass opens and closes the map once
   // per source line, and its record (with the room for a whole file's bytes) need not be
   // allocated again every time.
   std::unique_ptr<Record> spare_record;
@@ -137,7 +137,7 @@ struct FileTable::Impl {
     const NamedPath* named = nullptr;
   };
 
-  // Kept inline, as the open below: the map is opened for every source line.
+  // Inline, as the open below: the map is opened for every source line.
   [[gnu::always_inline]] CheckedPath check_open(std::string_view path, int number, Where where) {
     failures.begin_open(path, number);
     if (path.empty()) {
@@ -189,7 +189,7 @@ struct FileTable::Impl {
   }
 
   void check_for_writing(std::span<const WritingOpen> opens) {
-    const std::vector<KeptFile> kept = guard.kept_files();
+    const std::vector<ProtectedFile> protected_now = guard.protected_files();
     std::vector<PlannedFile> planned;
     planned.reserve(opens.size());
     for (const WritingOpen& file : opens) {
@@ -198,7 +198,7 @@ struct FileTable::Impl {
       const NamedFile& name = checked.named->name;
       check_drive(name, file.where);
       if (const std::optional<InUse> use =
-              guard.check_for_writing(name, file.number, file.path, kept, planned)) {
+              guard.check_for_writing(name, file.number, file.path, protected_now, planned)) {
         failures.refuse_in_use(*use, file.where);
       }
     }
@@ -296,7 +296,7 @@ struct FileTable::Impl {
     check_drive(name, where);
     if (const std::optional<InUse> use = guard.named_in_use(name, {}))
       failures.refuse_in_use(*use, where);
-    const std::vector<KeptFile> kept = guard.kept_files();
+    const std::vector<ProtectedFile> protected_now = guard.protected_files();
     // An existing file is opened and keeps its contents until the first flush; a missing one is
     // created. A refusal of either means the same failure, except that "not found" can only
     // come from the create.
@@ -313,7 +313,7 @@ struct FileTable::Impl {
     const HostDeviceInfo info = inspect(opened.open.handle, step, opened.host_path(named), where);
     // However the path was spelled (other letters, "/" for "\", ".\", a link), the file being
     // read must not be emptied by naming it as the target. The open above changed nothing yet.
-    if (const std::optional<InUse> use = guard.in_use(info, kept, {})) {
+    if (const std::optional<InUse> use = guard.in_use(info, protected_now, {})) {
       host.close(opened.open.handle);
       failures.refuse_in_use(*use, where);
     }
@@ -542,8 +542,8 @@ std::optional<std::size_t> FileTable::read_offset(int number) const {
   return record.position;
 }
 
-void FileTable::keep_from_writing(std::string_view path) {
-  impl_->guard.keep_from_writing(path);
+void FileTable::protect_from_writing(std::string_view path) {
+  impl_->guard.protect_from_writing(path);
 }
 
 }  // namespace veskar::textfile

@@ -134,7 +134,7 @@ class FileTable {
   // Names a file that no open for writing may be, however the target is spelled: it is looked
   // up under the working directory at each open for writing, and a target that is the same host
   // file is refused with "File already open" before anything is written.
-  void keep_from_writing(std::string_view path);
+  void protect_from_writing(std::string_view path);
 
  private:
   struct Impl;

@@ -1,7 +1,7 @@
 // Typed paths to host files: what the name rules make of a typed path under the working
 // directory, the case-blind lookup of the components that do not exist as typed, and the open
 // under the name that exists. The working directory is asked of the host once, and the outcome of
-// the name rules for the last typed path is kept: the pass opens the map under one name for every
+// the name rules for the last typed path is held: the pass opens the map under one name for every
 // source line.
 #pragma once
 

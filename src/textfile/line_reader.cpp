@@ -244,7 +244,7 @@ std::string_view LineReader::read_line(Record& record, Where where) {
   return collect_line(record, where);
 }
 
-// The line byte by byte, refilling the buffer as it goes; kept out of read_line so that the
+// The line byte by byte, refilling the buffer as it goes; apart from read_line so that the
 // common line in the buffer costs no more than its scan.
 [[gnu::noinline]] std::string_view LineReader::collect_line(Record& record, Where where) {
   record.collected = record.lines_begun;
@@ -357,7 +357,7 @@ std::optional<std::string_view> LineReader::read_whole(Record& record, Where whe
       record.count != 0 || !record.more_data || record.host_size > kWholeReadLimit) {
     return std::nullopt;
   }
-  std::vector<std::uint8_t>& bytes = record.whole;  // kept from an earlier record, if any
+  std::vector<std::uint8_t>& bytes = record.whole;  // left from an earlier record, if any
   record.read_whole = true;
   std::size_t total = 0;
   // Below the limit above, so the size fits a size_t on any host.

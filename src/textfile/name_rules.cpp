@@ -168,11 +168,11 @@ NamedFile apply_name_rules(std::string_view typed, std::string_view host_directo
       }
     }
     if (absolute && parts.size() == 1 && parts[0].text.empty()) parts.clear();
-    std::vector<Typed> kept;
+    std::vector<Typed> remaining;
     for (std::size_t k = 0; k < parts.size(); ++k) {
-      if (!parts[k].text.empty() || k + 1 == parts.size()) kept.push_back(parts[k]);
+      if (!parts[k].text.empty() || k + 1 == parts.size()) remaining.push_back(parts[k]);
     }
-    parts = std::move(kept);
+    parts = std::move(remaining);
     if (!absolute && parts.size() == 1 && parts[0].text.empty()) parts.clear();
   }
   if (!parts.empty()) {

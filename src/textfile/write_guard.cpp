@@ -13,21 +13,21 @@ bool same_file(const platform::HostDeviceInfo& a, const platform::HostDeviceInfo
 
 }  // namespace
 
-void WriteGuard::keep_from_writing(std::string_view typed) {
-  if (std::find(kept_from_writing_.begin(), kept_from_writing_.end(), typed) ==
-      kept_from_writing_.end()) {
-    kept_from_writing_.emplace_back(typed);
+void WriteGuard::protect_from_writing(std::string_view typed) {
+  if (std::find(protected_names_.begin(), protected_names_.end(), typed) ==
+      protected_names_.end()) {
+    protected_names_.emplace_back(typed);
   }
 }
 
-std::vector<KeptFile> WriteGuard::kept_files() {
-  std::vector<KeptFile> kept;
-  for (const std::string& typed : kept_from_writing_) {
+std::vector<ProtectedFile> WriteGuard::protected_files() {
+  std::vector<ProtectedFile> protected_now;
+  for (const std::string& typed : protected_names_) {
     if (const std::optional<platform::HostDeviceInfo> found = paths_.identify(typed)) {
-      kept.push_back({*found, typed});
+      protected_now.push_back({*found, typed});
     }
   }
-  return kept;
+  return protected_now;
 }
 
 std::optional<InUse> WriteGuard::named_in_use(const NamedFile& name,
@@ -48,7 +48,7 @@ std::optional<InUse> WriteGuard::named_in_use(const NamedFile& name,
 }
 
 std::optional<InUse> WriteGuard::in_use(const platform::HostDeviceInfo& info,
-                                        std::span<const KeptFile> kept,
+                                        std::span<const ProtectedFile> protected_now,
                                         std::span<const PlannedFile> planned) {
   if (!info.character_device) {
     for (const auto& record : records_) {
@@ -64,20 +64,20 @@ std::optional<InUse> WriteGuard::in_use(const platform::HostDeviceInfo& info,
     }
   }
   if (host_.held_by_program(info)) return InUse{SameAs::held_by_program, 0, {}};
-  for (const KeptFile& file : kept) {
-    if (same_file(file.info, info)) return InUse{SameAs::kept_name, 0, file.typed};
+  for (const ProtectedFile& file : protected_now) {
+    if (same_file(file.info, info)) return InUse{SameAs::protected_name, 0, file.typed};
   }
   return std::nullopt;
 }
 
 std::optional<InUse> WriteGuard::check_for_writing(const NamedFile& name, int number,
                                                    std::string_view typed,
-                                                   std::span<const KeptFile> kept,
+                                                   std::span<const ProtectedFile> protected_now,
                                                    std::vector<PlannedFile>& planned) {
   if (std::optional<InUse> use = named_in_use(name, planned)) return use;
   const std::optional<platform::HostDeviceInfo> info = paths_.identify(name);
   if (info) {
-    if (std::optional<InUse> use = in_use(*info, kept, planned)) return use;
+    if (std::optional<InUse> use = in_use(*info, protected_now, planned)) return use;
   }
   planned.push_back({name.canonical, info, number, typed});
   return std::nullopt;

@@ -154,7 +154,7 @@ TEST(TerminalDisplayTest, ScreenIsAtLeastThePcsTakenAtTheStart) {
     TerminalDisplay display(terminal, c.terminal, false);
     EXPECT_EQ((TerminalSize{display.width(), display.height()}), c.screen);
     terminal.resize(50, 10);
-    display.resume();
+    display.refit();
     EXPECT_EQ((TerminalSize{display.width(), display.height()}), c.screen) << "after a resize";
   }
 }
@@ -229,7 +229,7 @@ class WindowTest : public ::testing::Test {
   }
   // What the screen does after a stop or a new size: the display set up again, every line drawn.
   void repaint(int line, int column) {
-    display_->resume();
+    display_->refit();
     for (int n = 1; n <= 25; ++n) display_->put(n, 1, screen_.row(n));
     wait_at(line, column);
   }

@@ -55,13 +55,15 @@ def windows():
 
 def main(module_globals, tools=()):
     """Runs the unittest cases of the script whose globals are given, with its BINARY (and
-    EXAMPLES, when a second argument is given) set from the command line."""
+    EXAMPLES, when a second argument is given) set from the command line. What follows them goes
+    to unittest, so that one case can be picked: `-k failure_says`."""
     for tool in tools:
         require(tool)
-    module_globals["BINARY"] = os.path.abspath(sys.argv[1])
-    if len(sys.argv) > 2:
-        module_globals["EXAMPLES"] = os.path.abspath(sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    paths = [arg for arg in sys.argv[1:3] if not arg.startswith("-")]
+    module_globals["BINARY"] = os.path.abspath(paths[0])
+    if len(paths) > 1:
+        module_globals["EXAMPLES"] = os.path.abspath(paths[1])
+    unittest.main(argv=sys.argv[:1] + sys.argv[1 + len(paths):], verbosity=2)
 
 
 def fail(message):

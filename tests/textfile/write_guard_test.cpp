@@ -1,6 +1,7 @@
 // A file opened for writing must be none of the files the program reads for itself between its
-// opens (a name kept from writing: the keyword map) or holds apart from its numbered files (its
-// standard input). Such a target is refused with "File already open" before anything is written.
+// opens (a name protected from writing: the keyword map) or holds apart from its numbered files
+// (its standard input). Such a target is refused with "File already open" before anything is
+// written.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,7 +46,7 @@ TEST(WriteGuard, TheKeptFileIsNoTargetHoweverItIsNamed) {
     host.add_directory("/home/sysop/SUB");
     if (!c.map_path.empty()) host.add_file(c.map_path, std::string(kMap));
     FileTable files(host, {});
-    files.keep_from_writing("veskar.dat");
+    files.protect_from_writing("veskar.dat");
     EXPECT_EQ(failure_of([&] {
                 files.open_for_writing(c.target, 2);
                 files.write_line(2, "x");
@@ -93,7 +94,7 @@ TEST(WriteGuard, FilesOpenedTogetherAreAllCheckedBeforeAnyIsOpened) {
       {"the second is the first", "NEW.TXT", ".\\new.txt", 2, FailureCode::file_already_open},
       {"the second is the first's other link", "OLD.TXT", "LINK.TXT", 2,
        FailureCode::file_already_open},
-      {"the second is kept from writing", "NEW.TXT", "veskar.dat", 2,
+      {"the second is protected from writing", "NEW.TXT", "veskar.dat", 2,
        FailureCode::file_already_open},
       {"the second is held by the program", "NEW.TXT", "ANS.TXT", 2,
        FailureCode::file_already_open},
@@ -113,7 +114,7 @@ TEST(WriteGuard, FilesOpenedTogetherAreAllCheckedBeforeAnyIsOpened) {
     host.add_file("/home/sysop/LINK.TXT", "old").inode = host.files.at("/home/sysop/OLD.TXT").inode;
     FileTable files(host, {});
     files.open_for_reading("SRC.CFG", 1);
-    files.keep_from_writing("veskar.dat");
+    files.protect_from_writing("veskar.dat");
     const WritingOpen first(c.first, 2);
     const WritingOpen second(c.second, 4);
     const std::vector<WritingOpen> opens = {first, second};

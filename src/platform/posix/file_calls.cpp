@@ -201,12 +201,12 @@ HostReplacement PosixHostFiles::make_replacement(const std::string& path, HostHa
     // The owner and the mode of the old file; where the owner cannot be given (another user's
     // file that the user may write), the file is written in place, where it keeps its owner.
     struct stat now {};
-    bool kept = ::fstat(fd, &now) == 0;
-    if (kept && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
-      kept = ::fchown(fd, old.st_uid, old.st_gid) == 0;
+    bool carried_over = ::fstat(fd, &now) == 0;
+    if (carried_over && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
+      carried_over = ::fchown(fd, old.st_uid, old.st_gid) == 0;
     }
-    if (kept) kept = ::fchmod(fd, old.st_mode & 07777) == 0;
-    if (!kept) {
+    if (carried_over) carried_over = ::fchmod(fd, old.st_mode & 07777) == 0;
+    if (!carried_over) {
       const int code = errno;
       ::unlink(made.path.c_str());
       ::close(fd);

@@ -35,8 +35,8 @@ class PosixHostTerminal final : public HostTerminal {
   void restore() override {
     if (opened_.terminal != nullptr) opened_.terminal->restore();
   }
-  void resume() override {
-    if (opened_.terminal != nullptr) opened_.terminal->resume_raw();
+  void reenter_modes() override {
+    if (opened_.terminal != nullptr) opened_.terminal->reenter_raw_mode();
   }
 
  private:

@@ -144,7 +144,7 @@ void Terminal::apply_raw() {
   set_emergency_restore(undo);
 }
 
-void Terminal::resume_raw() {
+void Terminal::reenter_raw_mode() {
   // The stop put the saved modes back and disarmed the restore; they stay the ones put back at
   // the end.
   if (!raw_ || emergency_restore_armed()) return;

@@ -57,7 +57,7 @@ class Terminal {
   void restore() noexcept;
   // After the program was stopped and continued: raw mode again, armed as before, when the
   // stop undid it (the modes saved at start stay the ones put back at the end).
-  void resume_raw();
+  void reenter_raw_mode();
   // The end's short wait for what is written to the terminal, its display's bytes and its exit
   // bytes alike.
   EndWait& end_wait() { return end_wait_; }

@@ -1,5 +1,6 @@
-// A text copied into room of its own, cut to its capacity: what a failure was about is kept where
-// the failure is raised, when memory may have run out, and put into words only at the end.
+// A text copied into fixed room of its own, cut to its capacity: what a failure was about is
+// copied where the failure is raised, when memory may have run out, and put into words only at
+// the end.
 #pragma once
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 namespace veskar {
 
 template <std::size_t Capacity>
-class KeptText {
+class FixedText {
  public:
   void assign(std::string_view text) noexcept {
     size_ = std::min(text.size(), Capacity);

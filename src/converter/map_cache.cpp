@@ -1,16 +1,16 @@
-#include "converter/kept_map.hpp"
+#include "converter/map_cache.hpp"
 
 #include <algorithm>
 #include <cstring>
 
 namespace veskar::converter {
 
-bool KeptMap::holds(std::string_view bytes) const {
-  return kept_ && bytes.size() == size_ && std::memcmp(bytes.data(), bytes_, size_) == 0;
+bool MapCache::holds(std::string_view bytes) const {
+  return cached_ && bytes.size() == size_ && std::memcmp(bytes.data(), bytes_, size_) == 0;
 }
 
-void KeptMap::start(std::string_view bytes) {
-  kept_ = false;
+void MapCache::start(std::string_view bytes) {
+  cached_ = false;
   bytes_ = bytes.data();
   size_ = bytes.size();
   // The last reading's entries are given back before the new ones take their room, which is
@@ -28,7 +28,7 @@ void KeptMap::start(std::string_view bytes) {
   index_.reserve(most);
 }
 
-KeptMap::Text KeptMap::place(std::string_view line) {
+MapCache::Text MapCache::place(std::string_view line) {
   // Compared as numbers: the line's view may point into another buffer altogether.
   const auto begin = reinterpret_cast<std::uintptr_t>(bytes_);
   const auto at = reinterpret_cast<std::uintptr_t>(line.data());
@@ -41,7 +41,7 @@ KeptMap::Text KeptMap::place(std::string_view line) {
   return {copied_at, size};
 }
 
-void KeptMap::add(EntryKind kind, Text keyword, Text target_keyword) {
+void MapCache::add(EntryKind kind, Text keyword, Text target_keyword) {
   const auto number = static_cast<std::uint32_t>(entries_.size());
   if (kind == EntryKind::other) {
     others_.push_back(number);
@@ -53,35 +53,35 @@ void KeptMap::add(EntryKind kind, Text keyword, Text target_keyword) {
   index_.add(number);
 }
 
-void KeptMap::keep(textfile::FileTable& files, int number) {
-  files.exchange_whole(number, kept_bytes_);
+void MapCache::take_over(textfile::FileTable& files, int number) {
+  files.exchange_whole(number, cached_bytes_);
   // The table hands over the very buffer the entries' places point into.
-  kept_ =
-      reinterpret_cast<const char*>(kept_bytes_.data()) == bytes_ && kept_bytes_.size() >= size_;
+  cached_ = reinterpret_cast<const char*>(cached_bytes_.data()) == bytes_ &&
+            cached_bytes_.size() >= size_;
 }
 
-std::span<const std::uint32_t> KeptMap::find(std::string_view line) {
+std::span<const std::uint32_t> MapCache::find(std::string_view line) {
   index_.find(line, found_);
   return found_;
 }
 
-KeptEntry KeptMap::entry(std::uint32_t number) const {
+CachedEntry MapCache::entry(std::uint32_t number) const {
   const Entry& entry = entries_[number];
   return {(entry.target_size_and_kind & kNumeric) != 0 ? EntryKind::numeric : EntryKind::text,
           text(entry.keyword_at, entry.keyword_size),
           text(entry.target_at, entry.target_size_and_kind & ~kNumeric)};
 }
 
-std::size_t KeptMap::place_in_map(std::uint32_t number) const {
+std::size_t MapCache::place_in_map(std::uint32_t number) const {
   return number + static_cast<std::size_t>(
                       std::upper_bound(others_.begin(), others_.end(), number) - others_.begin());
 }
 
-std::string_view KeptMap::keyword(std::uint32_t entry) const {
+std::string_view MapCache::keyword(std::uint32_t entry) const {
   return text(entries_[entry].keyword_at, entries_[entry].keyword_size);
 }
 
-std::string_view KeptMap::text(std::uint32_t at, std::size_t size) const {
+std::string_view MapCache::text(std::uint32_t at, std::size_t size) const {
   if ((at & kCopied) != 0) return {copied_.data() + (at & ~kCopied), size};
   return {bytes_ + at, size};
 }
