@@ -116,18 +116,18 @@ textfile::ProgramDevices program_devices(console::Screen& screen, platform::KeyS
   return devices;
 }
 
-// --check reads the map and the source as the pass would and writes nothing but its report: it
-// needs neither the console nor the end sequence. It ends in words whatever the files are, or in
-// its own refusal when it cannot finish, and by a signal as the run does.
-int check(const cli::Options& options) {
+// --check and --explain read the map and the source as the pass would and write nothing but their
+// report: they need neither the console nor the end sequence. They end in words whatever the
+// files are, or in the check's own refusal when they cannot finish, and by a signal as the run
+// does. `report` reads and writes, and gives the exit status.
+template <class Report>
+int report_in_words(Report&& report) {
   platform::install_signal_handlers();
   try {
     const auto host = platform::open_host_files(platform::drive_folder_from_environment());
-    const explain::CheckResult result = explain::check_configuration(*host, options.check_source);
-    explain::write_check_report(
-        result, [](std::string_view piece) { platform::write_standard_output(piece); });
+    const ExitStatus status = report(*host);
     platform::termination_point();
-    return static_cast<int>(result.findings.empty() ? ExitStatus::normal : ExitStatus::failure);
+    return static_cast<int>(status);
   } catch (const platform::TerminationRequested& termination) {
     platform::die_by(termination.signal);
   } catch (const std::bad_alloc&) {
@@ -141,16 +141,25 @@ int check(const cli::Options& options) {
   return static_cast<int>(ExitStatus::check_unfinished);
 }
 
-// --explain reads as --check does; its exit status is the conversion's, as far as it can tell.
+int check(const cli::Options& options) {
+  return report_in_words([&](platform::HostFiles& host) {
+    const explain::CheckResult result = explain::check_configuration(host, options.check_source);
+    explain::write_check_report(
+        result, [](std::string_view piece) { platform::write_standard_output(piece); });
+    return result.findings.empty() ? ExitStatus::normal : ExitStatus::failure;
+  });
+}
+
+// --explain's exit status is the conversion's, as far as it can tell.
 int explain_source(const cli::Options& options) {
-  const auto host = platform::open_host_files(platform::drive_folder_from_environment());
-  textfile::FileTable files(*host, textfile::ProgramDevices{});
-  const explain::Explanation explanation =
-      explain::explain_configuration(files, *host, *options.check_source);
-  platform::write_standard_output(explain::explanation_report(explanation));
-  const explain::Forecast& forecast = explanation.check.forecast;
-  const bool normal = forecast.source_read && forecast.failure == FailureCode::none;
-  return static_cast<int>(normal ? ExitStatus::normal : ExitStatus::failure);
+  return report_in_words([&](platform::HostFiles& host) {
+    const explain::Explanation explanation =
+        explain::explain_configuration(host, *options.check_source);
+    platform::write_standard_output(explain::explanation_report(explanation));
+    const explain::Forecast& forecast = explanation.check.forecast;
+    const bool normal = forecast.source_read && forecast.failure == FailureCode::none;
+    return normal ? ExitStatus::normal : ExitStatus::failure;
+  });
 }
 
 // --help, --version, --check, --explain and a wrong command line are answered before anything

@@ -172,12 +172,25 @@ Explanation explain_configuration(textfile::FileTable& files, platform::HostFile
   return explanation;
 }
 
+Explanation explain_configuration(platform::HostFiles& host, std::string_view typed) {
+  Explainer explainer;
+  Explanation explanation;
+  explanation.check = check_configuration(host, typed, &explainer);
+  explanation.lines = std::move(explainer).lines(explanation.check);
+  return explanation;
+}
+
 std::string explanation_report(const Explanation& explanation) {
   const CheckResult& check = explanation.check;
   std::string text;
   if (!check.source_file) return text;
+  // What keeps the source from being explained at all: a source that cannot be read, or a map
+  // the check does not read, which leaves the source unread too.
   for (const Finding& finding : check.findings) {
-    if (finding.file == *check.source_file && !finding.has_line()) text += finding_line(finding);
+    const bool about_the_source = finding.file == *check.source_file;
+    if (!finding.has_line() && (about_the_source || !check.forecast.source_read)) {
+      text += finding_line(finding);
+    }
   }
   const std::string source = escaped(*check.source_file);
   const std::string map_file = escaped(check.map_file);

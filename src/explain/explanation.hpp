@@ -60,6 +60,10 @@ struct Explanation {
 // answers are), read as the check reads them. Every file it opens is closed again.
 Explanation explain_configuration(textfile::FileTable& files, platform::HostFiles& host,
                                   std::string_view typed);
+// The same through the check's own reads of the host's files, with their limits: what the check
+// leaves unread (a device, a pipe with no writer, a file past what a run could read) is left
+// unread here too, and said as the check says it.
+Explanation explain_configuration(platform::HostFiles& host, std::string_view typed);
 
 // One line for each explained line, "FILE:LINE: what became of it", and one "FILE: ..." for a
 // finding about the source as a whole (it cannot be opened).

@@ -538,6 +538,10 @@ class CheckEnds(ScratchCase):
                 self.assertEqual(FINDING.match(findings[0]).groups()[:2], (file.encode(), number))
                 self.assertIn(phrase, findings[0])
                 self.assertTrue((summary + b"\n").endswith(tail), summary)
+                # --explain reads as the check does, and ends with the same finding.
+                explained = self.check(["--explain", source])
+                self.assertEqual((explained.returncode, explained.stderr), (1, b""))
+                self.assertIn(findings[0] + b"\n", explained.stdout)
 
     def wchan_of(self, process, word):
         """Waits until the process waits in the kernel at a place whose name holds the word;
