@@ -38,6 +38,9 @@ else()
 endif()
 
 set(CPACK_GENERATOR DEB)
+# The package puts the files where the program says they are (its advice names the sample map in
+# the data folder of the install prefix): the release presets build for /usr, as Debian does.
+set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_PACKAGE_NAME veskar)
 set(CPACK_PACKAGE_VENDOR "the veskar developers")
 set(CPACK_PACKAGE_CONTACT "${VESKAR_PACKAGE_CONTACT}")

@@ -23,6 +23,15 @@ using textfile::NameBreach;
 using textfile::NameRule;
 using textfile::SameAs;
 
+// What to do where there is no map: where this build's sample map is, as the build names it
+// (the package's data folder, the folder of the Windows program, the page's button).
+#ifndef VESKAR_NO_MAP_ADVICE
+#define VESKAR_NO_MAP_ADVICE                                                                    \
+  "start veskar where your map is, or copy one here: the sample map is examples/veskar.dat in " \
+  "the source tree"
+#endif
+constexpr const char* kNoMapAdvice = VESKAR_NO_MAP_ADVICE;
+
 std::string_view role(int number) {
   switch (number) {
     case kSourceFile:
@@ -130,14 +139,21 @@ std::string host_cause(const FileFailure& file, const CauseContext& context) {
     if (file.host_error == HostError::not_found && file.step == FileStep::open_for_reading) {
       if (file.number == kMapFile) {
         return "there is no " + std::string(converter::kMapName) + " in the current directory (" +
-               PathPrinter::printed_directory(file.path.view()) +
-               "); start veskar where the map is, or copy it here";
+               PathPrinter::printed_directory(file.path.view()) + "); " + kNoMapAdvice;
       }
       return "there is no such file" + step_phrase(file, context.paths) +
              "; a path from \\ starts at drive C:, which is " + drive +
              ", any other path at the current directory";
     }
     if (file.host_error == HostError::path_not_found) {
+      if (file.step != FileStep::open_for_reading) {
+        // veskar makes no folder, as the DOS program made none: saying so names the one step
+        // that is left to the user.
+        return "the folder it goes in, " + PathPrinter::printed_directory(file.path.view()) +
+               ", does not exist (or is a file); make that folder first, as veskar makes none, "
+               "or name a folder that exists; drive C: is " +
+               drive;
+      }
       return "a directory on its path does not exist, or is a file" +
              step_phrase(file, context.paths) + "; drive C: is " + drive;
     }
@@ -235,7 +251,7 @@ std::string file_cause(const FileFailure& file, const CauseContext& context) {
       return host_cause(file, context);
     case FileCause::name_refused:
       return name_cause(file.typed.view(), file.breach, context.host.drive_folder(),
-                        name_it_could_take(file, context.host));
+                        name_it_could_take(file, context.host), file.number == kSourceFile);
     case FileCause::other_drive:
       return name_cause(file.typed.view(), {NameRule::no_such_drive}, context.host.drive_folder(),
                         std::nullopt);
@@ -291,7 +307,8 @@ std::optional<std::string> name_it_could_take(const FileFailure& file,
 }
 
 std::string name_cause(std::string_view typed, const NameBreach& breach,
-                       std::string_view drive_folder, const std::optional<std::string>& other) {
+                       std::string_view drive_folder, const std::optional<std::string>& other,
+                       bool read) {
   const std::string byte_number = "byte " + number(breach.at + 1);
   const auto byte_printed = [&](std::size_t at) {
     const auto byte = static_cast<unsigned char>(typed[at]);
@@ -299,6 +316,8 @@ std::string name_cause(std::string_view typed, const NameBreach& breach,
     if (printable(byte)) text += ", " + quoted(typed.substr(at, 1));
     return text;
   };
+  // What to do comes first, the rule behind it in plain words: a user reads the name to take,
+  // and only then, if at all, why.
   std::string why;
   switch (breach.rule) {
     case NameRule::none:
@@ -306,22 +325,22 @@ std::string name_cause(std::string_view typed, const NameBreach& breach,
     case NameRule::empty:
       return "no name was given; name the file";
     case NameRule::no_such_drive:
-      return "drive " + escaped(typed.substr(0, 2)) +
-             " does not exist, the only drive is C:; name the file on C:";
+      return "name the file on C:, the only drive; drive " + escaped(typed.substr(0, 2)) +
+             " does not exist";
     case NameRule::refused_byte:
       why = byte_number + " (" + byte_printed(breach.at) +
-            ") is one that DOS refuses in a name: control bytes, bytes from 0x7F up, the double "
-            "quote and +,:;<=>[]|";
+            ") is one that DOS refuses in a name, as it refuses every control byte, every byte "
+            "from 0x7F up, the double quote and +,:;<=>[]|";
       break;
     case NameRule::wildcard:
       why =
           byte_number + " (" + byte_printed(breach.at) + ") is a wildcard, which names no one file";
       break;
     case NameRule::above_root:
-      return "the \"..\" at " + byte_number + " climbs above the top of drive C:" +
+      return "name the file from the root of C: or from the current directory; the \"..\" at " +
+             byte_number + " climbs above the top of drive C:" +
              (drive_folder_named(drive_folder) ? " (" + *drive_folder_named(drive_folder) + ")"
-                                               : std::string()) +
-             "; name the file from the root of C: or from the current directory";
+                                               : std::string());
     case NameRule::dots:
       why = byte_number + " makes a third \".\" in a row, or a name byte straight after \"..\"";
       break;
@@ -330,23 +349,22 @@ std::string name_cause(std::string_view typed, const NameBreach& breach,
       break;
     case NameRule::second_dot_after_long_name:
       why = quoted(typed.substr(breach.component, breach.at - breach.component)) +
-            " is a name part of more than " + number(textfile::kNamePart) +
-            " bytes, so DOS puts a \".\" in before its ninth byte (" + "byte " +
-            number(breach.inserted_at + 1) + ", " + quoted(typed.substr(breach.inserted_at, 1)) +
-            "), and the \".\" at " + byte_number + " is then a second one";
+            " is longer than the " + number(textfile::kNamePart) +
+            " bytes that DOS takes before a \".\", so DOS ends it there with a \".\" of its own, "
+            "and the name then holds two";
       break;
     case NameRule::too_long:
-      return "it is " + number(breach.counted) +
+      return "name it from a directory nearer to it, and start veskar there; it is " +
+             number(breach.counted) +
              " bytes long as DOS counts it (the drive and the names typed, with the dots put in), "
              "and " +
-             number(textfile::kCanonicalLimit) +
-             " is the most; name it from a directory nearer to it, and start veskar there";
+             number(textfile::kCanonicalLimit) + " is the most";
   }
   if (!other) return why;
-  return why + "; copy or rename the file to a name DOS takes, such as " + quoted(*other) +
-         " (the bytes before the first \".\" cut to " + number(textfile::kNamePart) +
-         " and those behind the last cut to " + number(textfile::kExtensionPart) +
-         ", as DOS cut long names; a refused byte made \"_\")";
+  // A file to read is there under the name DOS refuses; one to write is not there yet.
+  return std::string(read ? "copy or rename the file to a name DOS takes, such as "
+                          : "give it a name DOS takes, such as ") +
+         quoted(*other) + "; " + why;
 }
 
 std::string unread_cause(const UnreadFile& file) {

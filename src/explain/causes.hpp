@@ -40,10 +40,12 @@ std::string file_named(const textfile::FileFailure& file, const PathPrinter& pat
 std::optional<std::string> name_it_could_take(const textfile::FileFailure& file,
                                               const platform::HostFiles& host);
 
-// Why the name rules refuse a typed path, and what to do: the rule and the byte that breaks it;
-// `other` is the name it could take, when a new name mends the breach.
+// Why the name rules refuse a typed path, and what to do: the name it could take first (`other`,
+// when a new name mends the breach), then the rule and the byte that breaks it in plain words.
+// `read`: the file is one to read, so it is there under the refused name.
 std::string name_cause(std::string_view typed, const textfile::NameBreach& breach,
-                       std::string_view drive_folder, const std::optional<std::string>& other);
+                       std::string_view drive_folder, const std::optional<std::string>& other,
+                       bool read = true);
 
 // Why the check leaves a file unread, or stops reading it, and what to do; and the kind of its
 // finding.

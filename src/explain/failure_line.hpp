@@ -14,9 +14,9 @@
 
 namespace veskar::explain {
 
-// "veskar: veskar.dat: there is no veskar.dat in the current directory (/home/sysop); start
-// veskar where the map is, or copy it here; see 'veskar --check'", with its line end, for the
-// failure the record holds (settled). Every byte that was typed or read is printed. `host` is
+// "veskar: SRC.CFG:3: Type mismatch: the numeric entry "port" (veskar.dat:4) reads " %PORT%" as a
+// number and cannot; make that entry kind 1; see 'veskar --check SRC.CFG'", with its line end, for
+// the failure the record holds (settled). Every byte that was typed or read is printed. `host` is
 // the one the files were opened on, which has the words for its refusals.
 std::string failure_line(const converter::FailureRecord& record, platform::HostFiles& host);
 

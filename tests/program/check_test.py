@@ -140,14 +140,15 @@ FIXTURES = [
     ("empty source", {"SRC.CFG": b""}, "SRC.CFG", [("SRC.CFG", 1, b"the source is empty")]),
     # The paths given.
     ("a second dot", {"BINKLEY.CFG.bak": SOURCE}, "BINKLEY.CFG.bak",
-     [("BINKLEY.CFG.bak", None, b'a name holds one ".", and byte 12 is a second one; copy or '
-                                b'rename the file to a name DOS takes, such as "BINKLEY.bak"')]),
+     [("BINKLEY.CFG.bak", None, b'copy or rename the file to a name DOS takes, such as '
+                                b'"BINKLEY.bak"; a name holds one ".", and byte 12 is a second '
+                                b'one')]),
     ("a long name part", {"binkley-old.cfg": SOURCE}, "binkley-old.cfg",
-     [("binkley-old.cfg", None, b'"binkley-old" is a name part of more than 8 bytes, so DOS '
-                                b'puts a "." in before its ninth byte (byte 9, "o"), and the "." '
-                                b'at byte 12 is then a second one')]),
+     [("binkley-old.cfg", None, b'such as "binkley-.cfg"; "binkley-old" is longer than the 8 '
+                                b'bytes that DOS takes before a ".", so DOS ends it there with a '
+                                b'"." of its own, and the name then holds two')]),
     ("a blank in a long name", {"my binkley.cfg": SOURCE}, "my binkley.cfg",
-     [("my binkley.cfg", None, b'"my binkley" is a name part of more than 8 bytes')]),
+     [("my binkley.cfg", None, b'"my binkley" is longer than the 8 bytes')]),
     ("a refused byte", {"a+b.cfg": SOURCE}, "a+b.cfg",
      [("a+b.cfg", None, b'byte 2 (0x2B, "+") is one that DOS refuses in a name')]),
     ("a control byte", {"SRC.CFG": SOURCE}, "SRC\x1b[2J.CFG",
@@ -160,10 +161,11 @@ FIXTURES = [
     ("too long", {}, "\\" + "\\".join(["ABCDEFGH"] * 15),
      [("\\" + "\\".join(["ABCDEFGH"] * 15), None, b"it is 137 bytes long as DOS counts it")]),
     ("another drive", {}, "D:SRC.CFG",
-     [("D:SRC.CFG", None,
-       b'"Device unavailable" before it reads a line: drive D: does not exist')]),
+     [("D:SRC.CFG", None, b'"Device unavailable" before it reads a line: name the file on C:, '
+                          b"the only drive; drive D: does not exist")]),
     ("another drive from its root", {}, "D:\\SRC.CFG",
-     [("D:\\SRC.CFG", None, b'"Path not found" before it reads a line: drive D: does not exist')]),
+     [("D:\\SRC.CFG", None, b'"Path not found" before it reads a line: name the file on C:, '
+                            b"the only drive; drive D: does not exist")]),
     ("no such file", {}, "NONE.CFG",
      [("NONE.CFG", None, b'"File not found" before it reads a line: there is no such file')]),
     ("the keyboard", {}, "KYBD:", [("KYBD:", None, b"this names a device, not a file")]),
@@ -426,7 +428,7 @@ class Check(ScratchCase):
         shown_drive = os.fsencode(self.dir) + b"/c\\x9B"
         rows = [
             # (the map, the source's bytes, the source as typed, what the output must hold)
-            (None, None, "SRC.CFG", [b"(" + shown_here + b"); start veskar where the map is"]),
+            (None, None, "SRC.CFG", [b"(" + shown_here + b"); start veskar where your map is"]),
             (MAP, crlf(b"Address 1\nPort 1"), "\\SRC.CFG",
              [shown_drive + b"/SRC.CFG:1: this line ends with LF alone",
               b"sed -i 's/\\r*$/\\r/' '" + shown_drive + b"/SRC.CFG'",

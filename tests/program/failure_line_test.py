@@ -33,9 +33,14 @@ REPORT = re.compile(rb"\r\n([A-Za-z/ ]+) in module VESKAR   at address "
 ADDRESS = re.compile(rb"at address [0-9A-F]{4}:[0-9A-F]{4}")
 FORESEEN = re.compile(rb'the conversion will stop with "([^"]+)"')
 HINT = re.compile(r"; see 'veskar --check( (?:\"(.*)\"|(\S+)))?'$")
-NAME_ADVICE = ('; copy or rename the file to a name DOS takes, such as "%s" (the bytes before the '
-               'first "." cut to 8 and those behind the last cut to 3, as DOS cut long names; a '
-               'refused byte made "_")')
+
+
+def sample_map():
+    """Where the program says the sample map is: the build's data folder, or on Windows the zip's
+    folder, beside veskar.exe."""
+    if windows():
+        return "the veskar.dat that comes beside veskar.exe in the Windows zip"
+    return os.environ.get("VESKAR_DATA_DIR", "/usr/local/share") + "/veskar/veskar.dat"
 
 
 def answers(source=b"SRC.CFG", target=b"OUT.CFG"):
@@ -52,7 +57,8 @@ ROWS = [
     # The map: not there, or not three-line entries with CR LF line ends.
     ("no map", {"veskar.dat": None}, answers(), [],
      "veskar: veskar.dat: there is no veskar.dat in the current directory ({dir}); start veskar "
-     "where the map is, or copy it here; see 'veskar --check'"),
+     "where your map is, or copy one here: the sample map is {sample} (examples/veskar.dat in "
+     "the source tree); see 'veskar --check'"),
     ("map with LF line ends and one CR",
      {"veskar.dat": MAP.replace(b"\r\n", b"\n")[:-1] + b"\r\n"}, answers(), [],
      "veskar: veskar.dat:7: the pass reads past the end of the map here, having found 1 line "
@@ -79,8 +85,9 @@ ROWS = [
      "veskar: EMPTY.CFG:1: the source is empty; name the configuration itself; "
      "see 'veskar --check EMPTY.CFG'"),
     ("source name with a second dot", {"BINKLEY.CFG.bak": SOURCE}, answers(b"BINKLEY.CFG.bak"), [],
-     'veskar: BINKLEY.CFG.bak: a name holds one ".", and byte 12 is a second one' +
-     NAME_ADVICE % "BINKLEY.bak" + "; see 'veskar --check BINKLEY.CFG.bak'"),
+     'veskar: BINKLEY.CFG.bak: copy or rename the file to a name DOS takes, such as '
+     '"BINKLEY.bak"; a name holds one ".", and byte 12 is a second one; '
+     "see 'veskar --check BINKLEY.CFG.bak'"),
     ("map with LF line ends lacking a line", {"veskar.dat": b"1\naddress\nAddress\n0\nport\n"},
      answers(), [],
      "veskar: veskar.dat:6: the pass reads past the end of the map here, as the entry that "
@@ -118,17 +125,18 @@ ROWS = [
     # The files to write: a name the rules refuse, a missing drive or directory, a file in use, a
     # directory, a full or read-only disk.
     ("target name with a long name part", {}, answers(target=b"binkley-old.cfg"), [],
-     'veskar: binkley-old.cfg: "binkley-old" is a name part of more than 8 bytes, so DOS puts a '
-     '"." in before its ninth byte (byte 9, "o"), and the "." at byte 12 is then a second one' +
-     NAME_ADVICE % "binkley-.cfg"),
+     'veskar: binkley-old.cfg: give it a name DOS takes, such as "binkley-.cfg"; "binkley-old" '
+     'is longer than the 8 bytes that DOS takes before a ".", so DOS ends it there with a "." of '
+     'its own, and the name then holds two'),
     ("--unmatched name with a control byte", {}, answers(), ["--unmatched", "L\x1b[2J.TXT"],
-     'veskar: L\\x1B[2J.TXT: byte 2 (0x1B) is one that DOS refuses in a name: control bytes, '
-     'bytes from 0x7F up, the double quote and +,:;<=>[]|' + NAME_ADVICE % "L__2J.TXT"),
+     'veskar: L\\x1B[2J.TXT: give it a name DOS takes, such as "L__2J.TXT"; byte 2 (0x1B) is '
+     'one that DOS refuses in a name, as it refuses every control byte, every byte from 0x7F up, '
+     'the double quote and +,:;<=>[]|'),
     ("target on another drive", {}, answers(target=b"D:\\OUT.CFG"), [],
-     "veskar: D:\\OUT.CFG: drive D: does not exist, the only drive is C:; name the file on C:"),
+     "veskar: D:\\OUT.CFG: name the file on C:, the only drive; drive D: does not exist"),
     ("no directory of the target", {}, answers(target=b"OUT\\NEW.CFG"), [],
-     "veskar: OUT/NEW.CFG: a directory on its path does not exist, or is a file (opening it for "
-     "writing in {dir}/OUT); drive C: is {drive}"),
+     "veskar: OUT/NEW.CFG: the folder it goes in, {dir}/OUT, does not exist (or is a file); make "
+     "that folder first, as veskar makes none, or name a folder that exists; drive C: is {drive}"),
     ("target that is the source", {}, answers(target=b"src.cfg"), [],
      "veskar: src.cfg: it is the same file as the source (SRC.CFG); nothing was written; "
      "name another file"),
@@ -202,6 +210,7 @@ class FailureLine(ScratchCase):
         """The line; on another host a pattern, as the host's words for a refusal are its own."""
         drive = "the host's own drive C:" if windows() else "the root of the file system"
         line = line.replace("{dir}", self.host_dir()).replace("{drive}", drive)
+        line = line.replace("{sample}", sample_map())
         parts = re.split(r"(\[\[.*?\]\])", line)
         if windows():
             return re.compile("".join("[^()]+" if p.startswith("[[") else re.escape(p)

@@ -561,9 +561,11 @@ test('a name that DOS refuses is explained beside the file, and renamed at a cli
     sample('BINKLEY.CFG', 'research-BINKLEY.CFG'), sample('BINKLEY.CFG', 'BINKLEY "1".CFG')]);
   const checked = await checkedFiles(page);
   for (const [name, why, other] of [
-    ['research-BINKLEY.CFG', '"research-BINKLEY" is a name part of more than 8 bytes',
-      'research.CFG'],
-    ['BINKLEY "1".CFG', 'byte 9 (0x22, """) is one that DOS refuses', 'BINKLEY .CFG'],
+    ['research-BINKLEY.CFG', 'copy or rename the file to a name DOS takes, such as ' +
+      '"research.CFG"; "research-BINKLEY" is longer than the 8 bytes that DOS takes',
+    'research.CFG'],
+    ['BINKLEY "1".CFG', 'copy or rename the file to a name DOS takes, such as "BINKLEY .CFG"; ' +
+      'byte 9 (0x22, """) is one that DOS refuses', 'BINKLEY .CFG'],
   ]) {
     const said = checked[`C:\\${name}`];
     assert.ok(said.includes('1 finding: the conversion will stop with "Bad file name" before ' +
