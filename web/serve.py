@@ -9,6 +9,7 @@ The folder is the site (the one this script lies in, by default). It prints the 
 once it listens; port 0 takes any free one.
 """
 import argparse
+import errno
 import functools
 import http.server
 import os
@@ -47,7 +48,18 @@ def main():
     args = parser.parse_args()
 
     handler = functools.partial(IsolatedHandler, directory=args.folder)
-    with http.server.ThreadingHTTPServer((args.bind, args.port), handler) as server:
+    try:
+        server = http.server.ThreadingHTTPServer((args.bind, args.port), handler)
+    except OSError as error:
+        # One line that says what to do, not a traceback: a port is taken most often by a
+        # server started before, or by another program.
+        said = "is taken" if error.errno == errno.EADDRINUSE else "cannot be used (%s)" % (
+            error.strerror or error)
+        print("serve.py: port %d on %s %s; name another with --port, for example --port %d"
+              % (args.port, args.bind, said, args.port + 1 if 0 < args.port < 65535 else 8081),
+              file=sys.stderr)
+        return 1
+    with server:
         server.quiet = args.quiet
         host, port = server.server_address[:2]
         print(f"http://{host}:{port}/", flush=True)
