@@ -21,4 +21,5 @@ else()
              "tree)")
 endif()
 string(CONCAT advice ${advice})
+string(REPLACE "\"" "\\\"" advice "${advice}")  # a C string's quotes, within the string
 target_compile_definitions(veskar_explain PRIVATE "VESKAR_NO_MAP_ADVICE=\"${advice}\"")
