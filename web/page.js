@@ -160,11 +160,16 @@ function findingItem(finding, path) {
   return item;
 }
 
-// What the check says of one file: a verdict in words, then its findings with their lines. Only
-// a file that is fine is marked so; the words say it either way.
-function verdict(text, findings, path, fine = findings.length === 0) {
+// What the check says of one file: a verdict in words, its notes (no findings: a file read with
+// LF line ends, as --check notes it), then its findings with their lines. Only a file that is
+// fine is marked so; the words say it either way.
+function verdict(text, findings, path, fine = findings.length === 0, notes = []) {
   const box = element('div', undefined, `check ${fine ? 'fine' : 'found'}`);
   box.append(element('p', text));
+  for (const note of notes) {
+    box.append(element('p', `Note: ${note.message.charAt(0).toUpperCase()}` +
+      `${note.message.slice(1)}.`, 'note'));
+  }
   if (findings.length > 0) {
     const list = element('ul');
     list.append(...findings.map((finding) => findingItem(finding, path)));
@@ -180,11 +185,13 @@ function mapVerdict(map, path) {
   let text = `The keyword map (${entries} read), ${found}:`;
   if (findings.length === 0) text = `Fine: the keyword map, ${entries}, nothing found in it.`;
   if (path === null) text = `${found}:`;
-  return verdict(text, findings, path);
+  const notes = map.notes.filter((note) => note.file === map.mapFile);
+  return verdict(text, findings, path, findings.length === 0, notes);
 }
 
 function sourceVerdict(result, map, path) {
   const findings = result.findings.filter((finding) => finding.file !== result.mapFile);
+  const notes = result.notes.filter((note) => note.file === result.sourceFile);
   const forecast = result.forecast;
   const carries = forecast.shown === 0 ? 'the conversion will show no line of it, and carry none'
     : `the conversion will carry ${forecast.carried} of its ` +
@@ -192,7 +199,8 @@ function sourceVerdict(result, map, path) {
       `${forecast.unmatched}`;
   if (forecast.failure === null) {
     return verdict(findings.length === 0 ? `Fine: ${carries}.`
-      : `${counted(findings.length, 'finding', 'findings')}; ${carries}:`, findings, path);
+      : `${counted(findings.length, 'finding', 'findings')}; ${carries}:`, findings, path,
+    findings.length === 0, notes);
   }
   let stops = `the conversion will stop with "${forecast.failure}"`;
   stops += forecast.failureLine === 0 ? ' before it shows a line'
@@ -200,9 +208,10 @@ function sourceVerdict(result, map, path) {
       `${counted(forecast.shownBeforeFailure, 'line', 'lines')} shown`;
   if (findings.length === 0) {
     return verdict(`Nothing found in it, but ${stops}, because of the map ` +
-      `(${dosPath(map.mapFile)}).`, findings, path, false);
+      `(${dosPath(map.mapFile)}).`, findings, path, false, notes);
   }
-  return verdict(`${counted(findings.length, 'finding', 'findings')}: ${stops}.`, findings, path);
+  return verdict(`${counted(findings.length, 'finding', 'findings')}: ${stops}.`, findings, path,
+    false, notes);
 }
 
 function showFiles() {

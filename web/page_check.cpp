@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "explain/check.hpp"
+#include "explain/check_report.hpp"
 #include "explain/explanation.hpp"
 #include "explain/findings.hpp"
 #include "lifecycle/failure.hpp"
@@ -76,9 +77,18 @@ std::string check_json(const explain::CheckResult& result) {
                 ",\"failure\":" + failure(finding.failure) +
                 ",\"nameItCouldTake\":" + text_or_null(finding.name_it_could_take) + "}";
   }
+  // The notes, no findings, of a file that --check prints as "FILE: note: ...", beside it.
+  std::string notes;
+  const auto note = [&](const std::string& file) {
+    notes += std::string(notes.empty() ? "" : ",") + "{\"file\":" + text(file) +
+             ",\"message\":" + text(explain::kLfLineEndsNote) + "}";
+  };
+  if (result.map_lf_line_ends) note(result.map_file);
+  if (result.source_file && result.forecast.lf_line_ends) note(*result.source_file);
   const explain::Forecast& forecast = result.forecast;
   return "{\"mapFile\":" + text(result.map_file) + ",\"entries\":" + count(result.entries) +
-         ",\"findings\":[" + findings + "],\"sourceFile\":" + text_or_null(result.source_file) +
+         ",\"findings\":[" + findings + "],\"notes\":[" + notes +
+         "],\"sourceFile\":" + text_or_null(result.source_file) +
          ",\"forecast\":{\"sourceRead\":" + (forecast.source_read ? "true" : "false") +
          ",\"shown\":" + count(forecast.shown) + ",\"carried\":" + count(forecast.carried) +
          ",\"unmatched\":" + count(forecast.unmatched) +

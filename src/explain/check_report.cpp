@@ -53,9 +53,7 @@ std::string summary_line(const CheckResult& result) {
 }
 
 std::string lf_line_ends_note(std::string_view file) {
-  return escaped(file) +
-         ": note: it holds no CR, so it is read with LF line ends, each LF ending a line, as on "
-         "the system that saved it\n";
+  return escaped(file) + ": note: " + std::string(kLfLineEndsNote) + "\n";
 }
 
 void write_check_report(const CheckResult& result,

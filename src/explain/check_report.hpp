@@ -14,7 +14,10 @@ namespace veskar::explain {
 std::string finding_line(const Finding& finding);
 // One line: how many findings, the map's entries, the source's counts and the forecast.
 std::string summary_line(const CheckResult& result);
-// The note for a file read with LF line ends, as it holds no CR: "FILE: note: ...".
+// The note for a file read with LF line ends, as it holds no CR: "FILE: note: " and this.
+inline constexpr std::string_view kLfLineEndsNote =
+    "it holds no CR, so it is read with LF line ends, each LF ending a line, as on the system "
+    "that saved it";
 std::string lf_line_ends_note(std::string_view file);
 // Every finding line, the notes, then the summary line.
 std::string check_report(const CheckResult& result);

@@ -603,6 +603,11 @@ test('files saved with LF line ends convert, and a failed run leaves the target 
     ]);
     const checked = await checkedFiles(page);
     assert.match(checked['C:\\veskar.dat'], /Fine: the keyword map, 30 entries, nothing found/);
+    // Beside each file, the note that --check prints for it (before: none in the page).
+    for (const name of ['veskar.dat', 'BINKLEY.CFG']) {
+      assert.match(checked[`C:\\${name}`],
+        /Note: It holds no CR, so it is read with LF line ends, each LF ending a line, as on the /);
+    }
     await start(page);
     await answerUpToTheSource(page);
     await answerThePaths(page, 'BINKLEY.CFG', 'MCMAIL1.CFG');
