@@ -53,8 +53,14 @@ void line_end_findings(const LineWalk& walk, const std::string& file,
   if (!walk.whole()) return;
   const textfile::LineEnds& ends = walk.ends();
   textfile::EditorLines lines(*walk.whole());
+  // One command for every line end the pass may meet, the page's fix as a command, safe to run
+  // twice: with -z sed takes a file without NUL bytes as one piece, so a line end is bytes like
+  // any other, and each CR LF, LF alone and CR alone is made CR LF. It keeps the lines that the
+  // pass reads, blank ones too, and makes LF alone the line end it was meant to be. (Ending each
+  // line with a CR, 's/\r*$/\r/', leaves CR alone as it is and drops the blank line of CR CR LF.)
   const std::string fix =
-      "give the file CR LF line ends, for example with: sed -i 's/\\r*$/\\r/' " + for_shell(file);
+      "give the file CR LF line ends, for example with: sed -i -z 's/\\r\\?\\n\\|\\r/\\r\\n/g' " +
+      for_shell(file);
   const auto more = [](std::size_t count) {
     return count > 1 ? " (and so do " + number(count - 1) + " more)" : std::string();
   };

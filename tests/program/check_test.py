@@ -30,6 +30,8 @@ COUNTS = re.compile(rb"\((\d+) lines? shown: (\d+) carried, (\d+) that no entry 
 REPORT = re.compile(rb"\r\n([A-Za-z/ ]+) in module VESKAR   at address "
                     rb"[0-9A-F]{4}:[0-9A-F]{4}\r\n$")
 LAST_PROMPT = b"MCMAIL1.CFG)\r\n : \r\n"
+# The command that the line-end findings give, before the file's name.
+LINE_END_FIX = b"sed -i -z 's/\\r\\?\\n\\|\\r/\\r\\n/g' "
 
 
 def crlf(*lines):
@@ -108,7 +110,7 @@ FIXTURES = [
      [("SRC.CFG", 2, b'the numeric entry "port" (veskar.dat:4) takes this line too, its keyword '
                      b'ending inside the word "Port0"')]),
     ("a name the shell must quote", {"A!B.CFG": crlf(b"Address 1\nPort 1")}, "A!B.CFG",
-     [("A!B.CFG", 1, b"give the file CR LF line ends, for example with: sed -i 's/\\r*$/\\r/' "
+     [("A!B.CFG", 1, b"give the file CR LF line ends, for example with: " + LINE_END_FIX +
                      b"'A!B.CFG'")]),
     ("a tab where the keyword ends in a blank",
      {"veskar.dat": MAP + crlf(b"1", b"sysop ", b"Sysop "),
@@ -358,6 +360,28 @@ class Check(ScratchCase):
                 break
         return written, left, stop
 
+    def test_the_line_end_fix_it_gives_mends_the_file_and_changes_nothing_run_again(self):
+        # Each row: the map's bytes and the source's, either with the line ends to mend; what the
+        # pass reads of each after the fix (the lines, a blank one kept).
+        lines = crlf(b"Address 1:2/3", b"", b"Port 1")
+        for name, map_bytes, source in (
+                ("LF alone among CR LF", MAP, b"Address 1:2/3\n\r\nPort 1\r\n"),
+                ("CR alone", MAP, b"Address 1:2/3\r\rPort 1\r"),
+                ("CR alone, LF alone and CR LF", MAP, b"Address 1:2/3\r\n\rPort 1\n"),
+                ("a map with CR alone", MAP.replace(b"\r\n", b"\r"), lines),
+                ("a map with LF alone and one CR LF",
+                 MAP.replace(b"\r\n", b"\n")[:-1] + b"\r\n", lines)):
+            with self.subTest(name):
+                self.set_up_fixture({"veskar.dat": map_bytes, "SRC.CFG": source})
+                _, findings, _ = self.check("SRC.CFG", {})
+                fixes = {m[m.index(LINE_END_FIX):] for _, _, m in findings if LINE_END_FIX in m}
+                self.assertTrue(fixes, findings)
+                for fix in sorted(fixes) * 2:
+                    subprocess.run(fix.decode(), shell=True, cwd=self.dir, check=True)
+                status, findings, _ = self.check("SRC.CFG", {})
+                self.assertEqual((status, findings), (0, []))
+                self.assertEqual((self.read("veskar.dat"), self.read("SRC.CFG")), (MAP, lines))
+
     def test_a_name_it_could_take_passes_the_rules(self):
         for typed, suggested in (("BINKLEY.CFG.bak", "BINKLEY.bak"),
                                  ("binkley-old.cfg", "binkley-.cfg"),
@@ -431,7 +455,7 @@ class Check(ScratchCase):
             (None, None, "SRC.CFG", [b"(" + shown_here + b"); start veskar where your map is"]),
             (MAP, crlf(b"Address 1\nPort 1"), "\\SRC.CFG",
              [shown_drive + b"/SRC.CFG:1: this line ends with LF alone",
-              b"sed -i 's/\\r*$/\\r/' '" + shown_drive + b"/SRC.CFG'",
+              LINE_END_FIX + b"'" + shown_drive + b"/SRC.CFG'",
               b" and " + shown_drive + b"/SRC.CFG (1 line shown"]),
             (MAP, crlf(b"Port %X%"), "\\SRC.CFG",
              [shown_drive + b'/SRC.CFG:1: the conversion stops here with "Type mismatch"',
