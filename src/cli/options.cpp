@@ -155,11 +155,13 @@ Converts a BinkleyTerm 2.59b mailer configuration (BINKLEY.CFG) into a McMail
 1.0g4 one (MCMAIL1.CFG), line by line, through the keyword map veskar.dat in
 the current directory. With no paths it asks, in this order:
   1. the language of a notice: 0 Italian, 1 English (another number shows none);
-  2. any key, after the notice;
+  2. any key, once the notice is shown (the screen waits, and nothing says so);
   3. the DOS path of the Binkley configuration to read, e.g. \BINK\BINKLEY.CFG;
   4. the DOS path of the McMail configuration to write, e.g. \MCM\MCMAIL1.CFG.
+An answer starts in overwrite mode, as on the PC; Ins switches to insert mode.
 Every source line that is not a comment (";") is shown; each map entry whose
-keyword begins it writes one line to the target, which is created or emptied.
+keyword begins it writes one line to the target, which is created, or replaced
+at the normal end.
 With standard input redirected its bytes are the answers; a CR ends each one.
 Given SOURCE and TARGET (DOS paths, as the answers), it converts at once, with
 no dialogue and no screen: nothing on standard output, after a failure one
@@ -167,7 +169,7 @@ line on standard error, the exit status as below. For scripts and cron jobs.
 
 Options:
   --unmatched FILE  also write the shown source lines that no map entry matched
-                    to FILE (a DOS path like the answers; created or emptied)
+                    to FILE (a DOS path like the answers; written as the target)
   --check [SOURCE]  read veskar.dat and the source (a DOS path), write nothing,
                     and print what the conversion will do wrong and what to do,
                     each as FILE:LINE: text, then a summary; it reads no
