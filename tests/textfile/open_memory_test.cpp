@@ -72,9 +72,9 @@ TEST(OpenWithoutMemory, LeavesNoHandleNoNewFileAndTheOldFileAsItWas) {
     bool exists;
     bool for_writing;
   };
-  for (const Case c : {Case{"an existing file to read", true, false},
-                       Case{"an existing file to write", true, true},
-                       Case{"a new file to write", false, true}}) {
+  for (const Case c :
+       {Case{"an existing file to read", true, false},
+        Case{"an existing file to write", true, true}, Case{"a new file to write", false, true}}) {
     SCOPED_TRACE(c.name);
     bool done = false;
     for (long fail_at = 0; !done; ++fail_at) {
