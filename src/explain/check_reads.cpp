@@ -81,7 +81,10 @@ platform::HostTransfer CheckReads::counted(Open& file, std::uint64_t& count,
 platform::HostTransfer CheckReads::read(HostHandle handle, std::span<std::uint8_t> into) {
   Open* const file = open_file(handle);
   if (!file) return host_.read(handle, into);
-  if (file->cut) into = into.first(std::min<std::uint64_t>(into.size(), *file->cut - file->read));
+  if (file->cut) {
+    into = into.first(
+        static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), *file->cut - file->read)));
+  }
   return counted(*file, file->read,
                  into.empty() ? platform::HostTransfer{} : host_.read(handle, into));
 }
@@ -92,7 +95,7 @@ platform::HostTransfer CheckReads::read_at(HostHandle handle, std::uint64_t offs
   if (!file) return host_.read_at(handle, offset, into);
   if (file->cut) {
     const std::uint64_t left = *file->cut - std::min(offset, *file->cut);
-    into = into.first(std::min<std::uint64_t>(into.size(), left));
+    into = into.first(static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), left)));
   }
   return counted(*file, file->read_ahead,
                  into.empty() ? platform::HostTransfer{} : host_.read_at(handle, offset, into));
