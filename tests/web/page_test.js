@@ -418,7 +418,7 @@ test('a fix button mends line ends and a blank line after the last entry', async
   await page.getByRole('button',
     { name: 'C:\\veskar.dat: remove the blank line after the last entry' }).click();
   checked = await checkedFiles(page);
-  assert.match(checked['C:\\veskar.dat'], /Fine: the keyword map, 24 entries/);
+  assert.match(checked['C:\\veskar.dat'], /Fine: the keyword map, 30 entries/);
   assert.match(checked['C:\\SRC.CFG'], /Fine: the conversion will carry 3 of its 3 lines shown/);
   const fixed = await commandLine(page, [{ path: 'veskar.dat', bytes: map },
     { path: 'SRC.CFG', bytes: Buffer.from('System X\r\nSysop Y\r\nBaud 1\r\n') }],
