@@ -77,14 +77,21 @@ platform::HostTransfer CheckReads::counted(Open& file, std::uint64_t& count,
   return got;
 }
 
+namespace {
+
+// The smaller of a span's size and a count of bytes left, which fits the span's size type on a
+// 32-bit host too.
+std::size_t fitted(std::size_t size, std::uint64_t left) {
+  return left < size ? static_cast<std::size_t>(left) : size;
+}
+
+}  // namespace
+
 // A file cut short ends at the cut for both ways of reading it.
 platform::HostTransfer CheckReads::read(HostHandle handle, std::span<std::uint8_t> into) {
   Open* const file = open_file(handle);
   if (!file) return host_.read(handle, into);
-  if (file->cut) {
-    into = into.first(
-        static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), *file->cut - file->read)));
-  }
+  if (file->cut) into = into.first(fitted(into.size(), *file->cut - file->read));
   return counted(*file, file->read,
                  into.empty() ? platform::HostTransfer{} : host_.read(handle, into));
 }
@@ -95,7 +102,7 @@ platform::HostTransfer CheckReads::read_at(HostHandle handle, std::uint64_t offs
   if (!file) return host_.read_at(handle, offset, into);
   if (file->cut) {
     const std::uint64_t left = *file->cut - std::min(offset, *file->cut);
-    into = into.first(static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), left)));
+    into = into.first(fitted(into.size(), left));
   }
   return counted(*file, file->read_ahead,
                  into.empty() ? platform::HostTransfer{} : host_.read_at(handle, offset, into));
