@@ -4,41 +4,13 @@
 // its own, as it replaces operator new.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 #include <string>
 
 #include "lifecycle/failure.hpp"
+#include "support/failing_allocations.hpp"
 #include "support/recording_host_files.hpp"
 #include "textfile/file_table.hpp"
-
-namespace {
-
-// Counted down by every allocation while it is not negative; the one that finds it 0 fails.
-long allocations_left = -1;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (allocations_left >= 0 && allocations_left-- == 0) throw std::bad_alloc();
-  if (void* taken = std::malloc(size == 0 ? 1 : size)) return taken;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return ::operator new(size);
-}
-void operator delete(void* taken) noexcept {
-  std::free(taken);
-}
-void operator delete[](void* taken) noexcept {
-  std::free(taken);
-}
-void operator delete(void* taken, std::size_t) noexcept {
-  std::free(taken);
-}
-void operator delete[](void* taken, std::size_t) noexcept {
-  std::free(taken);
-}
 
 namespace veskar::textfile {
 namespace {
@@ -49,20 +21,20 @@ enum class Opened { done, refused };
 
 // The open with its `fail_at`th allocation failing (none when it takes fewer).
 Opened open_with_failing(FileTable& files, bool for_writing, long fail_at) {
-  allocations_left = fail_at;
+  testing::fail_one_allocation_after(fail_at);
   try {
     if (for_writing) {
       files.open_for_writing("OUT.CFG", 2);
     } else {
       files.open_for_reading("OUT.CFG", 2);
     }
-    allocations_left = -1;
+    testing::allocations_succeed();
     return Opened::done;
   } catch (const std::bad_alloc&) {
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.code(), FailureCode::out_of_memory);
   }
-  allocations_left = -1;
+  testing::allocations_succeed();
   return Opened::refused;
 }
 
