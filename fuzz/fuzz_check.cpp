@@ -19,6 +19,7 @@
 #include "explain/check_reads.hpp"
 #include "explain/check_report.hpp"
 #include "support/failing_allocations.hpp"
+#include "support/fuzz_input.hpp"
 #include "support/memory_host_files.hpp"
 
 namespace {
@@ -44,10 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t flags = data[0];
   const long fail_after = data[1] | (data[2] << 8);
   const std::string_view bytes(reinterpret_cast<const char*>(data + 3), size - 3);
-  const std::size_t split = bytes.find('\xff');
-  const std::string_view map = bytes.substr(0, split);
-  const std::string_view source =
-      split == std::string_view::npos ? std::string_view() : bytes.substr(split + 1);
+  const auto [map, source] = veskar::testing::map_and_source(bytes);
 
   veskar::testing::MemoryHostFiles host;
   host.add_file(in_folder("SOURCE.CFG"), std::string(source), (flags & 1) != 0);
