@@ -18,17 +18,11 @@
 #include "explain/check.hpp"
 #include "explain/check_reads.hpp"
 #include "explain/check_report.hpp"
+#include "support/failing_allocations.hpp"
+#include "support/fuzz_input.hpp"
 #include "support/memory_host_files.hpp"
 
 namespace {
-
-// Counted down while the check runs, when memory is to run out; 0: the allocation that fails.
-long g_allocations_left = -1;
-
-bool allocation_fails() {
-  if (g_allocations_left < 0) return false;
-  return g_allocations_left-- == 0;
-}
 
 constexpr std::string_view kFolder = "/home/sysop/";
 
@@ -46,43 +40,12 @@ bool printed_safely(std::string_view text) {
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-  if (allocation_fails()) throw std::bad_alloc();
-  if (void* taken = std::malloc(size == 0 ? 1 : size)) return taken;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return ::operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (allocation_fails()) return nullptr;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept {
-  return ::operator new(size, nothrow);
-}
-void operator delete(void* taken) noexcept {
-  std::free(taken);
-}
-void operator delete[](void* taken) noexcept {
-  std::free(taken);
-}
-void operator delete(void* taken, std::size_t) noexcept {
-  std::free(taken);
-}
-void operator delete[](void* taken, std::size_t) noexcept {
-  std::free(taken);
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const std::uint8_t flags = data[0];
   const long fail_after = data[1] | (data[2] << 8);
   const std::string_view bytes(reinterpret_cast<const char*>(data + 3), size - 3);
-  const std::size_t split = bytes.find('\xff');
-  const std::string_view map = bytes.substr(0, split);
-  const std::string_view source =
-      split == std::string_view::npos ? std::string_view() : bytes.substr(split + 1);
+  const auto [map, source] = veskar::testing::map_and_source(bytes);
 
   veskar::testing::MemoryHostFiles host;
   host.add_file(in_folder("SOURCE.CFG"), std::string(source), (flags & 1) != 0);
@@ -92,12 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string report;
   bool gave_up = false;
-  if (flags & 8) g_allocations_left = fail_after;
+  if (flags & 8) veskar::testing::fail_one_allocation_after(fail_after);
   try {
     const veskar::explain::CheckResult result =
         veskar::explain::check_configuration(reads, std::string_view("SOURCE.CFG"));
     report = veskar::explain::check_report(result);
-    g_allocations_left = -1;
+    veskar::testing::allocations_succeed();
     const veskar::explain::Forecast& forecast = result.forecast;
     if (forecast.source_read && forecast.carried + forecast.unmatched != forecast.shown) {
       std::abort();
@@ -108,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::bad_alloc&) {
     gave_up = true;
   }
-  g_allocations_left = -1;
+  veskar::testing::allocations_succeed();
   if (host.open_handles() != 0) std::abort();
   if (!gave_up && !printed_safely(report)) std::abort();
   return 0;

@@ -16,6 +16,7 @@
 #include "lifecycle/failure.hpp"
 #include "platform/memory_display.hpp"
 #include "support/byte_sinks.hpp"
+#include "support/fuzz_input.hpp"
 #include "support/memory_host_files.hpp"
 #include "textfile/file_table.hpp"
 
@@ -65,10 +66,7 @@ Told told(const veskar::explain::Explanation& explanation) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::size_t split = input.find('\xff');
-  const std::string_view map = input.substr(0, split);
-  const std::string_view source =
-      split == std::string_view::npos ? std::string_view{} : input.substr(split + 1);
+  const auto [map, source] = veskar::testing::map_and_source(input);
 
   Told expected;
   {

@@ -21,6 +21,7 @@
 #include "platform/byte_sink.hpp"
 #include "platform/memory_display.hpp"
 #include "support/byte_sinks.hpp"
+#include "support/fuzz_input.hpp"
 #include "support/memory_host_files.hpp"
 #include "textfile/file_table.hpp"
 
@@ -138,10 +139,7 @@ const veskar::FailureLocation& source_read_location() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::size_t split = input.find('\xff');
-  const std::string_view map = input.substr(0, split);
-  const std::string_view source =
-      split == std::string_view::npos ? std::string_view{} : input.substr(split + 1);
+  const auto [map, source] = veskar::testing::map_and_source(input);
 
   veskar::explain::Forecast forecast;
   {

@@ -266,6 +266,28 @@ int run_program(ProgramEnd& end, FailureLine& line, Run&& conversion) {
   }
 }
 
+// The run to its end through the one end sequence, and the line said after a failure; a
+// termination signal ends it through the same steps, then the program dies by that signal.
+template <class Run>
+int run_to_the_end(EndConsole& console, textfile::FileTable& files, FailureLine& line,
+                   Run&& conversion) {
+  ProgramEnd end(console);
+  close_files_at_the_end(end, files, line);
+  try {
+    const int status = run_program(end, line, conversion);
+    line.say(files.unchanged_files());
+    return status;
+  } catch (const platform::TerminationRequested& termination) {
+    try {
+      end.termination_end();
+    } catch (...) {
+      // The files were closed as far as they could be; the terminal still has to come back.
+      console.restore();
+    }
+    platform::die_by(termination.signal);
+  }
+}
+
 int start_program(const cli::Options& options) {
   platform::install_signal_handlers();
   // The start-up checks come before the terminal is touched: a refusal stands where the user's
@@ -290,24 +312,9 @@ int start_program(const cli::Options& options) {
   });
 
   ProgramConsole end_console(screen, *host_terminal);
-  ProgramEnd end(end_console);
-  close_files_at_the_end(end, files, line);
-
-  try {
-    const int status = run_program(end, line, [&] {
-      converter::conversion_run(screen, keys, files, options.unmatched_path, record);
-    });
-    line.say(files.unchanged_files());
-    return status;
-  } catch (const platform::TerminationRequested& termination) {
-    try {
-      end.termination_end();
-    } catch (...) {
-      // The files were closed as far as they could be; the terminal still has to come back.
-      end_console.restore();
-    }
-    platform::die_by(termination.signal);
-  }
+  return run_to_the_end(end_console, files, line, [&] {
+    converter::conversion_run(screen, keys, files, options.unmatched_path, record);
+  });
 }
 
 // What a conversion without the dialogue has in place of the console: a screen for the shown
@@ -364,23 +371,10 @@ int convert_without_dialogue(const cli::Options& options) {
   record.source.assign(*options.source_path);
 
   NoConsole no_console;
-  ProgramEnd end(no_console);
-  close_files_at_the_end(end, files, line);
-  try {
-    const int status = run_program(end, line, [&] {
-      converter::conversion_pass(files, shown, *options.source_path, *options.target_path,
-                                 options.unmatched_path, record);
-    });
-    line.say(files.unchanged_files());
-    return status;
-  } catch (const platform::TerminationRequested& termination) {
-    try {
-      end.termination_end();
-    } catch (...) {
-      // The files were closed as far as they could be.
-    }
-    platform::die_by(termination.signal);
-  }
+  return run_to_the_end(no_console, files, line, [&] {
+    converter::conversion_pass(files, shown, *options.source_path, *options.target_path,
+                               options.unmatched_path, record);
+  });
 }
 
 }  // namespace

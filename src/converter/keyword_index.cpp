@@ -272,9 +272,10 @@ void KeywordIndex::find(std::string_view line, std::vector<std::uint32_t>& found
     // next eight when they share them with others, and by their bytes behind those.
     const std::uint64_t key = order_key(line);
     const std::uint64_t* const keys = keys_.data();
-    const std::uint32_t first = first_of_byte_[key >> 56];
+    const auto first_byte = static_cast<std::size_t>(key >> 56);
+    const std::uint32_t first = first_of_byte_[first_byte];
     std::uint32_t above = static_cast<std::uint32_t>(
-        std::upper_bound(keys + first, keys + first_of_byte_[(key >> 56) + 1], key) - keys);
+        std::upper_bound(keys + first, keys + first_of_byte_[first_byte + 1], key) - keys);
     std::uint32_t tied = above > first && keys[above - 1] == key ? above - 1 : above;
     // The last one below those tied, and where its number parts from the line's (what it has
     // alike with the line). The line's byte there is the higher, so one of its own; the

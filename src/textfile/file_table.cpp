@@ -280,15 +280,21 @@ struct FileTable::Impl {
     }
     const HostDeviceInfo info =
         inspect(opened.open.handle, FileStep::open_for_reading, host_path, where);
-    std::unique_ptr<Record> record;
+    install(number, held_record(name, host_path, Direction::reading, opened.open.handle, info),
+            where);
+  }
+
+  // The record of a handle just opened. Memory that runs out for it must not cost the host the
+  // handle, which no record holds yet.
+  std::unique_ptr<Record> held_record(const NamedFile& name, std::string_view host_path,
+                                      Direction direction, HostHandle handle,
+                                      const HostDeviceInfo& info) {
     try {
-      record = disk_record(name, host_path, Direction::reading, opened.open.handle, info);
+      return disk_record(name, host_path, direction, handle, info);
     } catch (...) {
-      // Memory that runs out for the record must not cost the host a handle.
-      host.close(opened.open.handle);
+      host.close(handle);
       throw;
     }
-    install(number, std::move(record), where);
   }
 
   void open_disk_for_writing(const NamedPath& named, int number, Where where) {
@@ -318,9 +324,16 @@ struct FileTable::Impl {
       failures.refuse_in_use(*use, where);
     }
     auto record =
-        disk_record(name, opened.host_path(named), Direction::writing, opened.open.handle, info);
+        held_record(name, opened.host_path(named), Direction::writing, opened.open.handle, info);
     record->existed = step == FileStep::open_for_writing;
-    if (record->existed && !info.character_device) write_beside(*record);
+    if (record->existed && !info.character_device) {
+      try {
+        write_beside(*record);
+      } catch (...) {
+        give_back(*record);
+        throw;
+      }
+    }
     record->emptying_pending = !info.character_device && !record->replacing();
     install(number, std::move(record), where);
   }

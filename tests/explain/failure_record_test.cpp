@@ -5,42 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 #include <string>
 
 #include "converter/map_cycle.hpp"
 #include "explain/failure_line.hpp"
+#include "support/failing_allocations.hpp"
 #include "support/failure_of.hpp"
 #include "support/recording_host_files.hpp"
 #include "textfile/file_table.hpp"
-
-namespace {
-
-bool allocation_fails = false;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (allocation_fails) throw std::bad_alloc();
-  if (void* taken = std::malloc(size == 0 ? 1 : size)) return taken;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return ::operator new(size);
-}
-void operator delete(void* taken) noexcept {
-  std::free(taken);
-}
-void operator delete[](void* taken) noexcept {
-  std::free(taken);
-}
-void operator delete(void* taken, std::size_t) noexcept {
-  std::free(taken);
-}
-void operator delete[](void* taken, std::size_t) noexcept {
-  std::free(taken);
-}
 
 namespace veskar::explain {
 namespace {
@@ -53,8 +26,8 @@ using testing::failure_of;
 
 // No allocation from here until the scope ends.
 struct NoMemory {
-  NoMemory() { allocation_fails = true; }
-  ~NoMemory() { allocation_fails = false; }
+  NoMemory() { testing::fail_every_allocation(); }
+  ~NoMemory() { testing::allocations_succeed(); }
 };
 
 class FailureRecordWithoutMemory : public ::testing::Test {

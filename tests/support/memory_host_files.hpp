@@ -159,8 +159,14 @@ class MemoryHostFiles : public platform::HostFiles {
     }
     made.path = path + ".veskar-unfinished-1";
     made.target = path;
+    // As a host makes it: memory that runs out leaves no file behind.
     add_file(made.path, {});
-    made.handle = open_handle(made.path, false).handle;
+    try {
+      made.handle = open_handle(made.path, false).handle;
+    } catch (...) {
+      files.erase(made.path);
+      throw;
+    }
     return made;
   }
 
