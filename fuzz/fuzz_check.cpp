@@ -24,12 +24,6 @@
 
 namespace {
 
-constexpr std::string_view kFolder = "/home/sysop/";
-
-std::string in_folder(std::string_view name) {
-  return std::string(kFolder) + std::string(name);
-}
-
 bool printed_safely(std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -48,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto [map, source] = veskar::testing::map_and_source(bytes);
 
   veskar::testing::MemoryHostFiles host;
-  host.add_file(in_folder("SOURCE.CFG"), std::string(source), (flags & 1) != 0);
-  auto& map_file = host.add_file(in_folder("veskar.dat"), std::string(map), (flags & 2) != 0);
+  host.add_file(host.here("SOURCE.CFG"), std::string(source), (flags & 1) != 0);
+  auto& map_file = host.add_file(host.here("veskar.dat"), std::string(map), (flags & 2) != 0);
   if (flags & 4) map_file.size_told = 0;
   veskar::explain::CheckReads reads(host, 4096, 65536);
 

@@ -27,8 +27,6 @@ namespace {
 
 using veskar::testing::NullSink;
 
-constexpr std::string_view kFolder = "/home/sysop/";
-
 // The map given other bytes before every opening when `map` is set.
 class RewritingHostFiles final : public veskar::testing::MemoryHostFiles {
  public:
@@ -57,8 +55,8 @@ struct Outcome {
 Outcome convert(veskar::console::Screen& screen, std::string_view map, std::string_view source,
                 std::optional<std::string_view> rewritten_map) {
   RewritingHostFiles host(rewritten_map);
-  host.add_file(std::string(kFolder) + std::string(veskar::converter::kMapName), std::string(map));
-  host.add_file(std::string(kFolder) + "SOURCE.CFG", std::string(source));
+  host.add_file(host.here(veskar::converter::kMapName), std::string(map));
+  host.add_file(host.here("SOURCE.CFG"), std::string(source));
   veskar::textfile::FileTable files(host, veskar::textfile::ProgramDevices{});
   Outcome outcome;
   try {
@@ -68,7 +66,7 @@ Outcome convert(veskar::console::Screen& screen, std::string_view map, std::stri
     outcome.where = failure.where();
     files.close_all();
   }
-  outcome.target = host.bytes_of(std::string(kFolder) + "TARGET.CFG").value_or("");
+  outcome.target = host.bytes_of(host.here("TARGET.CFG")).value_or("");
   return outcome;
 }
 

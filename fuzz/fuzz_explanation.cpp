@@ -25,19 +25,14 @@ namespace {
 using veskar::FailureCode;
 using veskar::converter::kMapName;
 
-constexpr std::string_view kFolder = "/home/sysop/";
 constexpr std::string_view kSource = "SOURCE.CFG";
 constexpr std::string_view kTarget = "TARGET.CFG";
 constexpr std::string_view kUnmatched = "LEFT.TXT";
 
-std::string in_folder(std::string_view name) {
-  return std::string(kFolder) + std::string(name);
-}
-
 struct Files final : veskar::testing::MemoryHostFiles {
   Files(std::string_view map, std::string_view source) {
-    add_file(in_folder(kMapName), std::string(map));
-    add_file(in_folder(kSource), std::string(source));
+    add_file(here(kMapName), std::string(map));
+    add_file(here(kSource), std::string(source));
   }
 };
 
@@ -94,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                  : veskar::textfile::RunEnd::cut_short);
   }
   if (failure != expected.failure ||
-      host.bytes_of(in_folder(kTarget)).value_or("") != expected.target ||
-      host.bytes_of(in_folder(kUnmatched)).value_or("") != expected.unmatched) {
+      host.bytes_of(host.here(kTarget)).value_or("") != expected.target ||
+      host.bytes_of(host.here(kUnmatched)).value_or("") != expected.unmatched) {
     std::abort();
   }
   return 0;

@@ -30,28 +30,23 @@ namespace {
 using veskar::FailureCode;
 using veskar::converter::kMapName;
 
-constexpr std::string_view kFolder = "/home/sysop/";
 constexpr std::string_view kSource = "SOURCE.CFG";
 constexpr std::string_view kUnmatched = "SCRN:";
-
-std::string in_folder(std::string_view name) {
-  return std::string(kFolder) + std::string(name);
-}
 
 // The map and the source in memory, the map's openings counted: the pass opens it once for each
 // line it shows, after showing it.
 class Files final : public veskar::testing::MemoryHostFiles {
  public:
   Files(std::string_view map, std::string_view source) {
-    add_file(in_folder(kMapName), std::string(map));
-    add_file(in_folder(kSource), std::string(source));
+    add_file(here(kMapName), std::string(map));
+    add_file(here(kSource), std::string(source));
   }
 
   int map_opens = 0;
 
   veskar::platform::HostOpen open_existing(const std::string& path,
                                            veskar::platform::HostAccess access) override {
-    if (path == in_folder(kMapName)) ++map_opens;
+    if (path == here(kMapName)) ++map_opens;
     return MemoryHostFiles::open_existing(path, access);
   }
 };
@@ -93,7 +88,7 @@ struct Reads {
 
 Reads source_reads(std::string_view source) {
   veskar::testing::MemoryHostFiles host;
-  host.add_file(in_folder(kSource), std::string(source));
+  host.add_file(host.here(kSource), std::string(source));
   veskar::textfile::FileTable files(host, veskar::textfile::ProgramDevices{});
   files.open_for_reading(kSource, veskar::converter::kSourceFile);
   (void)files.read_whole(veskar::converter::kSourceFile);

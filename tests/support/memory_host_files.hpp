@@ -72,6 +72,11 @@ class MemoryHostFiles : public platform::HostFiles {
     return file;
   }
 
+  // The host path of a name in the working directory, where a run looks for the map.
+  std::string here(std::string_view name) const {
+    return working_directory + "/" + std::string(name);
+  }
+
   // The bytes of a file, nothing when there is none.
   std::optional<std::string> bytes_of(std::string_view path) const {
     const auto file = files.find(path);
