@@ -32,21 +32,6 @@ using textfile::SameAs;
 #endif
 constexpr const char* kNoMapAdvice = VESKAR_NO_MAP_ADVICE;
 
-std::string_view role(int number) {
-  switch (number) {
-    case kSourceFile:
-      return "the source";
-    case kTargetFile:
-      return "the target";
-    case kMapFile:
-      return "the keyword map";
-    case kUnmatchedFile:
-      return "the --unmatched file";
-    default:
-      return "the file";
-  }
-}
-
 // A text copied into room of its own, escaped, with "..." where it was cut.
 template <class Copy>
 std::string escaped_copy(const Copy& text) {
@@ -244,6 +229,21 @@ std::string device_cause(const FileFailure& file) {
 }
 
 }  // namespace
+
+std::string_view role(int number) {
+  switch (number) {
+    case kSourceFile:
+      return "the source";
+    case kTargetFile:
+      return "the target";
+    case kMapFile:
+      return "the keyword map";
+    case kUnmatchedFile:
+      return "the --unmatched file";
+    default:
+      return "the file";
+  }
+}
 
 std::string file_cause(const FileFailure& file, const CauseContext& context) {
   switch (file.cause) {

@@ -27,6 +27,9 @@ struct CauseContext {
   const PathPrinter& paths;
 };
 
+// The file's part in the conversion, by its number in the file table: "the source".
+std::string_view role(int number);
+
 // Why a step on a file failed, and what to do, from the file table's record of the failure.
 // A failure that the table recorded for another layer (FileCause::noted) is that layer's to say.
 std::string file_cause(const textfile::FileFailure& file, const CauseContext& context);

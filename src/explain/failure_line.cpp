@@ -62,10 +62,6 @@ std::string check_hint(const FailureRecord& record) {
   return "; see 'veskar --check " + for_command_line(source) + "'";
 }
 
-std::string_view role(int number) {
-  return number == converter::kUnmatchedFile ? "the --unmatched file" : "the target";
-}
-
 std::string_view question_phrase(Question question) {
   switch (question) {
     case Question::language:
