@@ -185,6 +185,14 @@ std::optional<int> answer_request(const cli::Options& options) {
   return std::nullopt;
 }
 
+// The failure's name alone on standard error, without taking memory: where memory is too short
+// for the whole line, or before there is anything to say of the files.
+void say_failure_name(FailureCode code) {
+  platform::write_standard_error("veskar: ");
+  platform::write_standard_error(message_text(code));
+  platform::write_standard_error("\n");
+}
+
 // The line said on standard error after a failure: made from the program's record as the first
 // failure comes (before the end's closing of the files can record a failure of its own over it),
 // said once the end is done and the screen given back. Memory that runs out for it leaves the
@@ -218,9 +226,7 @@ class FailureLine {
       }
       return;
     }
-    platform::write_standard_error("veskar: ");
-    platform::write_standard_error(message_text(code_));
-    platform::write_standard_error("\n");
+    say_failure_name(code_);
   }
 
  private:
@@ -352,9 +358,7 @@ int convert_without_dialogue(const cli::Options& options) {
   platform::install_signal_handlers();
   // The refusal is the line on standard error alone: standard output stays the devices'.
   if (!claimed(textfile::kTextSpaceBytes)) {
-    platform::write_standard_error("veskar: ");
-    platform::write_standard_error(message_text(FailureCode::startup_out_of_memory));
-    platform::write_standard_error("\n");
+    say_failure_name(FailureCode::startup_out_of_memory);
     return static_cast<int>(ExitStatus::failure);
   }
   platform::MemoryDisplay unseen;
